@@ -1,0 +1,14 @@
+// The runner's trace: one line per call, written only when a trace file is open.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "platform/short_text.h"
+
+bool TraceOpen(const char* path);
+bool Tracing();
+void TraceClose();
+// name, then the numbers, then (when given) the text in quotes: "OutTextXY 264 30 \"SOLBERIANTUS\"".
+void Trace(const char* name, std::initializer_list<long> numbers = {});
+void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text);

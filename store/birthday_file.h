@@ -28,6 +28,8 @@ enum FileSite : uint8_t {
   kSiteBrowseEnd,
   kSiteBrowseSeek,
   kSiteBrowseRead,
+  kSiteBrowseProbeSeek,
+  kSiteBrowseProbeEnd,
   kSiteBrowseRewind,
   kSiteBrowseClose,
   kSiteReadAtOpen,

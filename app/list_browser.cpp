@@ -1,0 +1,101 @@
+// The list browser: the data file as a 20-row table that scrolls by one record at its
+// top and bottom rows; Enter gives the highlighted record's number, Escape gives -1.
+#include "app/activities.h"
+#include "calendar/convert.h"
+#include "screen/screen.h"
+
+static constexpr uint8_t kRows = 20;
+static constexpr int32_t kLargestNumber = 32767;  // the result is a signed 16-bit number
+
+static int16_t NameColumnWidth() { return static_cast<int16_t>((GetMaxX() - 175) / 3); }
+static int16_t RowPitch() { return static_cast<int16_t>((GetMaxY() - 100) / 20); }
+
+void DrawListHeader() {
+  int16_t width = NameColumnWidth();
+  int16_t maxX = GetMaxX();
+  int16_t maxY = GetMaxY();
+  DrawScreenHeader();
+  OutTextXY(10, 100, MakeText("Imie"));
+  Line(width, 100, width, maxY);
+  OutTextXY(static_cast<int16_t>(width + 10), 100, MakeText("Nazwisko"));
+  // Kept on purpose: twice the rounded-down width, 308 rather than 309 on 640 x 480.
+  int16_t second = static_cast<int16_t>(2 * width);
+  Line(second, 100, second, maxY);
+  OutTextXY(static_cast<int16_t>(second + 10), 100, MakeText("Pseudonim"));
+  Line(static_cast<int16_t>(maxX - 175), 100, static_cast<int16_t>(maxX - 175), maxY);
+  OutTextXY(static_cast<int16_t>(maxX - 165), 100, MakeText("D"));
+  Line(static_cast<int16_t>(maxX - 125), 100, static_cast<int16_t>(maxX - 125), maxY);
+  OutTextXY(static_cast<int16_t>(maxX - 115), 100, MakeText("M"));
+  Line(static_cast<int16_t>(maxX - 75), 100, static_cast<int16_t>(maxX - 75), maxY);
+  OutTextXY(static_cast<int16_t>(maxX - 65), 100, MakeText("R"));
+  int16_t pitch = RowPitch();
+  for (int16_t i = 0; i <= 20; ++i) {
+    int16_t y = static_cast<int16_t>(pitch * i + 100);
+    Line(0, y, maxX, y);
+  }
+}
+
+static void DrawRow(uint16_t number, int16_t y, const BirthdayRecord& record) {
+  int16_t width = NameColumnWidth();
+  int16_t maxX = GetMaxX();
+  OutTextXY(10, y, Join(Join(NumberToText(number), ") "), record.firstName));
+  OutTextXY(static_cast<int16_t>(width + 10), y, record.lastName);
+  OutTextXY(static_cast<int16_t>(2 * width + 10), y, record.nickname);
+  OutTextXY(static_cast<int16_t>(maxX - 165), y, NumberToText(record.day));
+  OutTextXY(static_cast<int16_t>(maxX - 115), y, NumberToText(record.month));
+  OutTextXY(static_cast<int16_t>(maxX - 65), y, NumberToText(record.year));
+}
+
+int16_t BrowseBirthdays() {
+  uint8_t rowsShown = kRows;
+  uint8_t highlightRow = 1;
+  uint16_t windowStart = 0;
+  DrawListHeader();
+  OpenBirthdayFile(kSiteBrowseOpen);
+  int16_t rowPitch = RowPitch();
+  BirthdayRecord record{};
+  bool anyShown = false;
+  uint8_t key;
+  do {
+    uint8_t passRows = rowsShown;
+    anyShown = false;
+    for (uint8_t r = 1; r <= passRows; ++r) {
+      SetColor(r == highlightRow ? kRed : kBlue);
+      // At the position the previous row left: just past its record, or record 0.
+      if (AtEndOfFile(kSiteBrowseEnd)) continue;
+      SeekRecord(static_cast<uint32_t>(windowStart + r - 1), kSiteBrowseSeek);
+      ReadRecord(&record, kSiteBrowseRead);
+      DrawRow(static_cast<uint16_t>(windowStart + r), static_cast<int16_t>(r * rowPitch + 100), record);
+      rowsShown = r;
+      anyShown = true;
+    }
+    key = WaitKey();
+    if (key == kScanDown) {
+      if (highlightRow < rowsShown) {
+        ++highlightRow;
+      } else if (highlightRow == kRows && windowStart + kRows + 1 <= kLargestNumber) {
+        // The window stops where a record number would pass 32767: every number
+        // returned names a record that exists.
+        SeekRecord(static_cast<uint32_t>(windowStart + kRows), kSiteBrowseProbeSeek);
+        if (!AtEndOfFile(kSiteBrowseProbeEnd)) {
+          ++windowStart;
+          DrawListHeader();
+        }
+      }
+    }
+    if (key == kScanUp) {
+      if (highlightRow >= 2) {
+        --highlightRow;
+      } else if (windowStart > 0) {
+        --windowStart;
+        DrawListHeader();
+      }
+    }
+    SeekRecord(0, kSiteBrowseRewind);
+  } while (key != kKeyEnter && key != kKeyEscape);
+  CloseBirthdayFile(kSiteBrowseClose);
+  if (key == kKeyEscape) return -1;
+  // Enter on an empty list is a cancelled choice: no record would stand behind a number.
+  if (!anyShown) return -1;
+  return static_cast<int16_t>(windowStart + highlightRow);
+}

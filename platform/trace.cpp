@@ -1,0 +1,44 @@
+// The runner's trace file: one line per call, numbers in decimal, texts quoted and escaped.
+#include "platform/trace.h"
+
+#include <cstdio>
+
+static FILE* traceFile = nullptr;  // open only in the runner, when --trace is given
+
+bool TraceOpen(const char* path) {
+  traceFile = std::fopen(path, "w");
+  return traceFile != nullptr;
+}
+
+bool Tracing() { return traceFile != nullptr; }
+
+void TraceClose() {
+  if (traceFile == nullptr) return;
+  std::fclose(traceFile);
+  traceFile = nullptr;
+}
+
+static void PutNumbers(const char* name, std::initializer_list<long> numbers) {
+  std::fputs(name, traceFile);
+  for (long n : numbers) std::fprintf(traceFile, " %ld", n);
+}
+
+void Trace(const char* name, std::initializer_list<long> numbers) {
+  if (traceFile == nullptr) return;
+  PutNumbers(name, numbers);
+  std::fputc('\n', traceFile);
+}
+
+void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text) {
+  if (traceFile == nullptr) return;
+  PutNumbers(name, numbers);
+  std::fputs(" \"", traceFile);
+  for (int i = 0; i < text.length; ++i) {
+    uint8_t c = text.chars[i];
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\')
+      std::fprintf(traceFile, "\\x%02X", c);
+    else
+      std::fputc(c, traceFile);
+  }
+  std::fputs("\"\n", traceFile);
+}

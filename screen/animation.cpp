@@ -6,10 +6,13 @@
 
 #include "screen/screen.h"
 
-static constexpr uint16_t kFrameMs = 10;
-static constexpr uint16_t kCircleMs = 1;
+static constexpr uint16_t kFrameMs = 10;  // every intro frame ends with this pause
+static constexpr uint16_t kCircleMs = 1;  // and every farewell circle with this one
+static constexpr int16_t kHeaderY = 40;   // the banner's row in every screen header
 
-// The title's pieces, spelled out from the middle outward.
+static int16_t Wrap16(int value) { return static_cast<int16_t>(value); }  // 16-bit arithmetic
+
+// The title's pieces, spelled out from the middle outward: together the twelve letters in order.
 struct TitlePiece {
   uint8_t first;      // first letter, counted from 1
   uint8_t length;     // one or two letters
@@ -19,13 +22,13 @@ struct TitlePiece {
 
 static constexpr TitlePiece kTitlePieces[] = {
     // first length offset threshold
-    {1, 2, -55, 48},  // SO
-    {3, 2, -39, 30},  // LB
-    {5, 1, -23, 18},  // E
-    {6, 2, -15, 8},   // RI
-    {8, 1, 1, 18},    // A
-    {9, 2, 7, 30},    // NT
-    {11, 2, 23, 48},  // US
+    {   1,    2,    -55,    48},  // SO
+    {   3,    2,    -39,    30},  // LB
+    {   5,    1,    -23,    18},  // E
+    {   6,    2,    -15,     8},  // RI
+    {   8,    1,      1,    18},  // A
+    {   9,    2,      7,    30},  // NT
+    {  11,    2,     23,    48},  // US
 };
 
 static ShortText TitleLetters(uint8_t first, uint8_t length) {
@@ -36,12 +39,12 @@ static ShortText TitleLetters(uint8_t first, uint8_t length) {
 }
 
 void DrawTiltedSquare(int16_t x, int16_t y, int16_t r, int16_t w) {
-  int16_t k = static_cast<int16_t>((2 * r * w) / 90);
-  int16_t h = static_cast<int16_t>(r - k / 2);
-  int16_t ax = static_cast<int16_t>(x + h), ay = static_cast<int16_t>(y + h - k);
-  int16_t bx = static_cast<int16_t>(x - h), by = static_cast<int16_t>(y + h);
-  int16_t cx = static_cast<int16_t>(x - h - k), cy = static_cast<int16_t>(y - h);
-  int16_t dx = static_cast<int16_t>(x + h - k), dy = static_cast<int16_t>(y - h - k);
+  int16_t k = Wrap16(Wrap16(Wrap16(2 * r) * w) / 90);
+  int16_t h = Wrap16(r - k / 2);
+  int16_t ax = Wrap16(x + h), ay = Wrap16(y + h - k);
+  int16_t bx = Wrap16(x - h), by = Wrap16(y + h);
+  int16_t cx = Wrap16(x - h - k), cy = Wrap16(y - h);
+  int16_t dx = Wrap16(x + h - k), dy = Wrap16(y - h - k);
   Line(ax, ay, bx, by);
   Line(bx, by, cx, cy);
   Line(cx, cy, dx, dy);
@@ -51,8 +54,7 @@ void DrawTiltedSquare(int16_t x, int16_t y, int16_t r, int16_t w) {
 void PlayIntro() {
   for (uint8_t i = 1; i <= 20; ++i) {  // the growing square
     ClearDevice();
-    Rectangle(static_cast<int16_t>(centerX - i), static_cast<int16_t>(centerY - i),
-              static_cast<int16_t>(centerX + i), static_cast<int16_t>(centerY + i));
+    Rectangle(Wrap16(centerX - i), Wrap16(centerY - i), Wrap16(centerX + i), Wrap16(centerY + i));
     PauseMs(kFrameMs);
   }
   for (uint8_t i = 1; i <= 45; ++i) {  // tilting into a diamond
@@ -60,25 +62,24 @@ void PlayIntro() {
     DrawTiltedSquare(centerX, centerY, 20, i);
     PauseMs(kFrameMs);
   }
-  int16_t titleY = static_cast<int16_t>(GetMaxY() / 2 - 10);
+  int16_t titleY = Wrap16(GetMaxY() / 2 - 10);
   for (uint8_t i = 1; i <= 55; ++i) {  // the banner grows and the title is spelled out
     ClearDevice();
-    DrawBanner(centerX, centerY, 20, static_cast<int16_t>(2 * i));
+    DrawBanner(centerX, centerY, 20, Wrap16(2 * i));
     for (const TitlePiece& piece : kTitlePieces)
       if (i > piece.threshold)
-        OutTextXY(static_cast<int16_t>(centerX + piece.offset), titleY,
-                  TitleLetters(piece.first, piece.length));
+        OutTextXY(Wrap16(centerX + piece.offset), titleY, TitleLetters(piece.first, piece.length));
     PauseMs(kFrameMs);
   }
-  for (int16_t n = centerY; n >= 40; --n) {  // the slide up to the header's place
+  for (int16_t n = centerY; n >= kHeaderY; --n) {  // the slide up, one row a frame
     ClearDevice();
     DrawBanner(centerX, n, 20, 110);
-    OutTextXY(static_cast<int16_t>(centerX - 55), static_cast<int16_t>(n - 10), kTitle);
+    OutTextXY(Wrap16(centerX - 55), Wrap16(n - 10), kTitle);
     PauseMs(kFrameMs);
   }
 }
 
-// Integer part of the square root.
+// Integer part of the square root; the values here stay far below 2^31.
 static int32_t FloorSqrt(int32_t value) {
   int32_t root = 0;
   while ((root + 1) * (root + 1) <= value) ++root;
@@ -86,8 +87,8 @@ static int32_t FloorSqrt(int32_t value) {
 }
 
 void PlayFarewell() {
-  int32_t cx = centerX, cy = centerY;
-  int16_t radius = static_cast<int16_t>(2 * FloorSqrt(cx * cx + cy * cy) + 100);
+  int32_t cx = centerX, cy = centerY;  // the squares alone exceed 16 bits
+  int16_t radius = Wrap16(2 * FloorSqrt(cx * cx + cy * cy) + 100);
   for (int16_t i = 1; i <= radius; ++i) {
     SetColor(kDarkGray);
     Circle(centerX, centerY, static_cast<uint16_t>(i));

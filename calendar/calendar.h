@@ -14,7 +14,9 @@ struct Date {
 bool IsLeapYear(int16_t year);                     // a stored year of 32768 or more reads negative
 uint8_t DaysInMonth(uint8_t month, int16_t year);  // 28 to 31
 uint8_t DayOfWeek(const Date& date);               // 0 Sunday to 6 Saturday
-uint16_t DaysBetween(const Date& first, const Date& second);
+uint16_t DaysBetween(const Date& first, const Date& second);  // DayDistance, capped at 65535
+// The whole count of days between the two dates, whatever their order (up to 26 million).
+uint32_t DayDistance(const Date& first, const Date& second);
 
 extern const ShortText kWeekdayNames[7];   // index 0 is Sunday
 extern const ShortText kMonthNames[13];    // 1 to 12; entry 0 is not a month

@@ -1,0 +1,159 @@
+// The scripted device: keys from the script, the canvas into PNG shots, the speaker into
+// a WAV file, and a clock of its own.
+//
+// Design note: the runner's clock is virtual unless --realtime is given: a pause moves it
+// on without waiting, a key wait takes no time. Everything timed (the WAV samples, the
+// break time) is measured on that clock, so a run gives the same files however busy the
+// machine is. With --realtime the clock is the monotonic clock since the start.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "platform/device.h"
+#include "platform/graph.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/shot_png.h"
+#include "platform/headless/wav_file.h"
+#include "platform/pause_clock.h"
+#include "platform/tone.h"
+#include "platform/trace.h"
+
+static HeadlessSettings settings;
+static size_t nextItem = 0;         // the script's next step
+static bool scriptBreak = false;    // a ctrl-break token was reached
+static volatile sig_atomic_t signalBreak = 0;  // SIGINT or SIGTERM arrived
+static int64_t virtualNs = 0;       // the runner's clock without --realtime
+static int64_t realStartNs = 0;     // the monotonic clock at the start, for --realtime
+static int shotCount = 0;
+
+static constexpr int64_t kNsPerMs = 1000000;
+
+static void OnSignal(int) { signalBreak = 1; }
+
+static int64_t RunnerNs() { return settings.realtime ? ClockNs() - realStartNs : virtualNs; }
+
+static bool BreakRaised() {
+  return signalBreak != 0 || scriptBreak ||
+         (settings.breakAtMs >= 0 && RunnerNs() >= settings.breakAtMs * kNsPerMs);
+}
+
+// The WAV file catches up with the runner's clock.
+static void RecordSpeaker() {
+  if (!WavIsOpen()) return;
+  int64_t ns = RunnerNs();
+  WavRenderTo(ns / 1000000000 * kToneSampleRate + ns % 1000000000 * kToneSampleRate / 1000000000);
+}
+
+[[noreturn]] static void Fail(const std::string& message) {
+  std::fprintf(stderr, "solberiantus-headless: %s\n", message.c_str());
+  std::fflush(nullptr);
+  _exit(kStatusUsage);
+}
+
+static void Shoot(const char* name) {
+  if (settings.shotsDir.empty() || FramePixels() == nullptr) return;
+  std::string path = settings.shotsDir + "/" + name;
+  if (!WriteShot(path.c_str(), FramePixels(), FrameWidth(), FrameHeight()))
+    Fail("cannot write " + path);
+}
+
+[[noreturn]] static void Finish(int status) {
+  Shoot("exit.png");
+  RecordSpeaker();
+  WavClose();
+  TraceClose();
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+bool HeadlessStart(const HeadlessSettings& given, std::string* error) {
+  settings = given;
+  realStartNs = ClockNs();
+  if (settings.realtime) UseFineTimerSlack();
+  if (!settings.shotsDir.empty() && mkdir(settings.shotsDir.c_str(), 0777) != 0 && errno != EEXIST) {
+    *error = "cannot create " + settings.shotsDir;
+    return false;
+  }
+  if (!settings.audioPath.empty() && !WavOpen(settings.audioPath.c_str())) {
+    *error = "cannot write " + settings.audioPath;
+    return false;
+  }
+  struct sigaction action{};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  return true;
+}
+
+bool DeviceOpen(int16_t* width, int16_t* height) {
+  *width = settings.width;
+  *height = settings.height;
+  return true;
+}
+
+void DevicePresent() {
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d.png", ++shotCount);
+  Shoot(name);
+}
+
+bool DeviceNextKey(DeviceKey* key) {
+  for (;;) {
+    if (BreakRaised()) return false;
+    if (nextItem >= settings.script.size()) {
+      Trace("EndOfScript");
+      Finish(kStatusEndOfScript);
+    }
+    const ScriptItem& item = settings.script[nextItem++];
+    switch (item.step) {
+      case ScriptStep::kWait:
+        if (settings.realtime)
+          SleepUntil(ClockNs() + item.value * kNsPerMs);
+        else
+          virtualNs += item.value * kNsPerMs;
+        break;
+      case ScriptStep::kBreak:
+        scriptBreak = true;
+        break;
+      case ScriptStep::kByte:
+        key->code = static_cast<uint8_t>(item.value);
+        key->scan = 0;
+        // A 0 carries the next character as its scan code, as the keyboard gives them;
+        // a 0 with no character after it carries 0.
+        if (key->code == 0 && nextItem < settings.script.size() &&
+            settings.script[nextItem].step == ScriptStep::kByte)
+          key->scan = static_cast<uint8_t>(settings.script[nextItem++].value);
+        return true;
+    }
+  }
+}
+
+bool DeviceBreakRaised() { return BreakRaised(); }
+
+// Script keys are pressed only when the program reads the keyboard, so none is ever queued.
+void DeviceDiscardKeys() {}
+
+void DeviceTone(uint16_t frequency) {
+  RecordSpeaker();
+  WavSetFrequency(frequency);
+}
+
+void DevicePause(uint16_t milliseconds) {
+  if (settings.realtime)
+    SleepUntil(PauseDeadline(milliseconds));
+  else
+    virtualNs += milliseconds * kNsPerMs;
+}
+
+void DeviceToday(uint16_t* year, uint16_t* month, uint16_t* day) {
+  *year = settings.year;
+  *month = settings.month;
+  *day = settings.day;
+}
+
+void DeviceExit(int status) { Finish(status); }

@@ -1,0 +1,67 @@
+// The speaker recorded into a WAV file: a 44-byte header, then little-endian samples.
+#include "platform/headless/wav_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/tone.h"
+
+static FILE* wavFile = nullptr;
+static ToneWave wave{};
+static int64_t samplesWritten = 0;
+
+static void PutLe(uint8_t* at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The RIFF header for dataBytes bytes of samples.
+static void WriteHeader(uint32_t dataBytes) {
+  uint8_t header[44] = {};
+  std::memcpy(header + 0, "RIFF", 4);
+  PutLe(header + 4, 36 + dataBytes, 4);
+  std::memcpy(header + 8, "WAVE", 4);
+  std::memcpy(header + 12, "fmt ", 4);
+  PutLe(header + 16, 16, 4);                    // format block size
+  PutLe(header + 20, 1, 2);                     // PCM
+  PutLe(header + 22, 1, 2);                     // one channel
+  PutLe(header + 24, kToneSampleRate, 4);       // samples a second
+  PutLe(header + 28, kToneSampleRate * 2, 4);   // bytes a second
+  PutLe(header + 32, 2, 2);                     // bytes a sample
+  PutLe(header + 34, 16, 2);                    // bits a sample
+  std::memcpy(header + 36, "data", 4);
+  PutLe(header + 40, dataBytes, 4);
+  std::fseek(wavFile, 0, SEEK_SET);
+  std::fwrite(header, 1, sizeof header, wavFile);
+}
+
+bool WavOpen(const char* path) {
+  wavFile = std::fopen(path, "wb");
+  if (wavFile == nullptr) return false;
+  WriteHeader(0);
+  return true;
+}
+
+bool WavIsOpen() { return wavFile != nullptr; }
+
+void WavRenderTo(int64_t sampleCount) {
+  if (wavFile == nullptr) return;
+  int16_t samples[2048];
+  uint8_t bytes[2 * 2048];
+  while (samplesWritten < sampleCount) {
+    int64_t left = sampleCount - samplesWritten;
+    int n = left < 2048 ? static_cast<int>(left) : 2048;
+    ToneRender(&wave, samples, n);
+    for (int i = 0; i < n; ++i) PutLe(bytes + 2 * i, static_cast<uint16_t>(samples[i]), 2);
+    std::fwrite(bytes, 2, static_cast<size_t>(n), wavFile);
+    samplesWritten += n;
+  }
+}
+
+void WavSetFrequency(uint16_t frequency) { ToneSet(&wave, frequency); }
+
+void WavClose() {
+  if (wavFile == nullptr) return;
+  WriteHeader(static_cast<uint32_t>(samplesWritten * 2));
+  std::fclose(wavFile);
+  wavFile = nullptr;
+}

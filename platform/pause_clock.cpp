@@ -1,0 +1,43 @@
+// Pause deadlines on the monotonic clock.
+//
+// Design note: the animations pause 1 or 10 ms a frame, hundreds of times in a row, and
+// their length is the sum of their pauses. Every wake-up comes a few tens of microseconds
+// late, which over 1000 pauses of 1 ms would add 3 % or more. So a pause that begins
+// within kChainNs of the previous pause's deadline is measured from that deadline, not
+// from now: the lateness and the drawing between two frames are taken out of the next
+// pause, and a run of pauses ends when the sum of its lengths says. A pause that begins
+// later than that (after a key wait, say) is measured from now.
+#include "platform/pause_clock.h"
+
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <cerrno>
+
+static constexpr int64_t kNsPerMs = 1000000;
+static constexpr int64_t kChainNs = 1 * kNsPerMs;  // how late a pause may start and still be in step
+
+static int64_t lastDeadline = INT64_MIN / 2;  // no pause yet
+
+int64_t ClockNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+void UseFineTimerSlack() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
+
+int64_t PauseDeadline(uint16_t milliseconds) {
+  int64_t now = ClockNs();
+  int64_t start = (now >= lastDeadline && now - lastDeadline <= kChainNs) ? lastDeadline : now;
+  lastDeadline = start + milliseconds * kNsPerMs;
+  return lastDeadline;
+}
+
+void SleepUntil(int64_t deadlineNs) {
+  timespec until{};
+  until.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
+  until.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}

@@ -74,8 +74,7 @@ int16_t BrowseBirthdays() {
       if (highlightRow < rowsShown) {
         ++highlightRow;
       } else if (highlightRow == kRows && windowStart + kRows + 1 <= kLargestNumber) {
-        // The window stops where a record number would pass 32767: every number
-        // returned names a record that exists.
+        // Mended: the window stops at 32767, so no number returned wraps to a record that does not exist.
         SeekRecord(static_cast<uint32_t>(windowStart + kRows), kSiteBrowseProbeSeek);
         if (!AtEndOfFile(kSiteBrowseProbeEnd)) {
           ++windowStart;
@@ -95,7 +94,7 @@ int16_t BrowseBirthdays() {
   } while (key != kKeyEnter && key != kKeyEscape);
   CloseBirthdayFile(kSiteBrowseClose);
   if (key == kKeyEscape) return -1;
-  // Enter on an empty list is a cancelled choice: no record would stand behind a number.
+  // Mended: Enter on an empty list is a cancelled choice, so no missing record is read (error 100).
   if (!anyShown) return -1;
   return static_cast<int16_t>(windowStart + highlightRow);
 }

@@ -8,7 +8,7 @@
 #include "screen/menu.h"
 #include "screen/screen.h"
 
-static constexpr uint16_t kSavingNoticeMs = 400;
+static constexpr uint16_t kSavingNoticeMs = 400;  // the notice stands this long before the file opens
 
 enum EditorItem : int16_t {
   kEditFirstName = 1,
@@ -22,9 +22,9 @@ enum EditorItem : int16_t {
 };
 
 // "ń" is the byte 0xF1 in these texts.
-static const char kChangeFirstName[] = "Zmie\xF1 imie : ";
-static const char kChangeLastName[] = "Zmie\xF1 nazwisko : ";
-static const char kEnterDay[] = "Podaj dzie\xF1";
+static constexpr char kChangeFirstName[] = "Zmie\xF1 imie : ";
+static constexpr char kChangeLastName[] = "Zmie\xF1 nazwisko : ";
+static constexpr char kEnterDay[] = "Podaj dzie\xF1";
 
 static void FillEditorMenu(const BirthdayRecord& entry) {
   menuItems.slot[kEditFirstName] = Join(MakeText(kChangeFirstName), entry.firstName);
@@ -71,7 +71,6 @@ void EditBirthday(BirthdayRecord entry, bool editing, uint16_t recordIndex) {
           AppendRecord(entry);
         return;
       case kEditCancel: return;
-      default: break;
     }
   }
 }

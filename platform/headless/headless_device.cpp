@@ -15,6 +15,7 @@
 
 #include "platform/device.h"
 #include "platform/graph.h"
+#include "platform/headless/frame_shots.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/shot_png.h"
 #include "platform/headless/wav_file.h"
@@ -144,6 +145,7 @@ void DeviceTone(uint16_t frequency) {
 }
 
 void DevicePause(uint16_t milliseconds) {
+  FrameAtPause();  // --frames: the canvas as the pause begins
   if (settings.realtime)
     SleepUntil(PauseDeadline(milliseconds));
   else

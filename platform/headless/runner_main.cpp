@@ -2,8 +2,9 @@
 //
 // Options beyond the documented set, all additions: --audio FILE.wav (the speaker as a
 // mono 16-bit 44100 Hz WAV in the runner's time), --break-at-ms N (Ctrl+Break is pressed
-// when the runner's clock reaches N ms, e.g. during the intro), --help. --keys and
-// --keys-file may be given more than once; their scripts run in the order given.
+// when the runner's clock reaches N ms, e.g. during the intro), --frames DIR (the canvas
+// as DIR/p0001.png, p0002.png, ... at every pause: the animations' frames), --help.
+// --keys and --keys-file may be given more than once; their scripts run in the order given.
 // A bad option or value, a key file that cannot be read and a runner file that cannot be
 // written end the runner with status 64 and a message on standard error.
 #include <ctime>
@@ -15,13 +16,14 @@
 
 #include "app/activities.h"
 #include "platform/device.h"
+#include "platform/headless/frame_shots.h"
 #include "platform/headless/headless.h"
 #include "platform/trace.h"
 
 static constexpr const char* kUsage =
     "usage: solberiantus-headless [--keys SCRIPT] [--keys-file FILE] [--today YYYY-MM-DD]\n"
     "         [--canvas WxH] [--trace FILE] [--shots DIR] [--realtime] [--audio FILE.wav]\n"
-    "         [--break-at-ms N]\n"
+    "         [--break-at-ms N] [--frames DIR]\n"
     "Key tokens: enter esc bs tab up down left right home end pgup pgdn ins del f1..f12\n"
     "  ctrl-a..ctrl-z ctrl-break byte:N \"text\" (with \\\" \\\\ \\xNN) wait:N, # comment\n";
 
@@ -125,6 +127,9 @@ int main(int argc, char** argv) {
     } else if (option == "--break-at-ms") {
       if (!ParseNumber(value, 0, 999999999, &number)) UsageError("--break-at-ms wants milliseconds, not '" + value + "'");
       settings.breakAtMs = number;
+    } else if (option == "--frames") {
+      std::string error;
+      if (!FramesStart(value, &error)) UsageError(error);
     } else {
       UsageError("unknown option '" + option + "'");
     }

@@ -51,6 +51,8 @@ enum FileSite : uint8_t {
   kSiteDeleteWrite,
   kSiteDeleteTruncate,
   kSiteDeleteClose,
+  kSiteDeleteSeekDown,
+  kSiteDeleteSeekLast,
   kSiteCount
 };
 

@@ -1,0 +1,489 @@
+// The birthday file on real files: layout, scans, the four composite operations, the
+// failure report and its exit status, and the all-or-nothing record write.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/trace.h"
+#include "store/birthday_file.h"
+#include "tests/support/support.h"
+
+// One person as the tests know it: its disk bytes come from RecordBytes, its record is
+// filled in field by field here.
+struct Person {
+  std::string firstName, lastName, nickname;
+  uint16_t day, month, year;
+
+  Bytes Disk() const { return RecordBytes(firstName, lastName, nickname, day, month, year); }
+  BirthdayRecord Record() const {
+    BirthdayRecord r{};
+    Fill(&r.firstName, firstName);
+    Fill(&r.lastName, lastName);
+    Fill(&r.nickname, nickname);
+    r.day = day;
+    r.month = month;
+    r.year = year;
+    return r;
+  }
+  static void Fill(ShortText* text, const std::string& s) {
+    text->length = static_cast<uint8_t>(s.size());
+    for (size_t i = 0; i < s.size(); ++i) text->chars[i] = static_cast<uint8_t>(s[i]);
+  }
+};
+
+static std::string Text(const ShortText& t) {
+  return std::string(reinterpret_cast<const char*>(t.chars), t.length);
+}
+
+static void ExpectSame(const BirthdayRecord& r, const Person& p) {
+  EXPECT_EQ(Text(r.firstName), p.firstName);
+  EXPECT_EQ(Text(r.lastName), p.lastName);
+  EXPECT_EQ(Text(r.nickname), p.nickname);
+  EXPECT_EQ(r.day, p.day);
+  EXPECT_EQ(r.month, p.month);
+  EXPECT_EQ(r.year, p.year);
+}
+
+static Person Numbered(int i) {
+  return Person{"Imie" + std::to_string(i), "Nazwisko" + std::to_string(i), "N" + std::to_string(i),
+                static_cast<uint16_t>(i % 31 + 1), static_cast<uint16_t>(i % 12 + 1),
+                static_cast<uint16_t>(1900 + i)};
+}
+
+static std::vector<Person> People(int n) {
+  std::vector<Person> people;
+  for (int i = 0; i < n; ++i) people.push_back(Numbered(i));
+  return people;
+}
+
+static Bytes DiskOf(const std::vector<Person>& people) {
+  Bytes out;
+  for (const Person& p : people) {
+    Bytes b = p.Disk();
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+static const Person kAla{"Ala", "Nowak", "Alka", 15, 9, 1980};
+static const Person kBolek{"Bolek", "Kowalski", "", 1, 1, 0};
+static const Person kCela{"Cela", "Wisniewska", "Cel", 29, 2, 2000};
+static const Person kWide{std::string(255, 'x'), std::string(255, '\xF1'), std::string(255, '\x01'),
+                          65535, 65535, 65535};
+
+// Bytes 1 to 255 in order: every character kept exactly as it is.
+static std::string AllBytes() {
+  std::string s;
+  for (int c = 1; c < 256; ++c) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = MakeTempDir();
+    path = dir + "/urodziny.dat";
+    BindBirthdayFile(path.c_str());
+  }
+
+  struct Outcome {
+    int status;
+    std::string output;
+  };
+
+  // Runs body in a child process with standard output caught; the child exits 0 if body returns.
+  Outcome InChild(const std::function<void()>& body) {
+    std::string outPath = dir + "/child.out";
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      close(fd);
+      body();
+      std::fflush(nullptr);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Bytes out = ReadBytes(outPath);
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return Outcome{code, std::string(out.begin(), out.end())};
+  }
+
+  // The failure report that FileError gives for this site, learnt from FileError itself.
+  std::string Report(int error, FileSite site) {
+    Outcome o = InChild([&] { FileError(error, site); });
+    EXPECT_EQ(o.status, error);
+    return o.output;
+  }
+
+  std::string dir;
+  std::string path;
+};
+
+// --- the disk form
+
+TEST(RecordLayout, EncodeAndDecodeFieldByField) {
+  const Person kCases[] = {
+      {"", "", "", 0, 0, 0},
+      kAla,
+      kWide,
+      {AllBytes(), "\r\n\t\"", "\x7F\x80\xFF", 0x1234, 0x00FF, 0xFF00},
+  };
+  for (const Person& p : kCases) {
+    uint8_t bytes[kRecordSize];
+    EncodeRecord(p.Record(), bytes);
+    EXPECT_EQ(Bytes(bytes, bytes + kRecordSize), p.Disk()) << p.firstName;
+    BirthdayRecord r{};
+    DecodeRecord(p.Disk().data(), &r);
+    ExpectSame(r, p);
+  }
+}
+
+TEST(RecordLayout, BytesAfterATextAreIgnoredAndWrittenAsZeros) {
+  Bytes disk = kAla.Disk();
+  for (int i = 1 + 3; i < 256; ++i) disk[static_cast<size_t>(i)] = 0xAA;  // after "Ala"
+  BirthdayRecord r{};
+  DecodeRecord(disk.data(), &r);
+  ExpectSame(r, kAla);
+  BirthdayRecord dirty = kAla.Record();
+  dirty.firstName.chars[10] = 'Z';  // left over from a longer text
+  uint8_t bytes[kRecordSize];
+  EncodeRecord(dirty, bytes);
+  EXPECT_EQ(Bytes(bytes, bytes + kRecordSize), kAla.Disk());
+}
+
+// --- scans
+
+TEST_F(StoreTest, ScanFromTheStartReadsEveryRecordInOrder) {
+  for (int count : {0, 1, 3, 301}) {
+    std::vector<Person> people = People(count);
+    WriteBytes(path, DiskOf(people));
+    OpenBirthdayFile(kSiteMonthOpen);
+    for (int pass = 0; pass < 2; ++pass) {  // the month view scans once for every day
+      SeekRecord(0, kSiteMonthRewind);
+      int read = 0;
+      while (!AtEndOfFile(kSiteMonthEnd)) {
+        BirthdayRecord r{};
+        ReadRecord(&r, kSiteMonthRead);
+        ASSERT_LT(read, count);
+        ExpectSame(r, people[static_cast<size_t>(read)]);
+        ++read;
+      }
+      EXPECT_EQ(read, count);
+    }
+    CloseBirthdayFile(kSiteMonthClose);
+    EXPECT_EQ(ReadBytes(path), DiskOf(people)) << count;
+  }
+}
+
+TEST_F(StoreTest, EndOfFileIsTheBytePosition) {
+  WriteBytes(path, Concat({kAla.Disk(), Bytes(226, 0x55)}));  // 1000 bytes
+  OpenBirthdayFile(kSiteBrowseOpen);
+  struct Case { uint32_t index; bool atEnd; };
+  const Case kCases[] = {{0, false}, {1, false}, {2, true}, {5, true}, {0xFFFFFFFF, true}};
+  for (const Case& c : kCases) {
+    SeekRecord(c.index, kSiteBrowseSeek);
+    EXPECT_EQ(AtEndOfFile(kSiteBrowseEnd), c.atEnd) << c.index;
+    EXPECT_EQ(AtEndOfFile(kSiteBrowseEnd), c.atEnd) << "position unchanged " << c.index;
+  }
+  CloseBirthdayFile(kSiteBrowseClose);
+}
+
+// --- the composite operations
+
+TEST_F(StoreTest, ReadRecordAtGivesThatPlace) {
+  WriteBytes(path, DiskOf({kAla, kBolek, kCela}));
+  const Person* kAt[] = {&kAla, &kBolek, &kCela};
+  for (uint32_t i = 0; i < 3; ++i) {
+    BirthdayRecord r{};
+    ReadRecordAt(i, &r);
+    ExpectSame(r, *kAt[i]);
+  }
+}
+
+TEST_F(StoreTest, DeleteMovesLaterRecordsDownAndCuts) {
+  struct Case { int count; uint32_t index; };
+  const Case kCases[] = {{3, 0}, {3, 1}, {3, 2}, {1, 0}, {301, 0}, {301, 150}, {301, 300}};
+  for (const Case& c : kCases) {
+    std::vector<Person> people = People(c.count);
+    WriteBytes(path, DiskOf(people));
+    BirthdayRecord mover{};
+    DeleteRecordAt(c.index, &mover);
+    people.erase(people.begin() + c.index);
+    EXPECT_EQ(ReadBytes(path), DiskOf(people)) << c.count << " records, delete " << c.index;
+  }
+}
+
+TEST_F(StoreTest, DeleteRewritesMovedRecordsWithZerosAfterTheirTexts) {
+  Bytes dirtyB = kBolek.Disk();
+  for (int i = 1 + 5; i < 256; ++i) dirtyB[static_cast<size_t>(i)] = 0xAA;
+  WriteBytes(path, Concat({kAla.Disk(), dirtyB, kCela.Disk()}));
+  BirthdayRecord mover{};
+  DeleteRecordAt(0, &mover);
+  EXPECT_EQ(ReadBytes(path), DiskOf({kBolek, kCela}));
+}
+
+TEST_F(StoreTest, OverwriteReplacesOnePlaceOnly) {
+  std::vector<Person> people = People(301);
+  WriteBytes(path, DiskOf(people));
+  OverwriteRecordAt(300, kWide.Record());
+  Bytes after = ReadBytes(path);
+  ASSERT_EQ(after.size(), 232974u);
+  people[300] = kWide;
+  EXPECT_EQ(after, DiskOf(people));
+  EXPECT_EQ(Bytes(after.begin() + 232200, after.end()), kWide.Disk());
+
+  WriteBytes(path, DiskOf({kAla, kBolek, kCela}));
+  OverwriteRecordAt(1, kWide.Record());
+  EXPECT_EQ(ReadBytes(path), DiskOf({kAla, kWide, kCela}));
+}
+
+TEST_F(StoreTest, AppendWritesAtTheFirstPlacePastTheEnd) {
+  WriteBytes(path, {});
+  AppendRecord(kAla.Record());
+  EXPECT_EQ(ReadBytes(path), kAla.Disk());
+  AppendRecord(kBolek.Record());
+  AppendRecord(kCela.Record());
+  EXPECT_EQ(ReadBytes(path), DiskOf({kAla, kBolek, kCela}));
+
+  Bytes odd = Concat({kAla.Disk(), Bytes(226, 0x55)});  // 1000 bytes
+  WriteBytes(path, odd);
+  AppendRecord(kBolek.Record());
+  Bytes expected = Concat({odd, Bytes(1548 - 1000, 0), kBolek.Disk()});
+  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadBytes(path).size(), 2322u);
+}
+
+TEST_F(StoreTest, WideRecordsSurviveAWriteAndARead) {
+  WriteBytes(path, DiskOf({kAla}));
+  const Person kAll{AllBytes(), std::string(255, 'y'), "", 65535, 65535, 65535};
+  OverwriteRecordAt(0, kAll.Record());
+  AppendRecord(kWide.Record());
+  Bytes after = ReadBytes(path);
+  EXPECT_EQ(after, DiskOf({kAll, kWide}));
+  EXPECT_EQ(Bytes(after.begin() + 768, after.begin() + 774), Bytes(6, 0xFF));
+  BirthdayRecord r{};
+  ReadRecordAt(0, &r);
+  ExpectSame(r, kAll);
+  ReadRecordAt(1, &r);
+  ExpectSame(r, kWide);
+}
+
+TEST_F(StoreTest, CompositesTraceTheirNameThenTheOpenAndClose) {
+  WriteBytes(path, DiskOf({kAla, kBolek, kCela}));
+  std::string tracePath = dir + "/trace.txt";
+  ASSERT_TRUE(TraceOpen(tracePath.c_str()));
+  BirthdayRecord r{};
+  ReadRecordAt(2, &r);
+  OverwriteRecordAt(1, r);
+  AppendRecord(r);
+  DeleteRecordAt(0, &r);
+  OpenBirthdayFile(kSiteBrowseOpen);
+  CloseBirthdayFile(kSiteBrowseClose);
+  TraceClose();
+  std::vector<std::string> lines;
+  std::ifstream trace(tracePath);
+  for (std::string line; std::getline(trace, line);) lines.push_back(line);
+  const std::vector<std::string> kExpected = {
+      "ReadRecordAt 2",      "FileOpen", "FileClose", "OverwriteRecordAt 1", "FileOpen",
+      "FileClose",           "AppendRecord", "FileOpen", "FileClose", "DeleteRecordAt 0",
+      "FileOpen",            "FileClose", "FileOpen", "FileClose"};
+  EXPECT_EQ(lines, kExpected);
+  EXPECT_EQ(ReadBytes(path), DiskOf({kCela, kCela, kCela}));
+}
+
+// --- the failure report
+
+// "Runtime error NNN at XXXX:XXXX." and CR LF, with uppercase hex digits.
+static bool HasReportForm(const std::string& report, const std::string& number) {
+  const std::string head = "Runtime error " + number + " at ";
+  if (report.size() != head.size() + 9 + 3 || report.compare(0, head.size(), head) != 0) return false;
+  for (size_t i = 0; i < 9; ++i) {
+    char c = report[head.size() + i];
+    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (i == 4 ? c != ':' : !hex) return false;
+  }
+  return report.compare(report.size() - 3, 3, ".\r\n") == 0;
+}
+
+TEST_F(StoreTest, EverySiteReportsItsOwnLocation) {
+  std::set<std::string> seen;
+  for (int site = 0; site < kSiteCount; ++site) {
+    std::string report = Report(7, static_cast<FileSite>(site));
+    EXPECT_TRUE(HasReportForm(report, "007")) << site << ": " << report;
+    seen.insert(report);
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kSiteCount));
+  EXPECT_TRUE(HasReportForm(Report(103, kSiteMonthOpen), "103"));
+  EXPECT_TRUE(HasReportForm(Report(2, kSiteMonthOpen), "002"));
+  EXPECT_FALSE(HasReportForm("Runtime error 002 at 0a47:0136.\r\n", "002"));
+}
+
+TEST_F(StoreTest, MissingFileIsError2AndStaysMissing) {
+  struct Case { const char* name; std::function<void()> run; FileSite site; };
+  BirthdayRecord r = kAla.Record();
+  const Case kCases[] = {
+      {"open", [] { OpenBirthdayFile(kSiteMonthOpen); }, kSiteMonthOpen},
+      {"read", [&] { ReadRecordAt(0, &r); }, kSiteReadAtOpen},
+      {"overwrite", [&] { OverwriteRecordAt(0, r); }, kSiteOverwriteOpen},
+      {"append", [&] { AppendRecord(r); }, kSiteAppendOpen},
+      {"delete", [&] { DeleteRecordAt(0, &r); }, kSiteDeleteOpen},
+  };
+  for (const Case& c : kCases) {
+    Outcome o = InChild(c.run);
+    EXPECT_EQ(o.status, 2) << c.name;
+    EXPECT_EQ(o.output, Report(2, c.site)) << c.name;
+    EXPECT_EQ(o.output.substr(0, 18), "Runtime error 002 ") << c.name;
+    EXPECT_FALSE(FileExists(path)) << c.name;
+  }
+}
+
+TEST_F(StoreTest, OpenFailuresMapToTheirNumbers) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;  // makes what stands at the path
+    int error;
+  };
+  const Case kCases[] = {
+      {"a file where a folder should be",
+       [](const std::string& p) { WriteBytes(p + ".d", {}); }, 2},
+      {"a folder where the file should be", [](const std::string& p) { mkdir(p.c_str(), 0755); }, 5},
+      {"a loop of links", [](const std::string& p) { (void)!symlink(p.c_str(), p.c_str()); }, ELOOP},
+  };
+  for (const Case& c : kCases) {
+    std::string target = dir + "/" + std::to_string(&c - kCases) + "urodziny.dat";
+    c.make(target);
+    if (c.error == 2) target += ".d/urodziny.dat";
+    BindBirthdayFile(target.c_str());
+    Outcome o = InChild([] { OpenBirthdayFile(kSiteBrowseOpen); });
+    EXPECT_EQ(o.status, c.error) << c.name;
+    EXPECT_EQ(o.output, Report(c.error, kSiteBrowseOpen)) << c.name;
+  }
+}
+
+TEST_F(StoreTest, ReadOnlyFileIsError5AndUnchanged) {
+  WriteBytes(path, DiskOf({kAla}));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  Outcome o = InChild([] {
+    if (geteuid() == 0) {  // root ignores file modes: become nobody first
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+    }
+    OverwriteRecordAt(0, kBolek.Record());
+  });
+  EXPECT_EQ(o.status, 5);
+  EXPECT_EQ(o.output, Report(5, kSiteOverwriteOpen));
+  EXPECT_EQ(ReadBytes(path), DiskOf({kAla}));
+}
+
+TEST_F(StoreTest, NoFreeHandleIsError4) {
+  WriteBytes(path, {});
+  Outcome o = InChild([] {
+    rlimit few{16, 16};
+    setrlimit(RLIMIT_NOFILE, &few);
+    while (dup(0) >= 0) {
+    }
+    OpenBirthdayFile(kSiteMonthOpen);
+  });
+  EXPECT_EQ(o.status, 4);
+  EXPECT_EQ(o.output, Report(4, kSiteMonthOpen));
+}
+
+TEST_F(StoreTest, IncompleteRecordIsError100) {
+  WriteBytes(path, Concat({kAla.Disk(), Bytes(226, 0x55)}));  // 1000 bytes
+  Outcome scan = InChild([] {
+    OpenBirthdayFile(kSiteMonthOpen);
+    SeekRecord(0, kSiteMonthRewind);
+    while (!AtEndOfFile(kSiteMonthEnd)) {
+      BirthdayRecord r{};
+      ReadRecord(&r, kSiteMonthRead);
+      std::printf("[%.*s]", r.firstName.length, reinterpret_cast<const char*>(r.firstName.chars));
+      std::fflush(stdout);
+    }
+  });
+  EXPECT_EQ(scan.status, 100);
+  EXPECT_EQ(scan.output, "[Ala]" + Report(100, kSiteMonthRead));
+
+  WriteBytes(path, DiskOf({kAla, kBolek, kCela}));
+  Outcome past = InChild([] {
+    BirthdayRecord r{};
+    ReadRecordAt(3, &r);
+  });
+  EXPECT_EQ(past.status, 100);
+  EXPECT_EQ(past.output, Report(100, kSiteReadAtRead));
+}
+
+TEST_F(StoreTest, OperationsOnAClosedFileAreError103) {
+  WriteBytes(path, DiskOf({kAla}));
+  struct Case { const char* name; std::function<void()> run; FileSite site; };
+  const Case kCases[] = {
+      {"seek", [] { SeekRecord(0, kSiteBrowseSeek); }, kSiteBrowseSeek},
+      {"end", [] { AtEndOfFile(kSiteBrowseEnd); }, kSiteBrowseEnd},
+      {"read", [] { BirthdayRecord r{}; ReadRecord(&r, kSiteBrowseRead); }, kSiteBrowseRead},
+      {"write", [] { WriteRecord(kBolek.Record(), kSiteDeleteWrite); }, kSiteDeleteWrite},
+      {"truncate", [] { TruncateAtPosition(kSiteDeleteTruncate); }, kSiteDeleteTruncate},
+      {"close", [] { CloseBirthdayFile(kSiteBrowseClose); }, kSiteBrowseClose},
+      {"close twice", [] {
+         OpenBirthdayFile(kSiteMonthOpen);
+         CloseBirthdayFile(kSiteMonthClose);
+         CloseBirthdayFile(kSiteMonthClose);
+       }, kSiteMonthClose},
+  };
+  for (const Case& c : kCases) {
+    Outcome o = InChild(c.run);
+    EXPECT_EQ(o.status, 103) << c.name;
+    EXPECT_EQ(o.output, Report(103, c.site)) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(path), DiskOf({kAla}));
+}
+
+// --- a write that cannot finish changes nothing
+
+TEST_F(StoreTest, ShortWriteIsError101AndLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    Bytes before;
+    rlim_t limit;  // largest file size the child may write
+    std::function<void()> run;
+    FileSite site;
+  };
+  const Bytes kOdd = Concat({kAla.Disk(), Bytes(226, 0x55)});  // 1000 bytes
+  const Case kCases[] = {
+      {"append, part written", DiskOf({kAla, kBolek}), 2 * 774 + 100,
+       [] { AppendRecord(kCela.Record()); }, kSiteAppendWrite},
+      {"append, nothing written", DiskOf({kAla, kBolek}), 2 * 774,
+       [] { AppendRecord(kCela.Record()); }, kSiteAppendWrite},
+      {"append past a gap", kOdd, 1600, [] { AppendRecord(kCela.Record()); }, kSiteAppendWrite},
+      {"overwrite over the end", kOdd, 1200,
+       [] { OverwriteRecordAt(1, kWide.Record()); }, kSiteOverwriteWrite},
+      {"append to an empty file", {}, 500, [] { AppendRecord(kWide.Record()); }, kSiteAppendWrite},
+  };
+  for (const Case& c : kCases) {
+    WriteBytes(path, c.before);
+    rlim_t limit = c.limit;
+    Outcome failed = InChild([&c, limit] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit size{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(99);
+      c.run();
+    });
+    EXPECT_EQ(failed.status, 101) << c.name;
+    EXPECT_EQ(failed.output, Report(101, c.site)) << c.name;
+    EXPECT_EQ(ReadBytes(path), c.before) << c.name;
+  }
+}

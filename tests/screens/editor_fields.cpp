@@ -45,7 +45,7 @@ TEST(RecordEditor, ItemTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    RunResult run = RunProgram({.keys = c.keys, .dataFile = c.file});
+    RunResult run = RunList(c.keys, c.file);
     ASSERT_EQ(run.status, 250);
     std::vector<std::string> screen = FinalScreen(run.trace);
     std::vector<std::string> expected;
@@ -67,7 +67,7 @@ TEST(RecordEditor, EntryScreens) {
                         Case{3, "Podaj pseudonim", "Olka"}, Case{4, "Podaj dzie\xF1", "7"},
                         Case{5, "Podaj miesiac(liczba)", "10"}, Case{6, "Podaj rok", "1985"}}) {
     SCOPED_TRACE(c.prompt);
-    RunResult run = RunProgram({.keys = kEditOla + Item(c.item), .dataFile = Fixture()});
+    RunResult run = RunList(kEditOla + Item(c.item), Fixture());
     ASSERT_EQ(run.status, 250);
     std::vector<std::string> screen = FinalScreen(run.trace);
     EXPECT_EQ(LinesStartingWith(screen, "OutTextXY"),
@@ -97,13 +97,13 @@ TEST(RecordEditor, NumberFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     std::string edit = kAdd + Item(c.item) + " " + c.keys + " enter";
-    RunResult shown = RunProgram({.keys = edit, .dataFile = Bytes{}});
+    RunResult shown = RunList(edit, Bytes{});
     ASSERT_EQ(shown.status, 250);
     std::vector<std::string> screen = FinalScreen(shown.trace);
     EXPECT_EQ(ColourBefore(screen, Text(239, kItemY[c.item], c.shown)), c.item == 1 ? "4" : "1");
     EXPECT_EQ(ColourBefore(screen, Text(239, 53, "Zmie\xF1 imie : ")), "4");
 
-    RunResult saved = RunProgram({.keys = edit + kOk, .dataFile = Bytes{}});
+    RunResult saved = RunList(edit + kOk, Bytes{});
     ASSERT_EQ(saved.status, 250);
     uint16_t day = c.item == 4 ? c.stored : 1, month = c.item == 5 ? c.stored : 1, year = c.item == 6 ? c.stored : 0;
     EXPECT_EQ(saved.DataFile(), RecordBytes("", "", "", day, month, year));
@@ -112,14 +112,12 @@ TEST(RecordEditor, NumberFields) {
 
 // Text fields: Enter at once keeps the text; typed characters are stored as typed.
 TEST(RecordEditor, TextFields) {
-  RunResult same = RunProgram({.keys = kEditOla + Item(1) + " enter" + Item(2) + " enter" + Item(3) + " enter" + kOk,
-                               .dataFile = Fixture()});
+  RunResult same = RunList(kEditOla + Item(1) + " enter" + Item(2) + " enter" + Item(3) + " enter" + kOk, Fixture());
   ASSERT_EQ(same.status, 250);
   EXPECT_EQ(same.DataFile(), Fixture());
   EXPECT_EQ(LinesStartingWith(same.trace, "OverwriteRecordAt"), std::vector<std::string>{"OverwriteRecordAt 1"});
 
-  RunResult typed = RunProgram({.keys = kEditOla + Item(1) + " bs \"iwia\" enter" + Item(3) + " bs bs bs bs enter" + kOk,
-                                .dataFile = Fixture()});
+  RunResult typed = RunList(kEditOla + Item(1) + " bs \"iwia\" enter" + Item(3) + " bs bs bs bs enter" + kOk, Fixture());
   ASSERT_EQ(typed.status, 250);
   Bytes file = typed.DataFile();
   ASSERT_EQ(file.size(), 3 * kRecord);
@@ -138,8 +136,7 @@ TEST(RecordEditor, TextFields) {
 // the notice and the pause.
 TEST(RecordEditor, OverwriteRecord300) {
   Bytes file = People(1, 310);
-  RunResult run = RunProgram({.keys = kEdit + Times(299, "down") + " enter" + Item(6) + " bs bs bs bs \"2024\" enter" + kOk,
-                              .dataFile = file});
+  RunResult run = RunList(kEdit + Times(299, "down") + " enter" + Item(6) + " bs bs bs bs \"2024\" enter" + kOk, file);
   ASSERT_EQ(run.status, 250);
   EXPECT_EQ(LinesStartingWith(run.trace, "ReadRecordAt"), std::vector<std::string>{"ReadRecordAt 299"});
   EXPECT_EQ(LinesStartingWith(run.trace, "OverwriteRecordAt"), std::vector<std::string>{"OverwriteRecordAt 299"});
@@ -158,12 +155,12 @@ TEST(RecordEditor, OverwriteRecord300) {
 TEST(RecordEditor, LongName) {
   std::string name(250, ' ');
   for (size_t i = 0; i < name.size(); ++i) name[i] = static_cast<char>('a' + i % 26);
-  RunResult run = RunProgram({.keys = kAdd + Item(2) + " \"" + name + "\" enter", .dataFile = Bytes{}});
+  RunResult run = RunList(kAdd + Item(2) + " \"" + name + "\" enter", Bytes{});
   ASSERT_EQ(run.status, 250);
   std::string item = ("Zmie\xF1 nazwisko : " + name).substr(0, 255);
   EXPECT_EQ(ColourBefore(FinalScreen(run.trace), Text(239, 106, item)), "1");
 
-  RunResult saved = RunProgram({.keys = kAdd + Item(2) + " \"" + name + "\" enter" + kOk, .dataFile = Bytes{}});
+  RunResult saved = RunList(kAdd + Item(2) + " \"" + name + "\" enter" + kOk, Bytes{});
   ASSERT_EQ(saved.status, 250);
   Bytes file = saved.DataFile();
   ASSERT_EQ(file.size(), kRecord);
@@ -177,12 +174,11 @@ TEST(RecordEditor, MonthWithoutAName) {
   for (uint16_t month : {uint16_t{0}, uint16_t{13}, uint16_t{65535}}) {
     SCOPED_TRACE(month);
     Bytes file = RecordBytes("Ola", "Nowak", "", 7, month, 1985);
-    RunResult read = RunProgram({.keys = kEdit + " enter", .dataFile = file});
+    RunResult read = RunList(kEdit + " enter", file);
     ASSERT_EQ(read.status, 250);
     EXPECT_EQ(ColourBefore(FinalScreen(read.trace), Text(239, 265, "Zmien miesiac : " + MonthText(month))), "1");
 
-    RunResult typed = RunProgram({.keys = kAdd + Item(5) + " bs \"" + std::to_string(month) + "\" enter" + kOk,
-                                  .dataFile = Bytes{}});
+    RunResult typed = RunList(kAdd + Item(5) + " bs \"" + std::to_string(month) + "\" enter" + kOk, Bytes{});
     ASSERT_EQ(typed.status, 250);
     EXPECT_EQ(typed.DataFile(), RecordBytes("", "", "", 1, month, 0));
   }
@@ -190,7 +186,7 @@ TEST(RecordEditor, MonthWithoutAName) {
 
 // The editor on Ola's record, straight after it was read.
 TEST(RecordEditor, GoldenEditor) {
-  RunResult run = RunProgram({.keys = KeysFile("tests/golden/list/editor-ola.keys"), .shots = true, .dataFile = Fixture()});
+  RunResult run = RunList(KeysFile("tests/golden/list/editor-ola.keys"), Fixture(), true);
   ASSERT_EQ(run.status, 250);
   ExpectMatchesGolden(LastShot(run), "tests/golden/list/editor-ola.png");
 }

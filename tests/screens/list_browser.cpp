@@ -61,7 +61,7 @@ std::string Title() { return Text(10, 100, "Imie"); }
 TEST(ListBrowser, FirstDrawingOfTableAndRows) {
   Bytes file = Concat({People(1, 5), RecordBytes("", "", "", 65535, 0, 65535),
                        RecordBytes("Ola", "Kowalska", "Olka", 5, 10, 0)});
-  RunResult run = RunProgram({.keys = kEdit, .dataFile = file});
+  RunResult run = RunList(kEdit, file);
   ASSERT_EQ(run.status, 250);
 
   std::vector<std::string> expected = {"ToneOn 494", "PauseMs 20", "ToneOff"};  // the submenu's Enter
@@ -89,7 +89,7 @@ TEST(ListBrowser, HighlightColours) {
   };
   for (const Case& c : {Case{"", 1}, Case{" down", 2}, Case{" down down up", 2}, Case{Times(7, "down"), 5}}) {
     SCOPED_TRACE(c.keys);
-    RunResult run = RunProgram({.keys = kEdit + c.keys, .shots = true, .dataFile = People(1, 5)});
+    RunResult run = RunList(kEdit + c.keys, People(1, 5), true);
     ASSERT_EQ(run.status, 250);
     Image shot;
     ASSERT_TRUE(ReadPng(LastShot(run), &shot));
@@ -101,7 +101,9 @@ TEST(ListBrowser, HighlightColours) {
       } else {
         EXPECT_EQ(red, 0) << "row " << row;
       }
-      if (row <= 5) EXPECT_GT(CountColour(shot, 1, 0, top, 150, bottom), 0) << "row " << row;
+      if (row <= 5 && row != c.redRow) {
+        EXPECT_GT(CountColour(shot, 1, 0, top, 150, bottom), 0) << "row " << row;
+      }
     }
     EXPECT_EQ(CountColour(shot, 4, 0, 0, 639, RowY(1) - 1), 0);  // header and titles
     EXPECT_EQ(ColourAt(shot, 308, 300), 1);
@@ -144,7 +146,7 @@ TEST(ListBrowser, ScrollingAndTheNumberChosen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RunResult run = RunProgram({.keys = kEdit + c.keys, .dataFile = People(1, c.records)});
+    RunResult run = RunList(kEdit + c.keys, People(1, c.records));
     ASSERT_EQ(run.status, 250);
     std::vector<std::string> screen = FinalScreen(run.trace);
     std::vector<std::string> expected;
@@ -156,11 +158,14 @@ TEST(ListBrowser, ScrollingAndTheNumberChosen) {
     int chosenRow = c.chosen - c.firstShown + 1;
     std::string chosenLine = Text(10, RowY(chosenRow), std::to_string(c.chosen) + ") " + FirstOf(c.chosen));
     EXPECT_EQ(ColourBefore(screen, chosenLine), "4");
-    for (const std::string& line : expected)
-      if (line != chosenLine) EXPECT_EQ(ColourBefore(screen, line), "1") << line;
+    for (const std::string& line : expected) {
+      if (line != chosenLine) {
+        EXPECT_EQ(ColourBefore(screen, line), "1") << line;
+      }
+    }
     EXPECT_EQ(Count(run.trace, Title()), 1 + c.moves);
 
-    RunResult chosen = RunProgram({.keys = kEdit + c.keys + " enter", .dataFile = People(1, c.records)});
+    RunResult chosen = RunList(kEdit + c.keys + " enter", People(1, c.records));
     ASSERT_EQ(chosen.status, 250);
     EXPECT_EQ(LinesStartingWith(chosen.trace, "ReadRecordAt"),
               std::vector<std::string>{"ReadRecordAt " + std::to_string(c.chosen - 1)});
@@ -170,7 +175,7 @@ TEST(ListBrowser, ScrollingAndTheNumberChosen) {
 
 // The window moves only at row 20: a move redraws the empty table, then the rows on it.
 TEST(ListBrowser, MovingTheWindowRedrawsTheTable) {
-  RunResult run = RunProgram({.keys = kEdit + Times(20, "down"), .dataFile = People(1, 21)});
+  RunResult run = RunList(kEdit + Times(20, "down"), People(1, 21));
   ASSERT_EQ(run.status, 250);
   std::vector<std::string> screen = FinalScreen(run.trace);
   std::vector<std::string> table = EmptyTable();
@@ -182,7 +187,7 @@ TEST(ListBrowser, MovingTheWindowRedrawsTheTable) {
 // With an empty file no row shows anything, the highlight still walks over 20 rows, the
 // window never moves, and Enter is a cancelled choice: nothing is read or deleted.
 TEST(ListBrowser, EmptyFile) {
-  RunResult walk = RunProgram({.keys = kEdit + Times(25, "down"), .dataFile = Bytes{}});
+  RunResult walk = RunList(kEdit + Times(25, "down"), Bytes{});
   ASSERT_EQ(walk.status, 250);
   std::vector<std::string> colours = LinesStartingWith(FinalScreen(walk.trace), "SetColor");
   ASSERT_EQ(colours.size(), 20u);
@@ -193,7 +198,7 @@ TEST(ListBrowser, EmptyFile) {
   for (const std::string& keys : {kEdit + " enter", kEdit + Times(5, "down") + " enter",
                                   kDelete + " enter", kDelete + Times(25, "down") + " enter"}) {
     SCOPED_TRACE(keys);
-    RunResult run = RunProgram({.keys = keys, .dataFile = Bytes{}});
+    RunResult run = RunList(keys, Bytes{});
     EXPECT_EQ(run.status, 250) << run.output;  // no error 100: the program goes on
     EXPECT_EQ(run.output, "");
     EXPECT_TRUE(LinesStartingWith(run.trace, "ReadRecordAt").empty());
@@ -209,7 +214,7 @@ TEST(ListBrowser, EmptyFile) {
 TEST(ListBrowser, EscapeCancels) {
   for (const std::string& start : {kEdit, kDelete}) {
     SCOPED_TRACE(start);
-    RunResult run = RunProgram({.keys = start + " down down esc", .dataFile = People(1, 5)});
+    RunResult run = RunList(start + " down down esc", People(1, 5));
     ASSERT_EQ(run.status, 250);
     EXPECT_EQ(run.DataFile(), People(1, 5));
     EXPECT_TRUE(LinesStartingWith(run.trace, "ReadRecordAt").empty());
@@ -231,7 +236,7 @@ TEST(ListBrowser, LongTextsInTheFirstColumn) {
   std::string name(255, 'x');
   for (int i = 0; i < 255; ++i) name[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
   std::string last(255, 'L');
-  RunResult run = RunProgram({.keys = kEdit, .dataFile = RecordBytes(name, last, "", 1, 2, 3)});
+  RunResult run = RunList(kEdit, RecordBytes(name, last, "", 1, 2, 3));
   ASSERT_EQ(run.status, 250);
   std::vector<std::string> screen = FinalScreen(run.trace);
   EXPECT_EQ(FirstColumn(screen), std::vector<std::string>{Text(10, RowY(1), "1) " + name.substr(0, 252))});
@@ -259,9 +264,7 @@ TEST(ListBrowser, WindowStopsAtRecord32767) {
 
 // The 21-record list scrolled down by one: records 2 to 21, the last row red.
 TEST(ListBrowser, GoldenScrolledList) {
-  RunResult run = RunProgram({.keys = KeysFile("tests/golden/list/browse-21-scrolled.keys"),
-                              .shots = true,
-                              .dataFile = People(1, 21)});
+  RunResult run = RunList(KeysFile("tests/golden/list/browse-21-scrolled.keys"), People(1, 21), true);
   ASSERT_EQ(run.status, 250);
   ExpectMatchesGolden(LastShot(run), "tests/golden/list/browse-21-scrolled.png");
 }

@@ -20,7 +20,7 @@ bool InSubmenuAtItem1(const RunResult& run) {
 // The main menu's item 2 opens the submenu; its four items stand at x 239 under the header,
 // item 1 red; "Wroc" goes back to the main menu with item 1 highlighted.
 TEST(ListMaintenance, SubmenuAndWayBack) {
-  RunResult run = RunProgram({.keys = kToSubmenu, .dataFile = People(1, 3)});
+  RunResult run = RunList(kToSubmenu, People(1, 3));
   ASSERT_EQ(run.status, 250);
   std::vector<std::string> screen = FinalScreen(run.trace);
   struct Item {
@@ -37,11 +37,11 @@ TEST(ListMaintenance, SubmenuAndWayBack) {
   int submenu = FindLine(run.trace, Text(239, 95, "Dodaj urodziny"));
   EXPECT_EQ(Count(std::vector<std::string>(run.trace.begin(), run.trace.begin() + submenu), "ToneOn 494"), 3);
 
-  RunResult arrow = RunProgram({.keys = "down", .dataFile = People(1, 3)});
+  RunResult arrow = RunList("down", People(1, 3));
   ASSERT_EQ(arrow.status, 250);
   EXPECT_EQ(ColourBefore(FinalScreen(arrow.trace), Text(239, 158, "Edytuj spis urodzin")), "4");
 
-  RunResult back = RunProgram({.keys = kToSubmenu + Times(3, "down") + " enter", .dataFile = People(1, 3)});
+  RunResult back = RunList(kToSubmenu + Times(3, "down") + " enter", People(1, 3));
   ASSERT_EQ(back.status, 250);
   EXPECT_EQ(ColourBefore(FinalScreen(back.trace), Text(239, 79, "Pokaz urodziny")), "4");
   EXPECT_EQ(back.DataFile(), People(1, 3));
@@ -53,7 +53,7 @@ TEST(ListMaintenance, SubmenuAndWayBack) {
 TEST(ListMaintenance, AddWithDefaults) {
   for (int records : {0, 1, 3}) {
     SCOPED_TRACE(records);
-    RunResult run = RunProgram({.keys = kAdd + kOk, .dataFile = People(1, records)});
+    RunResult run = RunList(kAdd + kOk, People(1, records));
     ASSERT_EQ(run.status, 250);
     EXPECT_EQ(run.DataFile(), Concat({People(1, records), RecordBytes("", "", "", 1, 1, 0)}));
     int notice = FindLine(run.trace, Text(319, 199, "Zapisywanie ..."));
@@ -78,8 +78,7 @@ TEST(ListMaintenance, DeleteFirstMiddleLastAndOnly) {
   for (const Case& c : {Case{"first", 5, 1}, Case{"middle", 5, 3}, Case{"last", 5, 5}, Case{"only", 1, 1},
                         Case{"last after scrolling", 21, 21}, Case{"past 255", 300, 257}}) {
     SCOPED_TRACE(c.what);
-    RunResult run = RunProgram({.keys = kDelete + Times(c.number - 1, "down") + " enter",
-                                .dataFile = People(1, c.records)});
+    RunResult run = RunList(kDelete + Times(c.number - 1, "down") + " enter", People(1, c.records));
     ASSERT_EQ(run.status, 250);
     EXPECT_EQ(run.DataFile(), Concat({People(1, c.number - 1), People(c.number + 1, c.records)}));
     EXPECT_EQ(LinesStartingWith(run.trace, "DeleteRecordAt"),
@@ -98,7 +97,7 @@ TEST(ListMaintenance, CancelLeavesTheFileAsItWas) {
   for (const std::string& keys : {kEdit + " down enter" + changeAll + kCancel, kEdit + " enter" + kCancel,
                                   kAdd + changeAll + kCancel, kAdd + kCancel}) {
     SCOPED_TRACE(keys);
-    RunResult run = RunProgram({.keys = keys, .dataFile = file});
+    RunResult run = RunList(keys, file);
     ASSERT_EQ(run.status, 250);
     EXPECT_EQ(run.DataFile(), file);
     EXPECT_TRUE(LinesStartingWith(run.trace, "OverwriteRecordAt").empty());
@@ -117,7 +116,7 @@ TEST(ListMaintenance, MissingFile) {
                                   kAdd + " enter \"Ola\" enter" + kOk};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(scripts[i]);
-    RunResult run = RunProgram({.keys = scripts[i]});
+    RunResult run = RunList(scripts[i], std::nullopt);
     EXPECT_EQ(run.status, 2);
     std::smatch match;
     ASSERT_TRUE(std::regex_match(run.output, match, report)) << run.output;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,4 +129,13 @@ inline std::string KeysFile(const std::string& relative) {
   for (char& c : keys)
     if (c == '\n') c = ' ';
   return keys;
+}
+
+// The whole program on keys, with the data file given (none: no file), shots when asked.
+inline RunResult RunList(const std::string& keys, const std::optional<Bytes>& dataFile, bool shots = false) {
+  RunOptions options;
+  options.keys = keys;
+  options.dataFile = dataFile;
+  options.shots = shots;
+  return RunProgram(options);
 }

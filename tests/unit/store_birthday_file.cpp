@@ -195,12 +195,19 @@ TEST_F(StoreTest, EndOfFileIsTheBytePosition) {
   WriteBytes(path, Concat({kAla.Disk(), Bytes(226, 0x55)}));  // 1000 bytes
   OpenBirthdayFile(kSiteBrowseOpen);
   struct Case { uint32_t index; bool atEnd; };
-  const Case kCases[] = {{0, false}, {1, false}, {2, true}, {5, true}, {0xFFFFFFFF, true}};
+  const Case kCases[] = {
+      {0, false}, {1, false}, {2, true}, {5, true}, {0xFFFFFFFF, true},
+      {0x80000000, false},  // 0x80000000 x 774 wraps to byte 0 in 32 bits
+  };
   for (const Case& c : kCases) {
     SeekRecord(c.index, kSiteBrowseSeek);
     EXPECT_EQ(AtEndOfFile(kSiteBrowseEnd), c.atEnd) << c.index;
     EXPECT_EQ(AtEndOfFile(kSiteBrowseEnd), c.atEnd) << "position unchanged " << c.index;
   }
+  BirthdayRecord r{};
+  SeekRecord(0x80000000, kSiteBrowseSeek);
+  ReadRecord(&r, kSiteBrowseRead);
+  ExpectSame(r, kAla);
   CloseBirthdayFile(kSiteBrowseClose);
 }
 

@@ -142,12 +142,12 @@ void FileError(int error, FileSite site) {
 
 // --- the open file
 
-static constexpr int kErrorMissing = 2;      // no such file
-static constexpr int kErrorNoHandle = 4;     // no file handle free
-static constexpr int kErrorDenied = 5;       // access denied
-static constexpr int kErrorShortRead = 100;  // fewer bytes than a record before the end
+static constexpr int kErrorMissing = 2;       // no such file
+static constexpr int kErrorNoHandle = 4;      // no file handle free
+static constexpr int kErrorDenied = 5;        // access denied
+static constexpr int kErrorShortRead = 100;   // fewer bytes than a record before the end
 static constexpr int kErrorShortWrite = 101;  // fewer bytes written than a record
-static constexpr int kErrorNotOpen = 103;    // the file is not open
+static constexpr int kErrorNotOpen = 103;     // the file is not open
 
 static char fileName[256] = "urodziny.dat";  // bound at start-up
 static int handle = -1;                      // -1 while the file is closed

@@ -135,8 +135,12 @@ std::vector<std::string> CountsShown(const std::vector<std::string>& trace) {
   return counts;
 }
 
-RunResult Run(const std::string& keys) {
-  RunResult run = RunProgram({.keys = keys, .dataFile = Bytes{}});
+// The program with these keys and an empty data file; they must end at a key wait.
+RunResult RunToWait(const std::string& keys) {
+  RunOptions options;
+  options.keys = keys;
+  options.dataFile = Bytes{};
+  RunResult run = RunProgram(options);
   EXPECT_EQ(run.status, 250) << run.output;
   EXPECT_FALSE(run.trace.empty() || run.trace.back() != "EndOfScript");
   return run;
@@ -146,7 +150,7 @@ const Day kDefault = {1980, 1, 1};
 const std::string kDefaultItem = "Zmien date : 1 - Styczen - 1980 (Wtorek)";
 
 TEST(CalculatorMenu, OpensWithBothDatesOnTheFirstOfJanuary1980) {
-  RunResult run = Run(kToCalculator);
+  RunResult run = RunToWait(kToCalculator);
   EXPECT_EQ(ItemFor(kDefault), kDefaultItem);
   Screen screen = ScreenAtEnd(run.trace);
   ExpectCalculatorMenu(screen, kDefaultItem, kDefaultItem);
@@ -155,7 +159,7 @@ TEST(CalculatorMenu, OpensWithBothDatesOnTheFirstOfJanuary1980) {
 }
 
 TEST(CalculatorResult, RightAfterEntryShowsZeroDaysAndARedWroc) {
-  RunResult run = Run(kToCalculator + kDifference);
+  RunResult run = RunToWait(kToCalculator + kDifference);
   Screen screen = ScreenAtEnd(run.trace);
   EXPECT_EQ(screen.size(), 3u);  // no banner, no title
   ExpectShown(screen, 279, 199, 1, "Roznica wynosi");
@@ -165,7 +169,7 @@ TEST(CalculatorResult, RightAfterEntryShowsZeroDaysAndARedWroc) {
 
 TEST(CalculatorEntry, ThreeScreensInTurnThenTheMenuWithTheNewDate) {
   // The worked screens: 1 March 1980 into the second date, then the difference.
-  RunResult run = Run(kToCalculator + kSecondDate + Fields("1", "3", "1980"));
+  RunResult run = RunToWait(kToCalculator + kSecondDate + Fields("1", "3", "1980"));
   const std::string march = "Zmien date : 1 - Marzec - 1980 (Sobota)";
   EXPECT_EQ(ItemFor({1980, 3, 1}), march);
   ExpectCalculatorMenu(ScreenAtEnd(run.trace), kDefaultItem, march);
@@ -193,12 +197,12 @@ TEST(CalculatorEntry, ThreeScreensInTurnThenTheMenuWithTheNewDate) {
   // No tone on the entry screens: only the menus sound, once a character (0 80 0 80 13, 0 80 13).
   EXPECT_EQ(LinesStartingWith(run.trace, "ToneOn ").size(), 5u + 3u);
 
-  RunResult result = Run(kToCalculator + kSecondDate + Fields("1", "3", "1980") + kDifference);
+  RunResult result = RunToWait(kToCalculator + kSecondDate + Fields("1", "3", "1980") + kDifference);
   EXPECT_EQ(CountsShown(result.trace), std::vector<std::string>{"60 dni"});
 }
 
 TEST(CalculatorEntry, EnterOnAnEmptyDayStoresDayZero) {
-  RunResult run = Run(kToCalculator + kFirstDate + Fields("", "1", "1980"));
+  RunResult run = RunToWait(kToCalculator + kFirstDate + Fields("", "1", "1980"));
   const std::string dayZero = "Zmien date : 0 - Styczen - 1980 (Poniedzialek)";
   EXPECT_EQ(ItemFor({1980, 1, 0}), dayZero);
   ExpectCalculatorMenu(ScreenAtEnd(run.trace), dayZero, kDefaultItem);
@@ -215,7 +219,7 @@ class CalculatorCounts : public ::testing::TestWithParam<CountCase> {};
 // Both orders in one visit: the first pair, the result, any key, the pair swapped, the result.
 TEST_P(CalculatorCounts, MatchTheCalendarInBothOrders) {
   const CountCase& c = GetParam();
-  RunResult run = Run(kToCalculator + kFirstDate + Fields(c.first) + kSecondDate + Fields(c.second) +
+  RunResult run = RunToWait(kToCalculator + kFirstDate + Fields(c.first) + kSecondDate + Fields(c.second) +
                       kDifference + " \"x\"" + kFirstDate + Fields(c.second) + kSecondDate +
                       Fields(c.first) + kDifference);
   std::string count = std::to_string(DaysApart(c.first, c.second)) + " dni";
@@ -242,28 +246,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"TheLargestCount", {1980, 1, 1}, {2159, 6, 6}},
                       CountCase{"EqualDates", {2000, 2, 29}, {2000, 2, 29}},
                       CountCase{"YearOne", {1, 1, 1}, {1, 12, 31}}),
-    [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CountCase>& param) { return std::string(param.param.name); });
 
 TEST(CalculatorVisits, DatesLastOneVisitAndSurviveTheResultAndTheOtherDate) {
   const Day birthday = {1995, 7, 14};
   const Day later = {2001, 9, 11};
   std::string keys = kToCalculator + kFirstDate + Fields(birthday) + kDifference + " enter" +
                      kSecondDate + Fields(later);
-  RunResult within = Run(keys);
+  RunResult within = RunToWait(keys);
   ExpectCalculatorMenu(ScreenAtEnd(within.trace), ItemFor(birthday), ItemFor(later));
   // After the result screen and after a date entry the menu opens on item 1.
-  RunResult moved = Run(keys + " down");
+  RunResult moved = RunToWait(keys + " down");
   ExpectCalculatorMenu(ScreenAtEnd(moved.trace), ItemFor(birthday), ItemFor(later), 2);
   // Wroc, and in again: both dates are back to 1 January 1980.
-  RunResult again = Run(keys + kBack + " " + kToCalculator);
+  RunResult again = RunToWait(keys + kBack + " " + kToCalculator);
   ExpectCalculatorMenu(ScreenAtEnd(again.trace), kDefaultItem, kDefaultItem);
-  RunResult count = Run(keys + kBack + " " + kToCalculator + kDifference);
+  RunResult count = RunToWait(keys + kBack + " " + kToCalculator + kDifference);
+  // The first result came before the second date was typed.
   EXPECT_EQ(CountsShown(count.trace),
-            (std::vector<std::string>{std::to_string(DaysApart(birthday, later)) + " dni", "0 dni"}));
+            (std::vector<std::string>{std::to_string(DaysApart(birthday, kDefault)) + " dni", "0 dni"}));
 }
 
 TEST(CalculatorResult, OneCharacterEndsItSoAnArrowsScanCodeMovesTheMenu) {
-  RunResult run = Run(kToCalculator + kDifference + " down");
+  RunResult run = RunToWait(kToCalculator + kDifference + " down");
   int wroc = FindLine(run.trace, "OutTextXY 279 279 \"wroc\"");
   ASSERT_GE(wroc, 0);
   // The result screen takes the 0 quietly; the fresh menu takes the 80, sounds and moves.
@@ -283,7 +288,7 @@ TEST(CalculatorEntry, AllThreeScreensOpenEmptyAfterTheRecordEditorEditedAName) {
   // Edytuj spis urodzin, Dodaj urodziny, Zmien imie: "Jan"; then Anuluj, Wroc, Kalkulator dat.
   const std::string editor = "down enter enter enter \"Jan\" enter down down down down down down down enter";
   std::string keys = editor + kBack + " " + kToCalculator + kFirstDate + Fields("5", "6", "1990");
-  RunResult run = Run(keys);
+  RunResult run = RunToWait(keys);
   ASSERT_GE(FindLine(run.trace, "OutTextXY 369 239 \"Jan\""), 0);  // the editor did hold the name
   for (const char* prompt : {"Podaj Dzien", "Podaj Miesiac(liczba)", "Podaj Rok"}) {
     SCOPED_TRACE(prompt);
@@ -308,7 +313,7 @@ class CalculatorOddDates : public ::testing::TestWithParam<OddCase> {};
 
 TEST_P(CalculatorOddDates, ShowWhatTheCalendarChoseAndNeverFail) {
   const OddCase& c = GetParam();
-  RunResult run = Run(kToCalculator + kSecondDate + Fields(c.day, c.month, c.year) + kDifference);
+  RunResult run = RunToWait(kToCalculator + kSecondDate + Fields(c.day, c.month, c.year) + kDifference);
   std::string item = "Zmien date : " + std::to_string(c.stored.day) + " - " + Escaped(MonthName(c.stored.month)) +
                      " - " + std::to_string(c.stored.year) + " (" + kWeekdays[DayOfWeek(c.stored)] + ")";
   ASSERT_GE(FindLine(run.trace, "OutTextXY 239 190 \"" + item + "\""), 0) << item;
@@ -326,11 +331,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OddCase{"WrappedTexts", "-1", "70000", "$7C0", {65535, 4464, 1984}},
                       OddCase{"MoreThan65535DaysAway", "1", "1", "1800", {1, 1, 1800}},
                       OddCase{"FarFuture", "31", "12", "9999", {31, 12, 9999}}),
-    [](const ::testing::TestParamInfo<OddCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OddCase>& param) { return std::string(param.param.name); });
 
 // The weekdays the calendar settles for months outside 1 to 12, against std::chrono.
 TEST(CalculatorOddDates, MonthThirteenIsJanuaryAndMonthZeroIsDecemberForTheWeekday) {
-  RunResult run = Run(kToCalculator + kFirstDate + Fields("1", "13", "1980") + kSecondDate +
+  RunResult run = RunToWait(kToCalculator + kFirstDate + Fields("1", "13", "1980") + kSecondDate +
                       Fields("1", "0", "1980"));
   Screen screen = ScreenAtEnd(run.trace);
   unsigned january = std::chrono::weekday{DaysOf({1980, 1, 1})}.c_encoding();

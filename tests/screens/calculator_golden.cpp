@@ -8,6 +8,15 @@
 
 namespace {
 
+// The program with these keys, an empty data file and (when asked) the shots.
+RunResult RunKeys(const std::string& keys, bool shots = false) {
+  RunOptions options;
+  options.keys = keys;
+  options.shots = shots;
+  options.dataFile = Bytes{};
+  return RunProgram(options);
+}
+
 // The script's tokens, one line or many, as one runner script.
 std::string KeysFrom(const std::string& relative) {
   Bytes bytes = ReadBytes(SourcePath(relative));
@@ -35,7 +44,7 @@ class CalculatorGolden : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(CalculatorGolden, MatchesThePngBesideItsKeys) {
   const GoldenCase& c = GetParam();
   const std::string base = std::string("tests/golden/calculator/") + c.name;
-  RunResult run = RunProgram({.keys = KeysFrom(base + ".keys"), .shots = true, .dataFile = Bytes{}});
+  RunResult run = RunKeys(KeysFrom(base + ".keys"), true);
   ASSERT_EQ(run.status, 250) << run.output;
   std::string shot = LastShot(run);
   ASSERT_FALSE(shot.empty());
@@ -61,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Calculator, CalculatorGolden,
                          ::testing::Values(GoldenCase{"menu", 85, 125},      // item 1 at y 95
                                            GoldenCase{"entry", -1, -1},      // the month's screen, "12"
                                            GoldenCase{"result", 269, 309}),  // "wroc" at y 279
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<GoldenCase>& param) {
+                           return std::string(param.param.name);
                          });
 
 }  // namespace

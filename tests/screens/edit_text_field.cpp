@@ -10,6 +10,15 @@
 
 namespace {
 
+// The program with these keys, an empty data file and (when asked) the shots.
+RunResult RunKeys(const std::string& keys, bool shots = false) {
+  RunOptions options;
+  options.keys = keys;
+  options.shots = shots;
+  options.dataFile = Bytes{};
+  return RunProgram(options);
+}
+
 // After the intro: the calculator's first date, whose day screen opens empty.
 const std::string kToDayScreen = "down down enter enter";
 // The month and year screens after it, and the calculator's menu is back.
@@ -61,7 +70,7 @@ class EditTextTyping : public ::testing::TestWithParam<TypingCase> {};
 
 TEST_P(EditTextTyping, RedrawsAfterEveryKeyAndTypesInAllButBackspaceAndEnter) {
   const TypingCase& c = GetParam();
-  RunResult run = RunProgram({.keys = kToDayScreen + " " + c.keys + kRestOfDate, .dataFile = Bytes{}});
+  RunResult run = RunKeys(kToDayScreen + " " + c.keys + kRestOfDate);
   ASSERT_EQ(run.status, 250) << run.output;
   std::vector<Frame> frames = EntryFrames(run.trace);
   std::vector<Frame> day;
@@ -91,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "Zmien date : 0 - Styczen - 1980 (Poniedzialek)"},
         TypingCase{"ACharacterTheFontLacksCountsAndBackspaceRemovesIt", "\"1\" byte:200 bs \"2\" enter",
                    {"", "1", "1\\xC8", "1", "12"}, "Zmien date : 12 - Styczen - 1980 (Sobota)"}),
-    [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TypingCase>& param) { return std::string(param.param.name); });
 
 TEST(EditText, StopsAt255CharactersAndBackspaceThenRemovesThe255th) {
   const std::string full(255, '7');
   RunResult run =
-      RunProgram({.keys = kToDayScreen + " \"" + full + "\" \"8\" bs enter" + kRestOfDate, .dataFile = Bytes{}});
+      RunKeys(kToDayScreen + " \"" + full + "\" \"8\" bs enter" + kRestOfDate);
   ASSERT_EQ(run.status, 250) << run.output;
   std::vector<std::string> texts;
   for (size_t n = 0; n <= 255; ++n) texts.push_back(full.substr(0, n));
@@ -118,8 +127,7 @@ std::string LastShot(const RunResult& run) {
 }
 
 TEST(EditText, ATextWiderThanTheCanvasIsClippedAtTheRightEdge) {
-  RunResult run = RunProgram({.keys = kToDayScreen + " \"" + std::string(255, 'W') + "\"", .shots = true,
-                              .dataFile = Bytes{}});
+  RunResult run = RunKeys(kToDayScreen + " \"" + std::string(255, 'W') + "\"", true);
   ASSERT_EQ(run.status, 250) << run.output;
   Image shot;
   ASSERT_TRUE(ReadPng(LastShot(run), &shot));
@@ -129,9 +137,8 @@ TEST(EditText, ATextWiderThanTheCanvasIsClippedAtTheRightEdge) {
 }
 
 TEST(EditText, ACharacterTheFontLacksTakesNoRoom) {
-  RunResult lacking = RunProgram({.keys = kToDayScreen + " \"1\" byte:200 ctrl-a \"2\"", .shots = true,
-                                  .dataFile = Bytes{}});
-  RunResult plain = RunProgram({.keys = kToDayScreen + " \"12\"", .shots = true, .dataFile = Bytes{}});
+  RunResult lacking = RunKeys(kToDayScreen + " \"1\" byte:200 ctrl-a \"2\"", true);
+  RunResult plain = RunKeys(kToDayScreen + " \"12\"", true);
   ASSERT_EQ(lacking.status, 250);
   ASSERT_EQ(plain.status, 250);
   EXPECT_EQ(EntryFrames(lacking.trace).back(), (Frame{"Podaj Dzien", "1\\xC8\\x012"}));
@@ -143,7 +150,7 @@ TEST(EditText, ACharacterTheFontLacksTakesNoRoom) {
 
 TEST(EditText, AFilledTextIsShownAtOnceAndBackspaceRemovesFromItsEnd) {
   // The record editor's day field opens with the new record's day, 1.
-  RunResult run = RunProgram({.keys = kToEditorDay + " bs \"28\" enter", .dataFile = Bytes{}});
+  RunResult run = RunKeys(kToEditorDay + " bs \"28\" enter");
   ASSERT_EQ(run.status, 250) << run.output;
   std::vector<Frame> frames = EntryFrames(run.trace);
   const std::string prompt = "Podaj dzie\\xF1";

@@ -137,7 +137,7 @@ void FileError(int error, FileSite site) {
   std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n", number,
                 unsigned{at.segment}, unsigned{at.offset});
   ConsoleWrite(report);
-  ExitProgram(error);
+  ExitProgram(error);  // kept on purpose: nothing is closed or undone first
 }
 
 // --- the open file
@@ -311,7 +311,7 @@ void AppendRecord(const BirthdayRecord& record) {
   OpenBirthdayFile(kSiteAppendOpen);
   struct stat info;
   if (fstat(handle, &info) != 0) FileError(ErrorNumber(errno), kSiteAppendSeek);
-  // the first place at or past the end: a 1000-byte file gets its new record at place 2
+  // kept on purpose: the first place at or past the end, so a 1000-byte file gets place 2
   uint64_t size = static_cast<uint64_t>(info.st_size);
   SeekRecord(static_cast<uint32_t>((size + kRecordSize - 1) / kRecordSize), kSiteAppendSeek);
   WriteRecord(record, kSiteAppendWrite);

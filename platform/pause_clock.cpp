@@ -15,7 +15,7 @@
 #include <cerrno>
 
 static constexpr int64_t kNsPerMs = 1000000;
-static constexpr int64_t kChainNs = 1 * kNsPerMs;  // how late a pause may start and still be in step
+static constexpr int64_t kChainNs = 2 * kNsPerMs;  // how late a pause may start and still be in step
 
 static int64_t lastDeadline = INT64_MIN / 2;  // no pause yet
 
@@ -34,10 +34,14 @@ int64_t PauseDeadline(uint16_t milliseconds) {
   return lastDeadline;
 }
 
-void SleepUntil(int64_t deadlineNs) {
+bool SleepUntilSignal(int64_t deadlineNs) {
   timespec until{};
   until.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
   until.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != EINTR;
+}
+
+void SleepUntil(int64_t deadlineNs) {
+  while (!SleepUntilSignal(deadlineNs)) {
   }
 }

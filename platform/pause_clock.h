@@ -11,3 +11,5 @@ void UseFineTimerSlack();
 int64_t PauseDeadline(uint16_t milliseconds);
 // Sleeps until the deadline (or returns at once when it has passed); signals do not cut it short.
 void SleepUntil(int64_t deadlineNs);
+// The same, but a caught signal ends the sleep early: false then.
+bool SleepUntilSignal(int64_t deadlineNs);

@@ -113,10 +113,13 @@ bool DeviceNextKey(DeviceKey* key) {
     const ScriptItem& item = settings.script[nextItem++];
     switch (item.step) {
       case ScriptStep::kWait:
-        if (settings.realtime)
-          SleepUntil(ClockNs() + item.value * kNsPerMs);
-        else
+        if (settings.realtime) {
+          int64_t deadline = ClockNs() + item.value * kNsPerMs;
+          while (!SleepUntilSignal(deadline) && !BreakRaised()) {
+          }
+        } else {
           virtualNs += item.value * kNsPerMs;
+        }
         break;
       case ScriptStep::kBreak:
         scriptBreak = true;

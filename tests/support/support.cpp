@@ -84,8 +84,10 @@ std::string RunResult::ExitShotPath() const { return dir + "/shots/exit.png"; }
 
 Bytes RunResult::DataFile() const { return ReadBytes(dir + "/urodziny.dat"); }
 
-int RunCommand(const std::vector<std::string>& argv, const std::string& dir, std::string* output) {
+int RunCommand(const std::vector<std::string>& argv, const std::string& dir, std::string* output,
+               std::string* errors) {
   std::string outPath = dir + "/.stdout";
+  std::string errPath = dir + "/.stderr";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
@@ -93,6 +95,13 @@ int RunCommand(const std::vector<std::string>& argv, const std::string& dir, std
     if (fd >= 0) {
       dup2(fd, 1);
       close(fd);
+    }
+    if (errors != nullptr) {
+      fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        dup2(fd, 2);
+        close(fd);
+      }
     }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -105,6 +114,10 @@ int RunCommand(const std::vector<std::string>& argv, const std::string& dir, std
   if (output != nullptr) {
     Bytes bytes = ReadBytes(outPath);
     output->assign(bytes.begin(), bytes.end());
+  }
+  if (errors != nullptr) {
+    Bytes bytes = ReadBytes(errPath);
+    errors->assign(bytes.begin(), bytes.end());
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

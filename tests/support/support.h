@@ -23,14 +23,15 @@ bool FileExists(const std::string& path);
 std::string MakeTempDir();
 
 struct RunOptions {
-  std::string keys;                    // the --keys script
-  std::string today = "2024-09-15";    // --today; empty: leave it out
-  std::string canvas;                  // --canvas WxH; empty: the default
-  bool shots = false;                  // --shots DIR/shots
-  bool copyBgi = true;                 // copy the repository's bgi/ into DIR/bgi
-  std::optional<Bytes> dataFile;       // urodziny.dat in DIR; nullopt: no file
-  std::vector<std::string> extraArgs;  // more runner options
-  std::string dir;                     // run in this folder; empty: a new temporary one
+  // Every member has an initializer, so designated initializers may leave any of them out.
+  std::string keys{};                    // the --keys script
+  std::string today = "2024-09-15";      // --today; empty: leave it out
+  std::string canvas{};                  // --canvas WxH; empty: the default
+  bool shots = false;                    // --shots DIR/shots
+  bool copyBgi = true;                   // copy the repository's bgi/ into DIR/bgi
+  std::optional<Bytes> dataFile{};       // urodziny.dat in DIR; nullopt: no file
+  std::vector<std::string> extraArgs{};  // more runner options
+  std::string dir{};                     // run in this folder; empty: a new temporary one
 };
 
 struct RunResult {
@@ -44,8 +45,10 @@ struct RunResult {
 };
 
 RunResult RunProgram(const RunOptions& options);
-// Runs any command line in dir, with standard output captured; returns the exit status.
-int RunCommand(const std::vector<std::string>& argv, const std::string& dir, std::string* output);
+// Runs any command line in dir, with standard output (and, when errors is given, standard
+// error) captured; returns the exit status.
+int RunCommand(const std::vector<std::string>& argv, const std::string& dir, std::string* output,
+               std::string* errors = nullptr);
 
 // Trace lines that start with prefix, in order.
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& trace,

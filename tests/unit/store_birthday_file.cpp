@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -98,6 +99,7 @@ class StoreTest : public ::testing::Test {
     path = dir + "/urodziny.dat";
     BindBirthdayFile(path.c_str());
   }
+  void TearDown() override { std::filesystem::remove_all(dir); }
 
   struct Outcome {
     int status;

@@ -184,6 +184,20 @@ TEST(RecordEditor, MonthWithoutAName) {
   }
 }
 
+// "Zapisywanie ..." stands at (centerX, centerY - 40) of the canvas in use.
+TEST(RecordEditor, SavingNoticeFollowsTheCanvas) {
+  RunOptions options;
+  options.keys = kAdd + kOk;
+  options.canvas = "640x350";
+  options.dataFile = Bytes{};
+  RunResult run = RunProgram(options);
+  ASSERT_EQ(run.status, 250);
+  int notice = FindLine(run.trace, Text(319, 134, "Zapisywanie ..."));
+  ASSERT_GE(notice, 0);
+  EXPECT_EQ(run.trace[static_cast<size_t>(notice + 1)], "PauseMs 400");
+  EXPECT_EQ(run.DataFile(), RecordBytes("", "", "", 1, 1, 0));
+}
+
 // The editor on Ola's record, straight after it was read.
 TEST(RecordEditor, GoldenEditor) {
   RunResult run = RunList(KeysFile("tests/golden/list/editor-ola.keys"), Fixture(), true);

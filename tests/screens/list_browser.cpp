@@ -80,6 +80,25 @@ TEST(ListBrowser, FirstDrawingOfTableAndRows) {
   EXPECT_EQ(FinalScreen(run.trace), expected);
 }
 
+// On a 640 x 350 canvas the rows are (349 - 100) div 20 = 12 pixels apart and the column lines
+// reach y 349.
+TEST(ListBrowser, LayoutFollowsTheCanvasHeight) {
+  RunOptions options;
+  options.keys = kEdit + " down";
+  options.canvas = "640x350";
+  options.dataFile = People(1, 3);
+  RunResult run = RunProgram(options);
+  ASSERT_EQ(run.status, 250);
+  EXPECT_EQ(Count(run.trace, "Line 308 100 308 349"), 1);
+  EXPECT_EQ(Count(run.trace, "Line 0 340 639 340"), 1);
+  EXPECT_EQ(Count(run.trace, "Line 0 352 639 352"), 0);
+  std::vector<std::string> screen = FinalScreen(run.trace);
+  EXPECT_EQ(FirstColumn(screen), (std::vector<std::string>{Text(10, 112, "1) Imie1"), Text(10, 124, "2) Imie2"),
+                                                           Text(10, 136, "3) Imie3")}));
+  EXPECT_EQ(ColourBefore(screen, Text(10, 124, "2) Imie2")), "4");
+  EXPECT_EQ(Count(screen, Text(574, 136, std::to_string(YearOf(3)))), 1);
+}
+
 // The highlighted row is red, every other row and the table blue; when the highlight moves,
 // the old row is drawn over in blue.
 TEST(ListBrowser, HighlightColours) {

@@ -12,28 +12,6 @@ namespace {
 const std::vector<std::string> kMainItems = {"Pokaz urodziny", "Edytuj spis urodzin", "Kalkulator dat",
                                              "Informacje", "Wyjscie"};
 
-// The colour each menu item was drawn in during the pass just before the n-th key wait
-// (counting from 1), read from the trace: SetColor lines followed by OutTextXY at x 239.
-std::vector<int> ItemColoursBeforeWait(const std::vector<std::string>& trace, int n) {
-  int waits = 0;
-  size_t end = 0;
-  for (size_t i = 0; i < trace.size(); ++i) {
-    if (trace[i].rfind("WaitKey ", 0) == 0 && ++waits == n) {
-      end = i;
-      break;
-    }
-  }
-  std::vector<int> colours;
-  int colour = -1;
-  size_t start = end;
-  while (start > 0 && trace[start - 1].rfind("WaitKey ", 0) != 0 && trace[start - 1] != "ClearDevice") --start;
-  for (size_t i = start; i < end; ++i) {
-    if (trace[i].rfind("SetColor ", 0) == 0) colour = std::stoi(trace[i].substr(9));
-    if (trace[i].rfind("OutTextXY 239 ", 0) == 0) colours.push_back(colour);
-  }
-  return colours;
-}
-
 // The colours of the menu items drawn after the last WaitKey line of the trace.
 std::vector<int> ColoursAfterLastKey(const std::vector<std::string>& trace, size_t from = 0) {
   for (size_t i = from; i < trace.size(); ++i)
@@ -75,7 +53,7 @@ TEST(MainMenu, DrawsItsItemsUnderTheHeaderWithItemOneRed) {
   const int ys[] = {79, 158, 237, 316, 395};
   for (size_t i = 0; i < kMainItems.size(); ++i)
     EXPECT_GE(FindLine(run.trace, "OutTextXY 239 " + std::to_string(ys[i]) + " \"" + kMainItems[i] + "\""), 0);
-  EXPECT_EQ(ItemColoursBeforeWait(run.trace, 1), HighlightOn(1));
+  EXPECT_EQ(ColoursAfterLastKey(run.trace), HighlightOn(1));
   EXPECT_EQ(run.trace.back(), "EndOfScript");
   ExpectMatchesGolden(run.ShotPath(1), "tests/golden/menu/main_menu.png");
 }
@@ -108,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CapitalPMovesDown", "\"P\"", 2, 1}, KeyCase{"CapitalHMovesUp", "\"PPH\"", 2, 3},
                       KeyCase{"LowerCaseOnlySounds", "\"ph\"", 1, 2}, KeyCase{"EscapeOnlySounds", "esc", 1, 1},
                       KeyCase{"OtherBytesOnlySound", "byte:0 byte:255 tab ctrl-c", 1, 4}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
 
 TEST(MainMenu, EnterAtOnceChoosesTheFirstItem) {
   RunResult run = RunProgram({.keys = "enter", .dataFile = Bytes{}});

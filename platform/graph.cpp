@@ -19,7 +19,7 @@
 #include "platform/trace.h"
 
 constexpr size_t kDirectoryMax = 80;  // InitGraph keeps at most this much of the directory
-constexpr int kMaxCharSize = 10;      // text sizes run from 1 to 10
+constexpr int kMaxBitmapSize = 10;    // the 8 x 8 font is drawn at sizes 1 to 10
 constexpr int64_t kMaxYRadius = int64_t{1} << 17;  // keeps Circle's error terms in 64 bits
 constexpr int16_t kNoAdapter = -2;    // InitGraph's driver on failure, as the old kernel's codes
 constexpr int16_t kNoDriverFile = -3;
@@ -170,18 +170,19 @@ void SetTextStyle(int16_t font, int16_t direction, int16_t size) {
   }
 }
 
-static int CharSize(int16_t size) {
+static int BitmapSize(int16_t size) {
   if (size < 1) return 1;
-  return size > kMaxCharSize ? kMaxCharSize : size;
+  return size > kMaxBitmapSize ? kMaxBitmapSize : size;
 }
 
+// The stroked font clamps its size to the sizes its file has maps for.
 void OutTextXY(int16_t x, int16_t y, const ShortText& text) {
   TraceWithText("OutTextXY", {x, y}, text);
   RequireOpen();
   if (textFont == SmallFont && smallFontLoaded)
-    DrawStrokeText(x, y, text, CharSize(textSize), drawColour);
+    DrawStrokeText(x, y, text, textSize, drawColour);
   else if (textFont == DefaultFont)
-    DrawBitmapText(x, y, text, CharSize(textSize), drawColour);
+    DrawBitmapText(x, y, text, BitmapSize(textSize), drawColour);
   else
     DrawBitmapText(x, y, text, 1, drawColour);  // a font that did not load: 8 x 8 at size 1
 }

@@ -1,0 +1,180 @@
+// Kernel text: placement by the top-left corner, the bitmap font's sizes, the small
+// stroked font through OutTextXY, and the fall-back when LITT.CHR will not load.
+#include <optional>
+
+#include "platform/headless/shot_png.h"
+#include "platform/stroke_font.h"
+#include "tests/unit/kernel_fixture.h"
+
+// The bitmap font's capital E, as a reader sees it.
+static const char* const kLetterE[8] = {
+    "XXXXXX..",  //
+    "X.......",  //
+    "X.......",  //
+    "XXXXX...",  //
+    "X.......",  //
+    "X.......",  //
+    "XXXXXX..",  //
+    "........",  //
+};
+
+static PixelSet LetterE(int x, int y, int size) {
+  PixelSet out;
+  for (int row = 0; row < 8; ++row)
+    for (int column = 0; column < 8; ++column)
+      if (kLetterE[row][column] == 'X')
+        for (int dy = 0; dy < size; ++dy)
+          for (int dx = 0; dx < size; ++dx) {
+            int px = x + column * size + dx, py = y + row * size + dy;
+            if (px >= 0 && py >= 0 && px < FrameWidth() && py < FrameHeight()) out.insert({px, py});
+          }
+  return out;
+}
+
+static PixelSet DrawnText(int16_t x, int16_t y, const char* text) {
+  ClearDevice();
+  OutTextXY(x, y, MakeText(text));
+  return DrawnPixels();
+}
+
+TEST(KernelText, BitmapTextIsPlacedByItsTopLeftCornerAndScaled) {
+  OpenCanvas();
+  struct Case {
+    int16_t size;  // as given to SetTextStyle
+    int drawn;     // the size it draws at
+    int16_t x, y;
+  };
+  const Case cases[] = {
+      {1, 1, 100, 50}, {3, 3, 100, 50}, {0, 1, 7, 9},  {-4, 1, 7, 9},
+      {10, 10, 0, 0},  {11, 10, 0, 0},  {32767, 10, 0, 0}, {2, 2, -5, -7},  // clipped at the corner
+  };
+  for (const Case& c : cases) {
+    SetTextStyle(DefaultFont, HorizDir, c.size);
+    EXPECT_EQ(DrawnText(c.x, c.y, "E"), LetterE(c.x, c.y, c.drawn)) << "size " << c.size;
+  }
+}
+
+// Every glyph of the 8 x 8 font at sizes 1 and 2, for the eye and against change.
+TEST(KernelText, BitmapFontSheetMatchesItsGolden) {
+  std::string dir = MakeTempDir();
+  OpenCanvas(264, 192);
+  SetBkColor(15);
+  ClearDevice();
+  SetColor(1);
+  for (int16_t size = 1; size <= 2; ++size) {
+    SetTextStyle(DefaultFont, HorizDir, size);
+    int top = size == 1 ? 4 : 68;
+    for (int row = 0; row < 6; ++row) {
+      ShortText line{};
+      for (int c = 32 + 16 * row; c < 48 + 16 * row && c <= 126; ++c) AppendChar(&line, static_cast<uint8_t>(c));
+      OutTextXY(4, static_cast<int16_t>(top + row * 10 * size), line);
+    }
+  }
+  ASSERT_TRUE(WriteShot((dir + "/sheet.png").c_str(), FramePixels(), FrameWidth(), FrameHeight()));
+  ExpectMatchesGolden(dir + "/sheet.png", "tests/golden/kernel/bitmap_font.png");
+}
+
+TEST(KernelText, CharactersOutsideTheFontTakeNoRoom) {
+  OpenCanvas();
+  PixelSet expected = LetterE(20, 20, 1);
+  expected.merge(LetterE(28, 20, 1));
+  EXPECT_EQ(DrawnText(20, 20, "E\x01\xF1\x7F" "E"), expected);
+}
+
+TEST(KernelText, TextLeavesTheCurrentPositionAlone) {
+  OpenCanvas();
+  MoveTo(300, 300);
+  OutTextXY(10, 10, MakeText("E"));
+  LineTo(302, 300);
+  PixelSet expected = LetterE(10, 10, 1);
+  expected.insert({{300, 300}, {301, 300}, {302, 300}});
+  EXPECT_EQ(DrawnPixels(), expected);
+}
+
+// Through the kernel, font 2 at size 5 draws what the stroked font draws, in the
+// current colour, its cell's top-left corner at the point given.
+TEST(KernelText, SmallFontDrawsThroughTheStrokeFont) {
+  OpenCanvas();
+  SetColor(1);
+  SetTextStyle(SmallFont, HorizDir, 5);
+  ASSERT_TRUE(StrokeFontLoaded());
+  PixelSet title = DrawnText(264, 30, "SOLBERIANTUS");
+  ASSERT_FALSE(title.empty());
+  for (const Pixel& p : title) {
+    EXPECT_GE(p.first, 264);
+    EXPECT_GE(p.second, 30);
+    EXPECT_EQ(ColourAt(p.first, p.second), 1);
+  }
+  ClearDevice();
+  DrawStrokeText(264, 30, MakeText("SOLBERIANTUS"), 5, 1);
+  EXPECT_EQ(DrawnPixels(), title);
+  PixelSet moved;
+  for (const Pixel& p : DrawnText(270, 41, "SOLBERIANTUS")) moved.insert({p.first - 6, p.second - 11});
+  EXPECT_EQ(moved, title);
+}
+
+// LITT.CHR in the two places InitGraph's files are looked for, whole or spoiled: the
+// stroked font when one of them loads, otherwise the 8 x 8 font at size 1, silently.
+TEST(KernelText, SmallFontFallsBackToTheBitmapFontAtSize1) {
+  Bytes good = ReadBytes(SourcePath("bgi/LITT.CHR"));
+  ASSERT_GT(good.size(), 100u);
+  Bytes flipped = good;
+  flipped[flipped.size() / 2] ^= 0x10;
+  struct Case {
+    const char* what;
+    std::optional<Bytes> inBgi, inCurrent;
+    bool stroked;
+  };
+  const Case cases[] = {
+      {"in bgi/", good, std::nullopt, true},
+      {"in the current folder only", std::nullopt, good, true},
+      {"spoiled in bgi/, whole in the current folder", Bytes{1, 2, 3}, good, true},
+      {"nowhere", std::nullopt, std::nullopt, false},
+      {"empty", Bytes{}, std::nullopt, false},
+      {"truncated", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)), std::nullopt, false},
+      {"one longer", Concat({good, Bytes{0}}), std::nullopt, false},
+      {"a byte changed", flipped, std::nullopt, false},
+      {"not a font", Bytes(good.size(), 0x41), std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    std::string dir = EnterNewFolder(true);
+    std::filesystem::remove(dir + "/bgi/LITT.CHR");
+    if (c.inBgi) WriteBytes(dir + "/bgi/LITT.CHR", *c.inBgi);
+    if (c.inCurrent) WriteBytes(dir + "/LITT.CHR", *c.inCurrent);
+    OpenGraph();
+    SetTextStyle(SmallFont, HorizDir, 5);
+    DrawnText(30, 40, "Abc");
+    std::vector<uint8_t> drawn = Canvas();
+
+    ClearDevice();
+    if (c.stroked) {
+      DrawStrokeText(30, 40, MakeText("Abc"), 5, 15);
+    } else {
+      SetTextStyle(DefaultFont, HorizDir, 1);
+      OutTextXY(30, 40, MakeText("Abc"));
+    }
+    EXPECT_EQ(drawn, Canvas()) << c.what;
+    EXPECT_EQ(StrokeFontLoaded(), c.stroked) << c.what;
+  }
+}
+
+// A font that failed to load is not tried again until the next InitGraph; fonts other
+// than 0 and 2 have no file and draw as the fall-back does.
+TEST(KernelText, FontFileIsTriedOncePerInitGraph) {
+  std::string dir = EnterNewFolder(true);
+  Bytes good = ReadBytes(dir + "/bgi/LITT.CHR");
+  std::filesystem::remove(dir + "/bgi/LITT.CHR");
+  OpenGraph();
+  SetTextStyle(SmallFont, HorizDir, 5);
+  PixelSet fallBack = DrawnText(30, 40, "Abc");
+  WriteBytes(dir + "/bgi/LITT.CHR", good);
+  SetTextStyle(SmallFont, HorizDir, 5);
+  EXPECT_EQ(DrawnText(30, 40, "Abc"), fallBack);
+  SetTextStyle(1, HorizDir, 5);
+  EXPECT_EQ(DrawnText(30, 40, "Abc"), fallBack);
+
+  OpenGraph();
+  SetTextStyle(SmallFont, HorizDir, 5);
+  EXPECT_NE(DrawnText(30, 40, "Abc"), fallBack);
+  EXPECT_TRUE(StrokeFontLoaded());
+}

@@ -288,6 +288,19 @@ void CloseBirthdayFile(FileSite site) {
   if (close(fd) != 0 && errno != EINTR) FileError(ErrorNumber(errno), site);
 }
 
+int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size) {
+  if (handle < 0) return -1;
+  uint32_t got = 0;
+  while (got < size) {
+    ssize_t n = pread(handle, bytes + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;  // the end of the file
+    got += static_cast<uint32_t>(n);
+  }
+  return got;
+}
+
 // --- composite operations
 
 void ReadRecordAt(uint32_t index, BirthdayRecord* record) {

@@ -71,6 +71,11 @@ void WriteRecord(const BirthdayRecord& record, FileSite site);
 void TruncateAtPosition(FileSite site);
 void CloseBirthdayFile(FileSite site);
 
+// For the month view's block scan (store/month_scan.cpp): up to size bytes of the open file
+// from byte offset, fewer only at its end; the position does not move. -1 on any failure,
+// which is not reported: the caller falls back to the primitives, which report it.
+int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size);
+
 // Composite operations: each opens the file, does its work and closes it.
 void ReadRecordAt(uint32_t index, BirthdayRecord* record);
 void OverwriteRecordAt(uint32_t index, const BirthdayRecord& record);

@@ -1,14 +1,26 @@
 // The month view: a Monday-first calendar grid of one month, with that month's birthdays
 // listed in the left margin and their day numbers marked large in light red.
+//
+// Design note. The old program found each day's birthdays by reading the whole file, record
+// by record, once for every day of the month. The drawing here makes the same calls in the
+// same order, but finds the records with the block scan (store/month_scan.h): a pass or two
+// over the file per drawing, then only the matching records are read. What the block scan
+// cannot serve (a failed read, a file that is not whole records, one day with more
+// birthdays than it holds) is scanned record by record as before, so every failure comes
+// at the same record and the same moment; workRecord is left as the last day's scan left it.
 #include "app/activities.h"
+#include "app/month_view.h"
 #include "app/state.h"
 #include "calendar/calendar.h"
 #include "calendar/convert.h"
 #include "screen/screen.h"
+#include "store/month_scan.h"
 
 static constexpr int16_t kNormalSize = 5;
 static constexpr int16_t kLineSize = 3;
 static constexpr int16_t kMarkedSize = 7;
+
+static int16_t Wrap16(int value) { return static_cast<int16_t>(value); }  // 16-bit arithmetic
 
 // A blank, or a blank, the nickname in double quotes and a blank.
 static ShortText NicknamePart(const ShortText& nickname) {
@@ -16,7 +28,7 @@ static ShortText NicknamePart(const ShortText& nickname) {
   return Join(Join(MakeText(" \""), nickname), "\" ");
 }
 
-// «15 - Urodziny Jan "Janek" Kowalski»
+// «15 - Urodziny Jan "Janek" Kowalski», the nickname part already in the record.
 static ShortText BirthdayLine(uint16_t dayNumber, const BirthdayRecord& record) {
   ShortText line = Join(NumberToText(dayNumber), " - Urodziny ");
   line = Join(line, record.firstName);
@@ -24,52 +36,98 @@ static ShortText BirthdayLine(uint16_t dayNumber, const BirthdayRecord& record) 
   return Join(line, record.lastName);
 }
 
-static void DrawMonth() {
+// Month and day compared as whole numbers; the year plays no part.
+static bool FallsOn(const BirthdayRecord& record, uint16_t dayNumber) {
+  return record.month == viewMonth && record.day == dayNumber;
+}
+
+// The birthday line of workRecord, and the style that marks the day's number.
+static void DrawBirthday(uint16_t dayNumber, uint16_t* lineCount) {
+  SetTextStyle(SmallFont, HorizDir, kLineSize);
+  SetColor(kBlue);
+  workRecord.nickname = NicknamePart(workRecord.nickname);
+  // Kept on purpose: the line's y is 16-bit, so past 6553 lines it wraps like the old one.
+  OutTextXY(10, Wrap16(10 * *lineCount + 10), BirthdayLine(dayNumber, workRecord));
+  ++*lineCount;
+  SetTextStyle(SmallFont, HorizDir, kMarkedSize);
+  SetColor(kLightRed);
+}
+
+// The old program's scan of one day: every record from the first, into workRecord.
+static void ScanDayByRecord(uint16_t dayNumber, uint16_t* lineCount) {
+  while (!AtEndOfFile(kSiteMonthEnd)) {
+    ReadRecord(&workRecord, kSiteMonthRead);
+    if (FallsOn(workRecord, dayNumber)) DrawBirthday(dayNumber, lineCount);
+  }
+}
+
+// The same from the held matches: only the day's own records are read.
+static void DrawHeldDay(uint16_t dayNumber, uint16_t* lineCount) {
+  if (monthMatches.dayTotal[dayNumber] == 0) return;
+  for (uint32_t i = 0; i < monthMatches.held; ++i) {
+    if (monthMatches.day[i] != dayNumber) continue;
+    SeekRecord(monthMatches.place[i], kSiteMonthRewind);
+    ReadRecord(&workRecord, kSiteMonthRead);
+    if (FallsOn(workRecord, dayNumber)) DrawBirthday(dayNumber, lineCount);
+  }
+}
+
+// After a held last day: workRecord as the record scan leaves it, the file's last record
+// with its nickname part when that record was a birthday of the day.
+static void LeaveLastRecord(uint16_t lastDay) {
+  if (monthMatches.records == 0) return;  // an empty file reads nothing
+  SeekRecord(monthMatches.records - 1, kSiteMonthRewind);
+  ReadRecord(&workRecord, kSiteMonthRead);
+  if (FallsOn(workRecord, lastDay)) workRecord.nickname = NicknamePart(workRecord.nickname);
+}
+
+void DrawMonth() {
   ClearDevice();
   SetColor(kBlue);
   SetTextStyle(SmallFont, HorizDir, kNormalSize);
-  DrawBanner(static_cast<int16_t>(centerX + 100), 40, 20, 160);
-  OutTextXY(static_cast<int16_t>(centerX + 40), 25,
+  DrawBanner(Wrap16(centerX + 100), 40, 20, 160);
+  OutTextXY(Wrap16(centerX + 40), 25,
             Join(Join(MonthName(viewMonth), " "), NumberToText(viewYear)));
   int16_t maxX = GetMaxX();
   int16_t maxY = GetMaxY();
+  int16_t rowPitch = Wrap16((maxY - 200) / 6);
+  int16_t columnWidth = Wrap16((maxX - 200) / 7);
   for (int16_t i = 0; i <= 6; ++i) {
-    int16_t y = static_cast<int16_t>(((maxY - 200) / 6) * i + 100);
+    int16_t y = Wrap16(Wrap16(rowPitch * i) + 100);
     Line(200, y, maxX, y);
   }
   for (int16_t i = 0; i <= 7; ++i) {
-    int16_t x = static_cast<int16_t>(((maxX - 200) / 7) * i + 200);
-    Line(x, 100, x, static_cast<int16_t>(maxY - 100));
+    int16_t x = Wrap16(Wrap16(columnWidth * i) + 200);
+    Line(x, 100, x, Wrap16(maxY - 100));
   }
   int16_t firstWeekday = DayOfWeek(Date{1, viewMonth, viewYear});
   if (firstWeekday == 0) firstWeekday = 7;  // Sunday stands last
   int16_t gridRow = 0;
   uint16_t lineCount = 0;
   OpenBirthdayFile(kSiteMonthOpen);
-  int16_t lastCell = static_cast<int16_t>(
-      DaysInMonth(static_cast<uint8_t>(viewMonth), static_cast<int16_t>(viewYear)) + firstWeekday - 1);
+  uint8_t lastDay = DaysInMonth(static_cast<uint8_t>(viewMonth), static_cast<int16_t>(viewYear));
+  bool blocks = true;     // the block scan serves; once it cannot, every later day is by record
+  bool dayHeld = false;
+  int16_t lastCell = Wrap16(lastDay + firstWeekday - 1);
   for (int16_t cellIndex = firstWeekday; cellIndex <= lastCell; ++cellIndex) {
     uint16_t dayNumber = static_cast<uint16_t>(cellIndex - firstWeekday + 1);
     SeekRecord(0, kSiteMonthRewind);
     SetColor(kBlue);
     SetTextStyle(SmallFont, HorizDir, kNormalSize);
-    while (!AtEndOfFile(kSiteMonthEnd)) {
-      ReadRecord(&workRecord, kSiteMonthRead);
-      if (workRecord.month != viewMonth || workRecord.day != dayNumber) continue;
-      SetTextStyle(SmallFont, HorizDir, kLineSize);
-      SetColor(kBlue);
-      workRecord.nickname = NicknamePart(workRecord.nickname);
-      // Kept on purpose: the line's y is 16-bit, so past 6553 lines it wraps like the old one.
-      OutTextXY(10, static_cast<int16_t>(10 * lineCount + 10), BirthdayLine(dayNumber, workRecord));
-      ++lineCount;
-      SetTextStyle(SmallFont, HorizDir, kMarkedSize);
-      SetColor(kLightRed);
-    }
-    int16_t column = static_cast<int16_t>(cellIndex - 7 * gridRow);
-    OutTextXY(static_cast<int16_t>(((maxX - 200) / 7) * column + 175),
-              static_cast<int16_t>(((maxY - 200) * gridRow) / 6 + 125), NumberToText(dayNumber));
+    if (blocks && (dayNumber == 1 || dayNumber > monthMatches.lastHeld))
+      blocks = HoldDaysFrom(viewMonth, static_cast<uint8_t>(dayNumber), lastDay);
+    dayHeld = blocks && dayNumber <= monthMatches.lastHeld;
+    if (dayHeld)
+      DrawHeldDay(dayNumber, &lineCount);
+    else
+      ScanDayByRecord(dayNumber, &lineCount);
+    int16_t column = Wrap16(cellIndex - 7 * gridRow);
+    // Kept on purpose: the row's product is 16-bit before it is divided, as in the old one.
+    OutTextXY(Wrap16(Wrap16(columnWidth * column) + 175),
+              Wrap16(Wrap16((maxY - 200) * gridRow) / 6 + 125), NumberToText(dayNumber));
     if (cellIndex % 7 == 0) ++gridRow;
   }
+  if (dayHeld) LeaveLastRecord(lastDay);
   CloseBirthdayFile(kSiteMonthClose);
 }
 

@@ -21,8 +21,8 @@
 constexpr size_t kDirectoryMax = 80;  // InitGraph keeps at most this much of the directory
 constexpr int kMaxBitmapSize = 10;    // the 8 x 8 font is drawn at sizes 1 to 10
 constexpr int64_t kMaxYRadius = int64_t{1} << 17;  // keeps Circle's error terms in 64 bits
-constexpr int16_t kNoAdapter = -2;    // InitGraph's driver on failure, as the old kernel's codes
-constexpr int16_t kNoDriverFile = -3;
+constexpr int16_t kNoAdapter = -2;    // InitGraph's driver on failure: no adapter found,
+constexpr int16_t kNoDriverFile = -3;  // or no valid driver file in either place
 constexpr char kDriverFile[] = "EGAVGA.BGI";
 constexpr char kSmallFontFile[] = "LITT.CHR";
 
@@ -159,6 +159,7 @@ void ClearDevice() {
   positionY = 0;
 }
 
+// Text is always drawn across; the direction is traced and otherwise not looked at.
 void SetTextStyle(int16_t font, int16_t direction, int16_t size) {
   Trace("SetTextStyle", {font, direction, size});
   RequireOpen();

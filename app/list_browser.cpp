@@ -59,6 +59,7 @@ int16_t BrowseBirthdays() {
   do {
     uint8_t passRows = rowsShown;
     anyShown = false;
+    // Kept on purpose: the rows are drawn over themselves without a clear; only the colours change.
     for (uint8_t r = 1; r <= passRows; ++r) {
       SetColor(r == highlightRow ? kRed : kBlue);
       // At the position the previous row left: just past its record, or record 0.
@@ -69,6 +70,7 @@ int16_t BrowseBirthdays() {
       rowsShown = r;
       anyShown = true;
     }
+    // Kept on purpose: one character at a time, so a typed capital P or H moves like its arrow.
     key = WaitKey();
     if (key == kScanDown) {
       if (highlightRow < rowsShown) {

@@ -96,6 +96,7 @@ void ListMaintenance() {
       }
     } else if (choice == 3) {
       choice = BrowseBirthdays();
+      // Kept on purpose: no confirmation and no message; the record goes as soon as it is chosen.
       if (choice != -1) DeleteRecordAt(static_cast<uint32_t>(choice - 1), &workRecord);
     } else if (choice == 4) {
       return;

@@ -1,6 +1,5 @@
 // "Edytuj spis urodzin" through the runner: the submenu, adding, deleting, cancelling, and a
 // missing data file; every file is checked byte by byte against fixtures made here.
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,21 @@ namespace {
 
 const std::string kOk = Times(6, "down") + " enter";       // editor item 7, from item 1
 const std::string kCancel = Times(7, "down") + " enter";   // editor item 8
+
+// The location XXXX:XXXX of a report "Runtime error 002 at XXXX:XXXX." CR LF; empty when the
+// output is anything else.
+std::string ErrorTwoLocation(const std::string& output) {
+  const std::string head = "Runtime error 002 at ", tail = ".\r\n";
+  if (output.size() != head.size() + 9 + tail.size() || output.compare(0, head.size(), head) != 0 ||
+      output.compare(head.size() + 9, tail.size(), tail) != 0)
+    return "";
+  std::string location = output.substr(head.size(), 9);
+  for (size_t i = 0; i < 9; ++i) {
+    bool hex = (location[i] >= '0' && location[i] <= '9') || (location[i] >= 'A' && location[i] <= 'F');
+    if (i == 4 ? location[i] != ':' : !hex) return "";
+  }
+  return location;
+}
 
 bool InSubmenuAtItem1(const RunResult& run) {
   return ColourBefore(FinalScreen(run.trace), Text(239, 95, "Dodaj urodziny")) == "4";
@@ -110,7 +124,6 @@ TEST(ListMaintenance, CancelLeavesTheFileAsItWas) {
 // Without "urodziny.dat": editing and deleting end when the browser opens it, on the empty
 // table; adding lets the editor run and ends at "OK", after the notice and the pause.
 TEST(ListMaintenance, MissingFile) {
-  const std::regex report("Runtime error 002 at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n");
   std::string location[3];
   const std::string scripts[3] = {kEdit + " enter", kDelete + " enter",
                                   kAdd + " enter \"Ola\" enter" + kOk};
@@ -118,9 +131,8 @@ TEST(ListMaintenance, MissingFile) {
     SCOPED_TRACE(scripts[i]);
     RunResult run = RunList(scripts[i], std::nullopt);
     EXPECT_EQ(run.status, 2);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.output, match, report)) << run.output;
-    location[i] = match[1];
+    location[i] = ErrorTwoLocation(run.output);
+    ASSERT_NE(location[i], "") << run.output;
     ASSERT_GE(run.trace.size(), 2u);
     EXPECT_EQ(run.trace.back(), "Exit 2");
     EXPECT_FALSE(FileExists(run.dir + "/urodziny.dat"));

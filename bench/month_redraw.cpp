@@ -91,9 +91,10 @@ void PutSlot(uint8_t* at, const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) at[1 + i] = static_cast<uint8_t>(text[i]);
 }
 
-// records people; kInMonth of them spread over the month drawn, the rest in other months.
-std::string DataFile(int records) {
-  std::string path = folder + "/people-" + std::to_string(records) + ".dat";
+// records people; kInMonth of them spread over the month drawn, the rest in other months,
+// or (spread) every month and day in turn, as a real list would be.
+std::string DataFile(int records, bool spread = false) {
+  std::string path = folder + "/people-" + std::to_string(records) + (spread ? "-spread" : "") + ".dat";
   if (std::filesystem::exists(path)) return path;
   std::vector<uint8_t> bytes(static_cast<size_t>(records) * kRecordSize, 0);
   for (int i = 0; i < records; ++i) {
@@ -104,6 +105,7 @@ std::string DataFile(int records) {
     bool inMonth = i % (records / kInMonth) == records / kInMonth / 2;
     uint16_t day = static_cast<uint16_t>(i % 28 + 1);
     uint16_t month = inMonth ? kMonth : static_cast<uint16_t>(i % 11 + (i % 11 + 1 >= kMonth ? 2 : 1));
+    if (spread) month = static_cast<uint16_t>(i / 28 % 12 + 1);
     r[768] = static_cast<uint8_t>(day);
     r[770] = static_cast<uint8_t>(month);
     r[772] = static_cast<uint8_t>(1990 & 0xFF);
@@ -142,6 +144,12 @@ std::vector<uint8_t> Canvas() { return std::vector<uint8_t>(FramePixels(), Frame
 
 void BM_Redraw(benchmark::State& state) {
   UseFile(DataFile(static_cast<int>(state.range(0))));
+  for (auto _ : state) DrawMonth();
+}
+
+// A twelfth of the file in the month: most lines fall below the canvas and are clipped.
+void BM_RedrawSpread(benchmark::State& state) {
+  UseFile(DataFile(static_cast<int>(state.range(0)), true));
   for (auto _ : state) DrawMonth();
 }
 
@@ -186,6 +194,7 @@ void BM_BlockPass(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Redraw)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawSpread)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawRecordByRecord)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DrawingOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClearDevice)->Unit(benchmark::kMicrosecond);

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-// Matches held at once (40 KB); a month with more is taken in turns of whole days.
-constexpr uint32_t kHeldMatchMax = 8192;
+// Matches held at once (80 KB): a twelfth of a 100,000-record list fits in one pass; a
+// month with more is taken in turns of whole days.
+constexpr uint32_t kHeldMatchMax = 16384;
 
 // What the passes found in the open file, for one drawing of one month. A match is a whole
 // record whose month is the month drawn and whose day is 1 to the month's last day.

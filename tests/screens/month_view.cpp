@@ -1,11 +1,14 @@
 // The month view through the runner: the grid and its day numbers, the birthday lines and
 // marks, stepping between months and years, the keys it ignores, the file's failures, many
 // birthdays in one month.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "store/month_scan.h"
 #include "tests/screens/month_model.h"
 #include "tests/support/support.h"
 
@@ -288,6 +291,22 @@ TEST(MonthFile, MissingFileEndsTheProgramAfterTheGrid) {
   EXPECT_FALSE(FileExists(run.dir + "/urodziny.dat"));
 }
 
+// A data file that cannot be read in blocks (a FIFO: a positioned read fails) is scanned
+// record by record, which finds it at its end at once: the plain grid, no failure.
+TEST(MonthFile, UnreadableInBlocksDrawsAsTheRecordScan) {
+  std::string dir = MakeTempDir();
+  ASSERT_EQ(mkfifo((dir + "/urodziny.dat").c_str(), 0644), 0);
+  RunOptions options;
+  options.keys = "enter right";
+  options.dir = dir;
+  RunResult run = RunProgram(options);
+  ASSERT_EQ(run.status, 250) << run.output;
+  auto drawings = DrawingsIn(run.trace);
+  ASSERT_EQ(drawings.size(), 2u);
+  EXPECT_EQ(drawings[0], Drawing(kNone, 9, 2024));
+  EXPECT_EQ(drawings[1], Drawing(kNone, 10, 2024));
+}
+
 struct BrokenCase {
   const char* name;
   std::vector<Someone> whole;  // the whole records
@@ -346,6 +365,16 @@ std::vector<Someone> Crowd(const std::vector<std::pair<int, int>>& daysAndCounts
   return out;
 }
 
+// More birthdays on one day than the view holds at once.
+constexpr int kTooMany = static_cast<int>(kHeldMatchMax) + 100;
+
+// The days given, each with a sixteenth of what is held: more than fit at once in all.
+std::vector<std::pair<int, int>> SpreadOver(const std::vector<int>& days) {
+  std::vector<std::pair<int, int>> out;
+  for (int day : days) out.push_back({day, static_cast<int>(kHeldMatchMax) / 16 + day});
+  return out;
+}
+
 struct CrowdCase {
   const char* name;
   std::vector<std::pair<int, int>> daysAndCounts;
@@ -368,12 +397,10 @@ TEST_P(CrowdedMonth, DrawsEveryBirthdayInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, CrowdedMonth,
-    ::testing::Values(CrowdCase{"SpreadOverTheMonth", {{1, 400}, {2, 400}, {9, 400}, {15, 600}, {16, 400}, {17, 400},
-                                                       {18, 400}, {19, 400}, {20, 400}, {21, 400}, {22, 400}, {23, 400},
-                                                       {24, 400}, {25, 400}, {26, 400}, {27, 400}, {28, 400}, {29, 400},
-                                                       {30, 400}, {3, 400}, {4, 400}, {5, 400}}},
-                      CrowdCase{"OneDayTooManyToHold", {{3, 20}, {14, 9000}, {15, 5}, {30, 10}}},
-                      CrowdCase{"LastDayTooManyToHold", {{1, 3}, {30, 8300}}}),
+    ::testing::Values(CrowdCase{"SpreadOverTheMonth", SpreadOver({1, 2, 3, 4, 5, 9, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                                                  25, 26, 27, 28, 29, 30})},
+                      CrowdCase{"OneDayTooManyToHold", {{3, 20}, {14, kTooMany}, {15, 5}, {30, 10}}},
+                      CrowdCase{"LastDayTooManyToHold", {{1, 3}, {30, kTooMany}}}),
     [](const ::testing::TestParamInfo<CrowdCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

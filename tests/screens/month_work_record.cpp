@@ -10,6 +10,7 @@
 #include "app/state.h"
 #include "screen/screen.h"
 #include "store/birthday_file.h"
+#include "store/month_scan.h"
 #include "tests/screens/month_model.h"
 #include "tests/unit/kernel_fixture.h"
 
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftCase{"InAnotherMonth", {kFirst, {"Ostatni", "Rekord", "Ostry", 30, 10, 1990}}, 9, 2024, false},
         LeftCase{"PastTheMonthsEnd", {kFirst, {"Ostatni", "Rekord", "Ostry", 31, 9, 1990}}, 9, 2024, false},
         LeftCase{"TwentyNinthInACommonYear", {kFirst, {"Luty", "Zwykly", "Z", 29, 2, 1990}}, 2, 2021, false},
-        LeftCase{"AfterMoreThanCanBeHeld", ManyThen(9000, 30, {"Ostatni", "Rekord", "Ostry", 30, 9, 1990}), 9, 2024, true}),
+        LeftCase{"AfterMoreThanCanBeHeld", ManyThen(static_cast<int>(kHeldMatchMax) + 800, 30, {"Ostatni", "Rekord", "Ostry", 30, 9, 1990}), 9, 2024, true}),
     [](const ::testing::TestParamInfo<LeftCase>& param) { return std::string(param.param.name); });
 
 TEST(WorkRecordAfterDrawing, AnEmptyFileLeavesItAlone) {
@@ -102,7 +103,7 @@ TEST(WorkRecordAfterDrawing, AnEmptyFileLeavesItAlone) {
 // is the one that scan left, replaced when it fell on the day.
 TEST(WorkRecordAfterDrawing, LastDayReadRecordByRecord) {
   std::vector<Someone> people = {kFirst};
-  for (int i = 0; i < 8300; ++i) people.push_back({"D" + std::to_string(i), "N", "", 30, 9, 1990});
+  for (uint32_t i = 0; i < kHeldMatchMax + 100; ++i) people.push_back({"D" + std::to_string(i), "N", "", 30, 9, 1990});
   people.push_back({"Ostatni", "Rekord", "Ostry", 30, 9, 1990});
   StartWith(FileOf(people));
   viewMonth = 9;

@@ -58,7 +58,24 @@ Bytes ReadBytes(const std::string& path) {
 
 bool FileExists(const std::string& path) { return fs::exists(path); }
 
+// Folders made for tests, removed when the test program ends (kept with SOL_KEEP_TEMP=1).
+static std::vector<std::string>& MadeDirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+static void RemoveMadeDirs() {
+  const char* keep = std::getenv("SOL_KEEP_TEMP");
+  if (keep != nullptr && std::string(keep) == "1") return;
+  for (const std::string& dir : MadeDirs()) {
+    std::error_code error;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(dir, error);
+  }
+}
+
 std::string MakeTempDir() {
+  if (MadeDirs().empty()) std::atexit(RemoveMadeDirs);
   std::string pattern = (fs::temp_directory_path() / "sol-test-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
@@ -67,6 +84,7 @@ std::string MakeTempDir() {
     ADD_FAILURE() << "mkdtemp failed";
     return "/tmp";
   }
+  MadeDirs().push_back(made);
   return made;
 }
 

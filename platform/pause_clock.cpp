@@ -2,11 +2,12 @@
 //
 // Design note: the animations pause 1 or 10 ms a frame, hundreds of times in a row, and
 // their length is the sum of their pauses. Every wake-up comes a few tens of microseconds
-// late, which over 1000 pauses of 1 ms would add 3 % or more. So a pause that begins
-// within kChainNs of the previous pause's deadline is measured from that deadline, not
-// from now: the lateness and the drawing between two frames are taken out of the next
-// pause, and a run of pauses ends when the sum of its lengths says. A pause that begins
-// later than that (after a key wait, say) is measured from now.
+// late, which over 1000 pauses of 1 ms would add 3 % or more, and the window presents a
+// frame (a millisecond or two) inside some of the pauses. So a pause that begins within
+// kChainNs of the previous pause's deadline is measured from that deadline, not from now:
+// the lateness, the presenting and the drawing between two frames are taken out of the
+// next pause, and a run of pauses ends when the sum of its lengths says. A pause that
+// begins later than that (after a key wait, say) is measured from now.
 #include "platform/pause_clock.h"
 
 #include <sys/prctl.h>
@@ -15,7 +16,8 @@
 #include <cerrno>
 
 static constexpr int64_t kNsPerMs = 1000000;
-static constexpr int64_t kChainNs = 2 * kNsPerMs;  // how late a pause may start and still be in step
+static constexpr int64_t kChainNs = 5 * kNsPerMs;  // how late a pause may start and still be in step;
+                                                   // a present under load can take over 2 ms
 
 static int64_t lastDeadline = INT64_MIN / 2;  // no pause yet
 

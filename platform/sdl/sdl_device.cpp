@@ -27,6 +27,7 @@
 static constexpr int64_t kNsPerMs = 1000000;
 static constexpr int64_t kFrameNs = 16 * kNsPerMs;  // presents inside pauses: about 60 a second
 static constexpr int kRingSize = 256;                // far more keys than anyone types ahead
+static constexpr int kSpeakerIdleMs = 2000;          // a key wait this long lets the audio output go
 
 static SDL_Window* window = nullptr;
 static SDL_Renderer* renderer = nullptr;
@@ -63,29 +64,41 @@ static void Redraw() {
   SDL_RenderPresent(renderer);
 }
 
-// Uploads the canvas as it was last presented.
-static void Upload() {
+// Uploads rows first to last of the canvas as it was last presented.
+static void Upload(int first, int last) {
+  SDL_Rect rows{0, first, canvasWidth, last - first + 1};
   void* target = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0) return;
-  for (int y = 0; y < canvasHeight; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + static_cast<ptrdiff_t>(y) * pitch);
+  if (SDL_LockTexture(texture, &rows, &target, &pitch) != 0) return;
+  for (int y = first; y <= last; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + static_cast<ptrdiff_t>(y - first) * pitch);
     const uint8_t* source = shown.data() + static_cast<size_t>(y) * static_cast<size_t>(canvasWidth);
     for (int x = 0; x < canvasWidth; ++x) row[x] = 0xFF000000u | kPaletteRgb[source[x] & 15];
   }
   SDL_UnlockTexture(texture);
 }
 
+static void UploadAll() { Upload(0, canvasHeight - 1); }
+
 static bool CanvasChanged() {
   const uint8_t* pixels = FramePixels();
   return pixels != nullptr && std::memcmp(pixels, shown.data(), shown.size()) != 0;
 }
 
+// Shows the canvas; only the rows that changed since the last present are uploaded.
 static void Present() {
   const uint8_t* pixels = FramePixels();
   if (window == nullptr || pixels == nullptr) return;
-  std::memcpy(shown.data(), pixels, shown.size());
-  Upload();
+  size_t width = static_cast<size_t>(canvasWidth);
+  int first = -1, last = -1;
+  for (int y = 0; y < canvasHeight; ++y) {
+    size_t at = static_cast<size_t>(y) * width;
+    if (std::memcmp(pixels + at, shown.data() + at, width) == 0) continue;
+    std::memcpy(shown.data() + at, pixels + at, width);
+    if (first < 0) first = y;
+    last = y;
+  }
+  if (first >= 0) Upload(first, last);
   Redraw();
   lastPresentNs = ClockNs();
 }
@@ -113,7 +126,7 @@ static void HandleEvent(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      Upload();
+      UploadAll();
       Redraw();
       break;
     case SDL_KEYDOWN: {
@@ -176,7 +189,7 @@ static bool OpenWindow(int width, int height) {
   shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   SDL_StartTextInput();
   SpeakerOpen();
-  Upload();
+  UploadAll();
   Redraw();
   return true;
 }
@@ -206,10 +219,16 @@ bool DeviceNextKey(DeviceKey* key) {
     if (breakRaised) return false;
     if (PopKey(key)) return true;
     SDL_Event event;
-    if (SDL_WaitEvent(&event) != 0)
+    if (SpeakerIdle()) {
+      if (SDL_WaitEventTimeout(&event, kSpeakerIdleMs) != 0)
+        HandleEvent(event);
+      else
+        SpeakerRelease();  // nothing has sounded for a while: no audio thread while idle
+    } else if (SDL_WaitEvent(&event) != 0) {
       HandleEvent(event);
-    else
+    } else {
       SDL_Delay(10);  // the event queue failed; try again without spinning
+    }
   }
 }
 

@@ -4,7 +4,7 @@
 # with status 0.
 # Usage: bash menu_window.sh WINDOW-BINARY RUNNER-BINARY SOURCE-DIR
 set -euo pipefail
-window=$1 runner=$2 source=$3
+window=$(realpath "$1") runner=$(realpath "$2") source=$(realpath "$3")
 
 work=$(mktemp -d)
 xvfb_pid= program_pid=

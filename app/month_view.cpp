@@ -122,7 +122,7 @@ void DrawMonth() {
     else
       ScanDayByRecord(dayNumber, &lineCount);
     int16_t column = Wrap16(cellIndex - 7 * gridRow);
-    // Kept on purpose: the row's product is 16-bit before it is divided, as in the old one.
+    // the grid lines divide before they multiply, the day's row multiplies first
     OutTextXY(Wrap16(Wrap16(columnWidth * column) + 175),
               Wrap16(Wrap16((maxY - 200) * gridRow) / 6 + 125), NumberToText(dayNumber));
     if (cellIndex % 7 == 0) ++gridRow;

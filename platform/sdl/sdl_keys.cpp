@@ -73,7 +73,7 @@ KeyMeaning TranslateKeyDown(const SDL_KeyboardEvent& event, DeviceKey* key) {
   bool ctrl = (mod & KMOD_CTRL) != 0;
   bool alt = (mod & (KMOD_ALT | KMOD_MODE)) != 0;
   if ((scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT) != 0)
-    return KeyMeaning::kToggleFullscreen;
+    return event.repeat != 0 ? KeyMeaning::kNothing : KeyMeaning::kToggleFullscreen;  // once a press
   if (ctrl && (scancode == SDL_SCANCODE_PAUSE || event.keysym.sym == SDLK_PAUSE)) return KeyMeaning::kBreak;
   SDL_Keycode sym = event.keysym.sym;
   if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {  // by the layout's letter, not the key's place

@@ -231,7 +231,7 @@ TEST(FontFile, LoadReadsTheFileAndRefusesWhatCannotBeRead) {
 // ---- the font maker ----
 
 static std::string FontMaker() {
-  return (std::filesystem::path(SOL_RUNNER).parent_path() / "tools" / "mkfont").string();
+  return std::string(SOL_TOOLS_DIR) + "/mkfont";
 }
 
 TEST(FontFile, CommittedFileIsWhatMkfontMakesOfTheSource) {

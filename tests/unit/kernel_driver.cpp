@@ -11,7 +11,7 @@ TEST(KernelDriver, CommittedFileIsTheThreeModeDriver) {
   EXPECT_EQ(committed, DriverBytes(kCommitted));
 
   // mkdriver, built beside the runner, writes the same bytes.
-  std::string tool = (std::filesystem::path(SOL_RUNNER).parent_path() / "tools" / "mkdriver").string();
+  std::string tool = std::string(SOL_TOOLS_DIR) + "/mkdriver";
   ASSERT_TRUE(FileExists(tool)) << tool;
   std::string dir = MakeTempDir();
   std::string output;

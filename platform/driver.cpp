@@ -8,15 +8,6 @@ static constexpr uint8_t kMagic[4] = {'S', 'D', 'R', 'V'};
 static constexpr uint16_t kVersion = 1;
 static constexpr uint16_t kColours = 16;  // the kernel draws colour numbers 0 to 15 only
 
-uint32_t Crc32(const uint8_t* bytes, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= bytes[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 static uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 static uint32_t Long(const uint8_t* p) {

@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/crc32.h"
+
 constexpr int kDriverMaxModes = 8;
 constexpr size_t kDriverHeaderBytes = 14;
 constexpr size_t kDriverModeBytes = 6;
@@ -45,4 +47,3 @@ size_t EncodeDriver(const DriverInfo& info, uint8_t out[kDriverMaxBytes]);
 bool LoadDriver(const char* path, DriverInfo* info);
 // The mode with the most pixels (the first of equals): the highest resolution.
 int HighestMode(const DriverInfo& info);
-uint32_t Crc32(const uint8_t* bytes, size_t size);

@@ -73,18 +73,7 @@ static bool LoadDriverFile(const char* path) { return LoadDriver(path, &driverIn
 
 // "InitGraph \"bgi\" ok": the directory as given, escaped as every traced text is.
 static void TraceInitGraph(const ShortText& directory, bool ok) {
-  if (!Tracing()) return;
-  char line[sizeof "InitGraph \"\" failed" + 4 * kShortTextMax];
-  int n = std::snprintf(line, sizeof line, "InitGraph \"");
-  for (int i = 0; i < directory.length; ++i) {
-    uint8_t c = directory.chars[i];
-    if (c >= 0x20 && c <= 0x7E && c != '"' && c != '\\')
-      line[n++] = static_cast<char>(c);
-    else
-      n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "\\x%02X", c);
-  }
-  std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "\" %s", ok ? "ok" : "failed");
-  Trace(line);
+  TraceWithText("InitGraph", {}, directory, ok ? "ok" : "failed");
 }
 
 static void CloseGraph() {

@@ -67,17 +67,6 @@ static uint32_t Long(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
-static constexpr uint32_t kCrcPolynomial = 0xEDB88320u;  // the common reflected CRC-32
-
-uint32_t StrokeFontChecksum(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (kCrcPolynomial & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 static bool Ascending(const uint8_t* map, int n) {
   for (int i = 1; i < n; ++i)
     if (map[i] < map[i - 1]) return false;

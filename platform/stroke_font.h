@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/crc32.h"
 #include "platform/short_text.h"
 
 // false when the file is missing, unreadable, invalid or truncated; nothing is kept then.
@@ -18,4 +19,4 @@ int StrokeCharAdvance(uint8_t c, int size);  // in pixels; 0 for a character the
 int StrokeCellHeight(int size);
 
 // The font file's body checksum (CRC-32), for the font maker.
-uint32_t StrokeFontChecksum(const uint8_t* data, size_t size);
+inline uint32_t StrokeFontChecksum(const uint8_t* data, size_t size) { return Crc32(data, size); }

@@ -29,7 +29,8 @@ void Trace(const char* name, std::initializer_list<long> numbers) {
   std::fputc('\n', traceFile);
 }
 
-void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text) {
+void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text,
+                   const char* after) {
   if (traceFile == nullptr) return;
   PutNumbers(name, numbers);
   std::fputs(" \"", traceFile);
@@ -40,5 +41,7 @@ void TraceWithText(const char* name, std::initializer_list<long> numbers, const 
     else
       std::fputc(c, traceFile);
   }
-  std::fputs("\"\n", traceFile);
+  std::fputc('"', traceFile);
+  if (after != nullptr) std::fprintf(traceFile, " %s", after);
+  std::fputc('\n', traceFile);
 }

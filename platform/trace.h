@@ -11,4 +11,5 @@ bool Tracing();
 void TraceClose();
 // name, then the numbers, then (when given) the text in quotes: "OutTextXY 264 30 \"SOLBERIANTUS\"".
 void Trace(const char* name, std::initializer_list<long> numbers = {});
-void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text);
+void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text,
+                   const char* after = nullptr);  // a word after the text: "InitGraph \"bgi\" ok"

@@ -8,9 +8,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
@@ -60,6 +62,8 @@ void Timed(benchmark::State& state, double pausesMs, Body body) {
   for (auto _ : state) {
     SetColor(kBlue);
     ClearDevice();
+    // Far enough from the last pause that the first one is measured from now, as after a key wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     int64_t start = ClockNs();
     body();
     double ms = static_cast<double>(ClockNs() - start) / 1e6;

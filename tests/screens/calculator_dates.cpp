@@ -68,18 +68,8 @@ std::string Fields(const Day& d) {
 
 // A text as the trace writes it, without the quotes.
 std::string Escaped(const ShortText& text) {
-  std::string out;
-  for (int i = 0; i < text.length; ++i) {
-    uint8_t c = text.chars[i];
-    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+  std::string quoted = Quoted(std::string(reinterpret_cast<const char*>(text.chars), text.length));
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 struct Drawn {

@@ -64,21 +64,7 @@ inline uint16_t Number(const Bytes& record, int which) {
   return static_cast<uint16_t>(record[at] | (record[at + 1] << 8));
 }
 
-// A text as the trace writes it, quoted, with its bytes outside 0x20..0x7E, '"' and '\' escaped.
-inline std::string Quoted(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+
 inline std::string Text(int x, int y, const std::string& text) {
   return "OutTextXY " + std::to_string(x) + " " + std::to_string(y) + " " + Quoted(text);
 }

@@ -33,20 +33,6 @@ inline const char* const kMonthTitles[13] = {"",         "Styczen",  "Luty",    
                                              "Sierpien", "Wrzesien", "Pazdziernik",
                                              "Listopad", "Grudzien"};
 
-// A text as the trace writes it: quoted, every byte outside 0x20 to 0x7E and " and \ as \xNN.
-inline std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 inline std::string Call(const std::string& name, std::initializer_list<int> numbers) {
   std::string out = name;

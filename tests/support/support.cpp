@@ -164,6 +164,20 @@ RunResult RunProgram(const RunOptions& options) {
   return result;
 }
 
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& trace,
                                            const std::string& prefix) {
   std::vector<std::string> out;

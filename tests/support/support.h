@@ -50,6 +50,10 @@ RunResult RunProgram(const RunOptions& options);
 int RunCommand(const std::vector<std::string>& argv, const std::string& dir, std::string* output,
                std::string* errors = nullptr);
 
+// A text as the trace writes it: in double quotes, every byte outside 0x20 to 0x7E and
+// the characters " and \ as \xNN.
+std::string Quoted(const std::string& text);
+
 // Trace lines that start with prefix, in order.
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& trace,
                                            const std::string& prefix);

@@ -1,0 +1,40 @@
+#!/bin/bash
+# Real X key events in the window: a typed capital P arrives once, as the character 80
+# (text input, with no second copy from the key event), the keypad's ↓ with Num Lock off
+# is ↓, Alt+Enter never reaches the program, and Ctrl+Pause is Ctrl+Break ("^C", 255).
+# SIGTERM at a key wait ends the program the same way.
+# Usage: bash keys_window.sh WINDOW-BINARY RUNNER-BINARY SOURCE-DIR
+set -euo pipefail
+window=$(realpath "$1") runner=$(realpath "$2") source=$(realpath "$3")
+source "$(dirname "$0")/window_helpers.bash"
+
+start_xvfb 640x480
+make_run_folder "$source"
+runner_picture "$runner" "" 0001.png menu
+runner_picture "$runner" "down" exit.png one_down
+runner_picture "$runner" "down down" exit.png two_down
+
+start_program "$window"
+shows menu 30 || fail "the window never showed the runner's menu"
+xdotool windowfocus "$wid"
+xdotool type P
+shows one_down 10 || fail "a typed P did not move the highlight exactly once"
+xdotool key KP_Down
+shows two_down 10 || fail "the keypad's Down did not act as Down"
+xdotool key alt+Return
+sleep 1
+xdotool key alt+Return
+sleep 1
+shows two_down 10 || fail "Alt+Enter reached the program"
+xdotool key ctrl+Pause
+wait_program 10
+[ "$status" -eq 255 ] || fail "Ctrl+Pause: status $status, not 255"
+[ "$(cat "$work/out")" = "^C" ] || fail "Ctrl+Pause printed '$(cat "$work/out")', not ^C"
+
+start_program "$window"
+shows menu 30 || fail "the window never showed the runner's menu"
+kill -TERM "$program_pid"
+wait_program 10
+[ "$status" -eq 255 ] || fail "SIGTERM at the menu: status $status, not 255"
+[ "$(cat "$work/out")" = "^C" ] || fail "SIGTERM printed '$(cat "$work/out")', not ^C"
+echo "keys_window: text input, keypad, Alt+Enter, Ctrl+Pause and SIGTERM as expected"

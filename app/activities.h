@@ -6,6 +6,8 @@
 #include "store/birthday_file.h"
 
 int ProgramMain();  // called by the device's main; never returns normally
+// Start-up's screen part: graphics opened, white on blue, the small font at size 5, the centre.
+void OpenScreen();
 
 void ShowMonth();
 void DrawListHeader();

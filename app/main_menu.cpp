@@ -27,8 +27,7 @@ void ShowInfo() {
   WaitKey();
 }
 
-int ProgramMain() {
-  BindBirthdayFile("urodziny.dat");
+void OpenScreen() {
   int16_t driver = Detect;
   int16_t mode = 0;
   InitGraph(&driver, &mode, MakeText("bgi"));  // its outcome shows at the first drawing call
@@ -38,6 +37,11 @@ int ProgramMain() {
   SetTextStyle(SmallFont, HorizDir, 5);
   centerX = static_cast<int16_t>(GetMaxX() / 2);
   centerY = static_cast<int16_t>(GetMaxY() / 2);
+}
+
+int ProgramMain() {
+  BindBirthdayFile("urodziny.dat");
+  OpenScreen();
   PlayIntro();
   for (;;) {
     FillMainMenu();

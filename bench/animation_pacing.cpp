@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app/activities.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
@@ -44,14 +45,7 @@ void StartUp(bool realtime) {
   if (graphOpen) return;
   graphOpen = true;
   if (chdir(SOL_SOURCE_DIR) != 0) std::abort();  // bgi/ is found from here
-  int16_t driver = Detect, mode = 0;
-  InitGraph(&driver, &mode, MakeText("bgi"));
-  SetBkColor(kWhite);
-  SetColor(kBlue);
-  ClearDevice();
-  SetTextStyle(SmallFont, HorizDir, 5);
-  centerX = static_cast<int16_t>(GetMaxX() / 2);
-  centerY = static_cast<int16_t>(GetMaxY() / 2);
+  OpenScreen();
 }
 
 // Runs body once an iteration with manual timing on the monotonic clock; reports the

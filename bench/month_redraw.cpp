@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/activities.h"
 #include "app/month_view.h"
 #include "app/state.h"
 #include "calendar/calendar.h"
@@ -124,14 +125,7 @@ void Start() {
   HeadlessSettings settings;
   std::string error;
   if (!HeadlessStart(settings, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-  int16_t driver = Detect, mode = 0;
-  InitGraph(&driver, &mode, MakeText("bgi"));
-  SetBkColor(kWhite);
-  SetColor(kBlue);
-  ClearDevice();
-  SetTextStyle(SmallFont, HorizDir, 5);
-  centerX = static_cast<int16_t>(GetMaxX() / 2);
-  centerY = static_cast<int16_t>(GetMaxY() / 2);
+  OpenScreen();
   viewMonth = kMonth;
   viewYear = kYear;
 }

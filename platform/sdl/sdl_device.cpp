@@ -254,14 +254,13 @@ void DevicePause(uint16_t milliseconds) {
   for (;;) {
     PumpEvents();
     int64_t now = ClockNs();
-    bool changed = CanvasChanged();
-    if (changed && now - lastPresentNs >= kFrameNs) {
+    if (now - lastPresentNs >= kFrameNs && CanvasChanged()) {  // the canvas is compared only when due
       Present();
       now = ClockNs();
-      changed = false;
     }
     if (now >= deadline) return;
-    int64_t wake = changed ? lastPresentNs + kFrameNs : now + kFrameNs;
+    int64_t due = lastPresentNs + kFrameNs;
+    int64_t wake = due > now ? due : now + kFrameNs;
     SleepUntil(wake < deadline ? wake : deadline);
   }
 }

@@ -5,10 +5,10 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <signal.h>
 
 #include <atomic>
 
+#include "platform/sdl/break_signals.h"
 #include "platform/tone.h"
 
 static constexpr int kBufferSamples = 256;
@@ -30,13 +30,8 @@ static void FillBuffer(void*, Uint8* stream, int bytes) {
 
 void SpeakerOpen() {
   if (speaker != 0 || noOutput) return;
-  // Threads started for the output inherit a mask without SIGINT and SIGTERM, so the
-  // signals reach the program's own thread and wake its key wait.
-  sigset_t signals, before;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, &before);
+  sigset_t before;
+  HoldBreakSignals(&before);  // the output's threads start now
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     SDL_AudioSpec want{};
     want.freq = kToneSampleRate;
@@ -54,7 +49,7 @@ void SpeakerOpen() {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   noOutput = speaker == 0;
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ReleaseBreakSignals(&before);
 }
 
 void SpeakerTone(uint16_t frequency) {

@@ -9,7 +9,6 @@
 // SDL's own SIGINT and SIGTERM handlers turn the signals into SDL_QUIT and wake that
 // wait, so those signals are blocked in every thread but this one.
 #include <SDL.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "platform/graph.h"
 #include "platform/palette.h"
 #include "platform/pause_clock.h"
+#include "platform/sdl/break_signals.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -201,19 +201,14 @@ static bool OpenWindow(int width, int height) {
 
 bool DeviceOpen(int16_t* width, int16_t* height) {
   UseFineTimerSlack();
-  // The threads SDL and the audio output start now inherit a mask without SIGINT and
-  // SIGTERM, so the signals always reach this thread and wake its key wait.
-  sigset_t signals, before;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, &before);
+  sigset_t before;
+  HoldBreakSignals(&before);  // the renderer's threads start now
   bool open = OpenWindow(*width, *height);
   if (!open) {
     SDL_Quit();
     window = nullptr;
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ReleaseBreakSignals(&before);
   return open;
 }
 

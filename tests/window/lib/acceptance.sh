@@ -1,0 +1,217 @@
+# Shared by the real-window acceptance scripts (sourced): a private Xvfb, the window
+# program in a work folder of its own, its screenshots compared with the headless
+# runner's shots for the same keys, date and data file, and data files written byte by
+# byte.
+#
+# A scenario is a list of steps; each step is one line of runner key tokens (down, up,
+# left, right, enter, esc, bs, tab, "text" without blanks, byte:N for a Polish letter,
+# ctrl-break). The runner plays all of them at once with --shots, which writes the
+# canvas at every key wait: shot k is the picture at the k-th key the device hands out.
+# The window gets the same keys as real X key events, step by step, and after each step
+# it must show, pixel for pixel, the shot of the key wait it has reached.
+# shellcheck shell=bash
+
+# acc_begin NAME WINDOW RUNNER SOURCE [HELPERS]: the work folder and the clean-up.
+acc_begin() {
+  acc_name=$1
+  window=$(realpath "$2")
+  runner=$(realpath "$3")
+  source=$(realpath "$4")
+  helpers=${5:+$(realpath "$5")}
+  work=$(mktemp -d)
+  xvfb_pid=
+  program=
+  trap acc_cleanup EXIT
+}
+
+acc_cleanup() {
+  if [[ -n $program ]] && kill -0 "$program" 2>/dev/null; then kill -KILL "$program" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  [[ -n ${KEEP:-} ]] && echo "$acc_name: work folder kept: $work" >&2 && return
+  rm -rf "$work"
+}
+
+fail() {
+  echo "$acc_name: FAIL: $*" >&2
+  exit 1
+}
+
+note() { echo "$acc_name: $*"; }
+
+# On a failure the pictures are kept here, outside the work folder that is removed.
+evidence_dir() {
+  local dir=${TMPDIR:-/tmp}/solberiantus-$acc_name
+  mkdir -p "$dir"
+  echo "$dir"
+}
+
+# start_xvfb WxH: a display of our own; Xvfb picks a free number, so scripts run side by side.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  local _
+  for _ in $(seq 200); do [[ -s $work/display ]] && break; sleep 0.05; done
+  [[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# make_folder DIR: a folder for one run, with the driver and font files.
+make_folder() {
+  mkdir -p "$1"
+  cp -r "$source/bgi" "$1/bgi"
+}
+
+# ---- data files, byte by byte
+
+# text_slot TEXT: the length byte, the characters and zeros up to 256 bytes.
+text_slot() {
+  local LC_ALL=C text=$1
+  local length=${#text}
+  printf "\\x$(printf %02x "$length")"
+  printf '%s' "$text"
+  head -c $((255 - length)) /dev/zero
+}
+
+u16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+
+# record FIRST LAST NICK DAY MONTH YEAR: one 774-byte record on standard output.
+record() {
+  text_slot "$1"
+  text_slot "$2"
+  text_slot "$3"
+  u16 "$4"
+  u16 "$5"
+  u16 "$6"
+}
+
+# ---- the runner
+
+# run_runner DIR TODAY KEYS [OPTIONS...]: the runner in DIR; its status in $runner_status.
+run_runner() {
+  local dir=$1 today=$2 keys=$3
+  shift 3
+  runner_status=0
+  (cd "$dir" && "$runner" --today "$today" --keys "$keys" "$@" >"$dir/runner.out" 2>&1) || runner_status=$?
+}
+
+# rgb PNG OUT: the picture as raw 8-bit RGB, the form the window's screenshots take.
+rgb() { convert "$1" -depth 8 "rgb:$2"; }
+
+# ---- the window
+
+# start_window DIR [VAR=VALUE...]: the window program in DIR (standard output in
+# DIR/window.out), its pid in $program and its window in $wid.
+start_window() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec env "$@" "$window" >"$dir/window.out" 2>"$dir/window.err") &
+  program=$!
+  wid=$(timeout 20 xdotool search --sync --pid "$program" --name '^SOLBERIANTUS$' 2>/dev/null | head -n1) ||
+    true
+  [[ -n $wid ]] || fail "no window appeared: $(cat "$dir/window.err" 2>/dev/null)"
+  xdotool windowfocus "$wid"
+}
+
+# wait_exit SECONDS: waits for the window program's end; its status in $status.
+wait_exit() {
+  local _
+  for _ in $(seq $(($1 * 20))); do kill -0 "$program" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$program" 2>/dev/null && fail "the window program did not end within $1 s"
+  status=0
+  wait "$program" || status=$?
+  program=
+}
+
+# snap OUT: the window's contents as raw 8-bit RGB.
+snap() { import -window "$wid" -depth 8 "rgb:$1" 2>/dev/null; }
+
+# shows RGB SECONDS: polls the window until it shows exactly that picture.
+shows() {
+  local picture=$1 deadline=$((SECONDS + $2))
+  while :; do
+    if snap "$work/snap.rgb" && cmp -s "$work/snap.rgb" "$picture"; then return 0; fi
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# keep_evidence RGB LABEL: the window's last screenshot and the expected picture as PNGs.
+keep_evidence() {
+  local dir size
+  dir=$(evidence_dir)
+  size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  convert -size "$size" -depth 8 "rgb:$work/snap.rgb" "$dir/$2-window.png" 2>/dev/null || true
+  convert -size 640x480 -depth 8 "rgb:$1" "$dir/$2-expected.png" 2>/dev/null || true
+  echo "$dir/$2-window.png against $dir/$2-expected.png"
+}
+
+# ---- keys
+
+# X keysyms of the ISO-8859-2 letters that a step may type as byte:N.
+declare -A latin2_keysym=([177]=aogonek [230]=cacute [234]=eogonek [179]=lstroke [241]=nacute
+                          [243]=oacute [182]=sacute [188]=zacute [191]=zabovedot)
+
+# token_keys TOKEN: how many keys the device hands out for it.
+token_keys() {
+  case $1 in
+    \"*\") local text=${1#\"}; text=${text%\"}; echo ${#text} ;;
+    ctrl-break) echo 0 ;;
+    *) echo 1 ;;
+  esac
+}
+
+# send TOKEN...: the tokens as real X key events to the focused window.
+send() {
+  local token
+  for token in "$@"; do
+    case $token in
+      \"*\") local text=${token#\"}; xdotool type --delay 30 -- "${text%\"}" ;;
+      byte:*) xdotool key -- "${latin2_keysym[${token#byte:}]:?no keysym for $token}" ;;
+      down) xdotool key Down ;;
+      up) xdotool key Up ;;
+      left) xdotool key Left ;;
+      right) xdotool key Right ;;
+      enter) xdotool key Return ;;
+      esc) xdotool key Escape ;;
+      bs) xdotool key BackSpace ;;
+      tab) xdotool key Tab ;;
+      ctrl-break) xdotool key ctrl+Pause ;;
+      *) fail "no X key for the token $token" ;;
+    esac
+  done
+}
+
+# play_steps DIR TODAY STEP...: the scenario, in the runner (in DIR/runner, which must
+# hold the data file) and then in the window (in DIR/window, with an identical copy),
+# compared at every step. Ends with the window's status in $status, or status "running".
+play_steps() {
+  local dir=$1 today=$2
+  shift 2
+  local steps=("$@") keys="" step token
+  for step in "${steps[@]}"; do keys+=" $step"; done
+  run_runner "$dir/runner" "$today" "$keys" --shots "$dir/runner/shots"
+  start_window "$dir/window"
+  local consumed=0 n=0 shot
+  shows_shot() {  # the picture of the key wait after $consumed keys
+    shot=$dir/runner/shots/$(printf %04d $((consumed + 1))).png
+    [[ -e $shot ]] || return 2
+    rgb "$shot" "$work/expected.rgb"
+    shows "$work/expected.rgb" 15 || fail "step $n ($1): the window differs from the runner's shot $(basename "$shot"):" \
+      "$(keep_evidence "$work/expected.rgb" "step$n")"
+  }
+  shows_shot "start"
+  for step in "${steps[@]}"; do
+    n=$((n + 1))
+    # shellcheck disable=SC2086  # a step is a list of tokens
+    send $step
+    for token in $step; do consumed=$((consumed + $(token_keys "$token"))); done
+    if ! [[ -e $dir/runner/shots/$(printf %04d $((consumed + 1))).png ]]; then
+      # the program has ended in the runner: the window must end the same way
+      wait_exit 20
+      ((status == runner_status)) || fail "step $n ($step): the window ended with $status, the runner with $runner_status"
+      return
+    fi
+    shows_shot "$step"
+  done
+  status=running
+}

@@ -80,11 +80,6 @@ static void Upload(int first, int last) {
 
 static void UploadAll() { Upload(0, canvasHeight - 1); }
 
-static bool CanvasChanged() {
-  const uint8_t* pixels = FramePixels();
-  return pixels != nullptr && std::memcmp(pixels, shown.data(), shown.size()) != 0;
-}
-
 // Shows the canvas; only the rows that changed since the last present are uploaded.
 static void Present() {
   const uint8_t* pixels = FramePixels();
@@ -249,14 +244,15 @@ void DevicePause(uint16_t milliseconds) {
   for (;;) {
     PumpEvents();
     int64_t now = ClockNs();
-    if (now - lastPresentNs >= kFrameNs && CanvasChanged()) {  // the canvas is compared only when due
+    // A steady frame rate through every pause, also while the picture holds still (as at
+    // the end of the farewell): only changed rows are uploaded, so a still frame costs little.
+    if (now - lastPresentNs >= kFrameNs) {
       Present();
       now = ClockNs();
     }
     if (now >= deadline) return;
     int64_t due = lastPresentNs + kFrameNs;
-    int64_t wake = due > now ? due : now + kFrameNs;
-    SleepUntil(wake < deadline ? wake : deadline);
+    SleepUntil(due < deadline ? due : deadline);
   }
 }
 

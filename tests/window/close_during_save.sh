@@ -1,9 +1,9 @@
 #!/bin/bash
 # The window closed during the record editor's 400 ms saving notice: the close only raises
 # the break flag, so the save completes and the program ends at its next key wait with
-# status 255. The close is asked for as a window manager's close button asks (a small X
-# client, close_when_showing.c, sends WM_DELETE_WINDOW the moment the window shows the
-# notice, which the runner's frame at that pause gives pixel for pixel).
+# status 255. The close is asked for as a window manager's close button asks
+# (WM_DELETE_WINDOW, send_close.c) the moment the window shows the notice (await_picture.c,
+# against the runner's frame at that pause).
 # Usage: bash close_during_save.sh WINDOW-BINARY RUNNER-BINARY SOURCE-DIR
 set -euo pipefail
 window=$(realpath "$1") runner=$(realpath "$2") source=$(realpath "$3")
@@ -18,8 +18,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "close_during_save: $*" >&2; exit 1; }
 
-cc -std=c99 -O1 -Wall -Wextra -o "$work/close_when_showing" "$source/tests/window/close_when_showing.c" -lX11 ||
-  fail "cannot build the X client"
+for client in await_picture send_close; do
+  cc -O1 -o "$work/$client" "$source/tests/window/$client.c" -lX11 || fail "cannot build $client"
+done
 
 # A virtual screen of exactly 640 x 480, so that the window shows the canvas at scale 1.
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -49,10 +50,10 @@ convert "$work/shots/0001.png" -depth 8 "rgb:$work/menu.rgb"
 (cd "$work/run" && exec "$window") &
 program_pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^SOLBERIANTUS$' | head -n1) || fail "no window appeared"
-"$work/close_when_showing" "$wid" "$work/menu.rgb" 640 480 30 >/dev/null ||
+"$work/await_picture" "$wid" "$work/menu.rgb" 640 480 30 >/dev/null ||
   fail "the window never showed the main menu"
 
-"$work/close_when_showing" "$wid" "$work/notice.rgb" 640 480 20 close >"$work/closed.txt" &
+{ "$work/await_picture" "$wid" "$work/notice.rgb" 640 480 20 && "$work/send_close" "$wid"; } >"$work/closed.txt" &
 closer_pid=$!
 xdotool windowfocus "$wid"
 xdotool key --delay 60 "${keys[@]}"
@@ -69,4 +70,4 @@ program_pid=
 { head -c 768 /dev/zero; printf '\001\000\001\000\000\000'; } >"$work/expected.dat"
 cmp -s "$work/run/urodziny.dat" "$work/expected.dat" ||
   fail "the save did not complete: the file has $(stat -c %s "$work/run/urodziny.dat") bytes"
-echo "close_during_save: closed during the notice ($(cat "$work/closed.txt")); the record was saved; status 255"
+echo "close_during_save: notice $(cat "$work/closed.txt"), then closed; the record was saved; status 255"

@@ -1,16 +1,14 @@
-/* For the window tests: waits until a window shows a picture, pixel for pixel, and then
- * (with "close") asks the window to close as a window manager's close button does: the
- * WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in.
- *   close_when_showing WINDOW-ID PICTURE.rgb WIDTH HEIGHT SECONDS [close]
+/* For the window tests: waits until a window shows a picture, pixel for pixel, looking
+ * every 2 ms (far quicker than a screenshot tool), so a test can act within a short pause.
+ *   await_picture WINDOW-ID PICTURE.rgb WIDTH HEIGHT SECONDS
  * PICTURE.rgb holds WIDTH x HEIGHT pixels of 3 bytes (red, green, blue), row by row; they
- * are compared with the window's top-left corner. Exit status 0 once the picture was seen
- * (and the message sent), 1 when SECONDS went by first, 2 on a usage or X error. */
+ * are compared with the window's top-left corner. Exit status 0 once the picture was seen,
+ * 1 when SECONDS went by first, 2 on a usage or X error. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <time.h>
 
 static int IgnoreErrors(Display* display, XErrorEvent* error) {
@@ -54,47 +52,32 @@ static int Shows(Display* display, Window window, const unsigned char* picture, 
   return same;
 }
 
-static void AskToClose(Display* display, Window window) {
-  XEvent event;
-  memset(&event, 0, sizeof event);
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
-}
-
 int main(int argc, char** argv) {
-  if (argc < 6) {
-    fprintf(stderr, "usage: close_when_showing WINDOW-ID PICTURE.rgb WIDTH HEIGHT SECONDS [close]\n");
+  if (argc != 6) {
+    fprintf(stderr, "usage: await_picture WINDOW-ID PICTURE.rgb WIDTH HEIGHT SECONDS\n");
     return 2;
   }
   Window window = (Window)strtoul(argv[1], NULL, 0);
   int width = atoi(argv[3]), height = atoi(argv[4]);
   double seconds = atof(argv[5]);
-  int close = argc > 6 && strcmp(argv[6], "close") == 0;
   size_t size = (size_t)width * (size_t)height * 3;
   unsigned char* picture = malloc(size);
   FILE* file = fopen(argv[2], "rb");
   if (picture == NULL || file == NULL || fread(picture, 1, size, file) != size) {
-    fprintf(stderr, "close_when_showing: cannot read %s\n", argv[2]);
+    fprintf(stderr, "await_picture: cannot read %s\n", argv[2]);
     return 2;
   }
   fclose(file);
   Display* display = XOpenDisplay(NULL);
   if (display == NULL) {
-    fprintf(stderr, "close_when_showing: no display\n");
+    fprintf(stderr, "await_picture: no display\n");
     return 2;
   }
   XSetErrorHandler(IgnoreErrors);
   double start = Now();
   while (Now() - start < seconds) {
     if (Shows(display, window, picture, width, height)) {
-      if (close) AskToClose(display, window);
-      printf("seen after %.0f ms%s\n", (Now() - start) * 1000, close ? ", close asked" : "");
+      printf("seen after %.0f ms\n", (Now() - start) * 1000);
       XCloseDisplay(display);
       return 0;
     }

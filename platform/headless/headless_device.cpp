@@ -73,6 +73,8 @@ static void Shoot(const char* name) {
 
 bool HeadlessStart(const HeadlessSettings& given, std::string* error) {
   settings = given;
+  nextItem = 0;  // a new script starts from its first key
+  scriptBreak = false;
   realStartNs = ClockNs();
   if (settings.realtime) UseFineTimerSlack();
   if (!settings.shotsDir.empty() && mkdir(settings.shotsDir.c_str(), 0777) != 0 && errno != EEXIST) {

@@ -100,10 +100,12 @@ rgb() { convert "$1" -depth 8 "rgb:$2"; }
 # ---- the window
 
 # start_window DIR [VAR=VALUE...]: the window program in DIR (standard output in
-# DIR/window.out), its pid in $program and its window in $wid.
+# DIR/window.out), its pid in $program, its window in $wid, and the time it was started
+# (date +%s%N) in $started.
 start_window() {
   local dir=$1
   shift
+  started=$(date +%s%N)
   (cd "$dir" && exec env "$@" "$window" >"$dir/window.out" 2>"$dir/window.err") &
   program=$!
   wid=$(timeout 20 xdotool search --sync --pid "$program" --name '^SOLBERIANTUS$' 2>/dev/null | head -n1) ||
@@ -122,8 +124,9 @@ wait_exit() {
   program=
 }
 
-# snap OUT: the window's contents as raw 8-bit RGB.
-snap() { import -window "$wid" -depth 8 "rgb:$1" 2>/dev/null; }
+# snap OUT: the window's contents as raw 8-bit RGB. (import can hang for good on a
+# window that has just gone, hence the time limit.)
+snap() { timeout 5 import -window "$wid" -depth 8 "rgb:$1" 2>/dev/null; }
 
 # shows RGB SECONDS: polls the window until it shows exactly that picture.
 shows() {
@@ -139,7 +142,7 @@ shows() {
 keep_evidence() {
   local dir size
   dir=$(evidence_dir)
-  size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  size=$(timeout 5 xwininfo -id "$wid" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
   convert -size "$size" -depth 8 "rgb:$work/snap.rgb" "$dir/$2-window.png" 2>/dev/null || true
   convert -size 640x480 -depth 8 "rgb:$1" "$dir/$2-expected.png" 2>/dev/null || true
   echo "$dir/$2-window.png against $dir/$2-expected.png"
@@ -183,7 +186,8 @@ send() {
 
 # play_steps DIR TODAY STEP...: the scenario, in the runner (in DIR/runner, which must
 # hold the data file) and then in the window (in DIR/window, with an identical copy),
-# compared at every step. Ends with the window's status in $status, or status "running".
+# compared at every step. When the runner's program ends on the last step, the window's
+# must end with the same status, in $status; otherwise $status is "running".
 play_steps() {
   local dir=$1 today=$2
   shift 2
@@ -194,7 +198,6 @@ play_steps() {
   local consumed=0 n=0 shot
   shows_shot() {  # the picture of the key wait after $consumed keys
     shot=$dir/runner/shots/$(printf %04d $((consumed + 1))).png
-    [[ -e $shot ]] || return 2
     rgb "$shot" "$work/expected.rgb"
     shows "$work/expected.rgb" 15 || fail "step $n ($1): the window differs from the runner's shot $(basename "$shot"):" \
       "$(keep_evidence "$work/expected.rgb" "step$n")"
@@ -205,8 +208,8 @@ play_steps() {
     # shellcheck disable=SC2086  # a step is a list of tokens
     send $step
     for token in $step; do consumed=$((consumed + $(token_keys "$token"))); done
-    if ! [[ -e $dir/runner/shots/$(printf %04d $((consumed + 1))).png ]]; then
-      # the program has ended in the runner: the window must end the same way
+    if ((n == ${#steps[@]} && runner_status != 250)); then
+      # the runner's program ended on the last step: the window's must end the same way
       wait_exit 20
       ((status == runner_status)) || fail "step $n ($step): the window ended with $status, the runner with $runner_status"
       return

@@ -24,7 +24,7 @@ play_steps "$work/break" "$(date +%F)" "down down enter" enter '"12"' ctrl-break
 make_folder "$work/term"
 : >"$work/term/urodziny.dat"
 start_window "$work/term"
-sleep_until() { sleep "$(awk -v ms=$(($1 - ($(date +%s%N) - started) / 1000000)) 'BEGIN { print (ms > 0 ? ms / 1000 : 0) }')"; }
+sleep_until() { sleep "$(awk -v ms=$(($1 - ($(date +%s%N) - started) / 1000000)) 'BEGIN { s = ms > 0 ? ms / 1000 : 0; print s }')"; }
 sleep_until 1000
 kill -TERM "$program"
 sleep_until 2800

@@ -1,0 +1,66 @@
+#!/bin/bash
+# The .deb that CPack builds: its control fields (name, version, this machine's
+# architecture, the SDL library among the dependencies), its files in their places,
+# owned by root, with the programs executable; apt accepts it (a simulation, when apt is
+# there). Unpacked into a temporary folder, its launcher works from there as it is:
+# the first run makes the user's folder and an empty list, says so, and shows the
+# runner's menu; "Wyjscie" ends it with status 0.
+# Usage: bash install_deb.sh BUILD-DIR SOURCE-DIR
+set -euo pipefail
+build=$(realpath "$1")
+. "$(dirname "$0")/../window/lib/acceptance.sh"
+acc_begin install_deb "$build/solberiantus" "$build/solberiantus-headless" "$2"
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
+  fail "cpack failed: $(cat "$work/cpack.log")"
+debs=("$work/package/"*.deb)
+((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack made no single .deb: $(ls "$work/package")"
+deb=${debs[0]}
+
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[[ $(dpkg-deb -f "$deb" Package) == solberiantus ]] || fail "the package is not called solberiantus"
+[[ -n $version && $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not '$version'"
+[[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] || fail "the package is not for this architecture"
+dpkg-deb -f "$deb" Depends | grep -q 'libsdl2-2\.0-0' || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
+[[ -n $(dpkg-deb -f "$deb" Description) ]] || fail "the package has no description"
+
+dpkg-deb -c "$deb" >"$work/contents"
+expected=(
+  "-rwxr-xr-x ./usr/bin/solberiantus"
+  "-rwxr-xr-x ./usr/libexec/solberiantus/solberiantus"
+  "-rw-r--r-- ./usr/share/solberiantus/bgi/EGAVGA.BGI"
+  "-rw-r--r-- ./usr/share/solberiantus/bgi/LITT.CHR"
+  "-rw-r--r-- ./usr/share/applications/solberiantus.desktop"
+  "-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/solberiantus.png"
+  "-rw-r--r-- ./usr/share/man/man1/solberiantus.1.gz"
+)
+for entry in "${expected[@]}"; do
+  awk -v mode="${entry% *}" -v path="${entry#* }" '$1 == mode && $6 == path { found = 1 } END { exit !found }' \
+    "$work/contents" || fail "the package lacks $entry: $(cat "$work/contents")"
+done
+awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' "$work/contents" >"$work/owners" ||
+  fail "files not owned by root: $(cat "$work/owners")"
+
+if command -v apt-get >/dev/null; then
+  apt-get install -s "$deb" >"$work/apt.log" 2>&1 && grep -q '^Inst solberiantus' "$work/apt.log" ||
+    fail "apt would not install the package: $(tail -n 5 "$work/apt.log")"
+fi
+
+# ---- unpacked, the launcher runs from where it lies
+dpkg-deb -x "$deb" "$work/root"
+window=$work/root/usr/bin/solberiantus
+start_xvfb 640x480
+make_folder "$work/reference"
+: >"$work/reference/urodziny.dat"
+run_runner "$work/reference" "$(date +%F)" "" --shots "$work/reference/shots"
+rgb "$work/reference/shots/0001.png" "$work/menu.rgb"
+mkdir -p "$work/home" "$work/start"
+start_window "$work/start" HOME="$work/home" XDG_DATA_HOME=
+shows "$work/menu.rgb" 15 || fail "the unpacked program never showed the runner's menu: $(keep_evidence "$work/menu.rgb" menu)"
+send down down down down enter
+wait_exit 10
+[[ $status == 0 ]] || fail "Wyjscie ended the unpacked program with $status"
+folder=$work/home/.local/share/solberiantus
+[[ -f $folder/urodziny.dat && ! -s $folder/urodziny.dat ]] || fail "the first run made no empty list in $folder"
+grep -qF "$folder/urodziny.dat" "$work/start/window.out" || fail "the first run did not say it made the list"
+note "PASS: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $(dpkg-deb -f "$deb" Depends)"

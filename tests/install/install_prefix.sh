@@ -1,0 +1,121 @@
+#!/bin/bash
+# cmake --install into a temporary prefix (with a blank in its name): the launcher, the
+# program, the driver and font files, the desktop entry, the icon and the man page in
+# their usual places. Then the installed launcher, with HOME and XDG_DATA_HOME in a
+# temporary folder and the window under Xvfb:
+#   - the first run makes the user's folder, puts the driver and font files there and an
+#     empty list, says so once, and shows the runner's menu in the window;
+#   - the second run says nothing and leaves an existing list alone: same bytes, same
+#     modification time, also after the month view has read it;
+#   - without XDG_DATA_HOME, or with a relative one, the folder is ~/.local/share/solberiantus;
+#   - a list that is a dangling link is not created through it;
+#   - the program itself, started without the launcher where there is no list, never
+#     creates one: the first screen that needs it ends with error 2.
+# Usage: bash install_prefix.sh BUILD-DIR SOURCE-DIR
+set -euo pipefail
+build=$(realpath "$1")
+. "$(dirname "$0")/../window/lib/acceptance.sh"
+acc_begin install_prefix "$build/solberiantus" "$build/solberiantus-headless" "$2"
+
+prefix="$work/the prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
+
+# ---- the files in their places
+for path in bin/solberiantus libexec/solberiantus/solberiantus; do
+  [[ -f $prefix/$path && -x $prefix/$path ]] || fail "no program $path"
+done
+head -c 4 "$prefix/libexec/solberiantus/solberiantus" | grep -q $'\x7fELF' || fail "libexec/solberiantus/solberiantus is not the program"
+for file in EGAVGA.BGI LITT.CHR; do
+  cmp -s "$source/bgi/$file" "$prefix/share/solberiantus/bgi/$file" || fail "share/solberiantus/bgi/$file is not bgi/$file"
+done
+desktop=$prefix/share/applications/solberiantus.desktop
+grep -qx 'Exec=solberiantus' "$desktop" && grep -qx 'Icon=solberiantus' "$desktop" || fail "the desktop entry does not start solberiantus with its icon"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" >"$work/validate.log" 2>&1 || fail "the desktop entry is invalid: $(cat "$work/validate.log")"
+fi
+[[ $(identify -format '%m %wx%h' "$prefix/share/icons/hicolor/48x48/apps/solberiantus.png") == "PNG 48x48" ]] ||
+  fail "the icon is not a 48 x 48 PNG"
+manual=$prefix/share/man/man1/solberiantus.1.gz
+gzip -t "$manual" 2>/dev/null || fail "no compressed man page in share/man/man1"
+zcat "$manual" | grep -q '^\.TH SOLBERIANTUS 1 ' || fail "the man page is not solberiantus(1)"
+if command -v man >/dev/null; then
+  MANWIDTH=80 man -l "$manual" 2>/dev/null | grep -q 'solberiantus - a keyboard-driven birthday reminder' ||
+    fail "the man page does not render"
+fi
+
+# ---- the launcher
+launcher=$prefix/bin/solberiantus
+window=$launcher  # what start_window starts: the launcher, which becomes the program
+home="$work/a home"
+mkdir -p "$home"
+start_xvfb 640x480
+make_folder "$work/reference"
+: >"$work/reference/urodziny.dat"
+run_runner "$work/reference" "$(date +%F)" "" --shots "$work/reference/shots"
+rgb "$work/reference/shots/0001.png" "$work/menu.rgb"
+
+# launch DIR ENV...: the launcher from DIR until the menu shows; then "Wyjscie", status 0.
+launch() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  start_window "$dir" HOME="$home" "$@"
+  shows "$work/menu.rgb" 15 || fail "the launched program never showed the runner's menu: $(keep_evidence "$work/menu.rgb" menu)"
+}
+leave() {
+  send "${@}" down down down down enter
+  wait_exit 10
+  [[ $status == 0 ]] || fail "Wyjscie ended the launched program with $status"
+}
+
+data="$work/xdg data"
+folder=$data/solberiantus
+launch "$work/first" XDG_DATA_HOME="$data"
+leave
+[[ -d $folder ]] || fail "the first run did not make $folder"
+for file in EGAVGA.BGI LITT.CHR; do
+  cmp -s "$source/bgi/$file" "$folder/bgi/$file" || fail "the first run did not put bgi/$file in the folder"
+done
+[[ -f $folder/urodziny.dat && ! -s $folder/urodziny.dat ]] || fail "the first run did not make an empty list"
+[[ $(wc -l <"$work/first/window.out") == 1 ]] && grep -qF "$folder/urodziny.dat" "$work/first/window.out" ||
+  fail "the first run said '$(cat "$work/first/window.out")', not one line naming the new list"
+
+# A list with one entry from some time ago, then the second run opens the month view.
+record "Ola" "Nowak" "" 3 5 1990 >"$folder/urodziny.dat"
+touch -d '2001-02-03 04:05:06.789' "$folder/urodziny.dat"
+cp -p "$folder/urodziny.dat" "$work/list.dat"
+before=$(stat -c %y "$folder/urodziny.dat")
+launch "$work/second" XDG_DATA_HOME="$data"
+leave enter esc
+[[ ! -s $work/second/window.out ]] || fail "the second run said '$(cat "$work/second/window.out")'"
+cmp -s "$work/list.dat" "$folder/urodziny.dat" || fail "the second run changed the list"
+[[ $(stat -c %y "$folder/urodziny.dat") == "$before" ]] || fail "the second run touched the list: $(stat -c %y "$folder/urodziny.dat")"
+
+# Without graphics the program ends at once (status 1): enough to see what the launcher
+# made. No XDG_DATA_HOME, and a relative one: both mean ~/.local/share.
+for setting in "" "XDG_DATA_HOME=relative"; do
+  mkdir -p "$work/plain"
+  status=0
+  (cd "$work/plain" && env -u XDG_DATA_HOME -u DISPLAY HOME="$home" $setting "$launcher" >"$work/plain/out" 2>&1) || status=$?
+  ((status == 1)) || fail "without a display the launched program ended with $status, not 1"
+  [[ -f $home/.local/share/solberiantus/urodziny.dat ]] || fail "with '$setting' the list is not in ~/.local/share/solberiantus"
+  [[ ! -e $work/plain/relative ]] || fail "a relative XDG_DATA_HOME was used"
+done
+
+# A dangling link where the list should be: nothing is created through it.
+linked="$work/linked"
+mkdir -p "$linked/solberiantus"
+ln -s "$work/nowhere.dat" "$linked/solberiantus/urodziny.dat"
+(env -u DISPLAY HOME="$home" XDG_DATA_HOME="$linked" "$launcher" >/dev/null 2>&1) || true
+[[ ! -e $work/nowhere.dat ]] || fail "the launcher created a list through a dangling link"
+
+# ---- the program alone never creates the list: "Pokaz urodziny" ends with error 2.
+window=$prefix/libexec/solberiantus/solberiantus
+make_folder "$work/bare"
+start_window "$work/bare"
+send enter
+wait_exit 10
+((status == 2)) || fail "without a list the program ended with $status, not 2"
+grep -q '^Runtime error 002 at ' "$work/bare/window.out" || fail "without a list the program said '$(cat "$work/bare/window.out")'"
+[[ ! -e $work/bare/urodziny.dat ]] || fail "the program created the list"
+note "PASS"

@@ -26,4 +26,5 @@ steps=("down down enter"
        "down down down down enter")
 play_steps "$work/run" "$(date +%F)" "${steps[@]}"
 [[ $status == 0 ]] || fail "Wyjscie ended the window program with $status"
+[[ ! -s $work/run/window/urodziny.dat ]] || fail "the calculator wrote into the data file"
 note "PASS: ${#steps[@]} steps matched the runner pixel for pixel"

@@ -10,13 +10,6 @@ set -euo pipefail
 acc_begin acceptance_scale "$@"
 start_xvfb 1600x1200
 
-make_folder "$work/run"
-record "Ola" "Nowak" "" 3 "$((10#$(date +%m)))" 1990 >"$work/run/urodziny.dat"
-cp "$work/run/urodziny.dat" "$work/original.dat"
-steps=(down up enter)
-run_runner "$work/run" "$(date +%F)" "${steps[*]}" --shots "$work/shots"
-cp "$work/original.dat" "$work/run/urodziny.dat"
-
 # shows_scaled PNG SECONDS: polls the window until it shows the picture at scale 2.
 shows_scaled() {
   rgb "$1" "$work/expected.rgb"
@@ -35,6 +28,16 @@ shows_scaled() {
   done
 }
 
+# The window program reads the system date (for the month view); the runner is given the same.
+clear_of_midnight 60
+today=$(date +%F)
+make_folder "$work/run"
+record "Ola" "Nowak" "" 3 "$((10#${today:5:2}))" 1990 >"$work/run/urodziny.dat"
+cp "$work/run/urodziny.dat" "$work/original.dat"
+steps=(down up enter)
+run_runner "$work/run" "$today" "${steps[*]}" --shots "$work/shots"
+cp "$work/original.dat" "$work/run/urodziny.dat"
+
 start_window "$work/run"
 size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 [[ $size == 1280x960 ]] || fail "the window is $size, not 1280x960"
@@ -47,4 +50,4 @@ done
 send esc down down down down enter
 wait_exit 10
 [[ $status == 0 ]] || fail "Wyjscie ended the window program with $status"
-note "PASS: 1280 x 960, uniform 2 x 2 blocks, equal to the runner at ${#steps[@]} steps and the start"
+note "PASS: 1280 x 960, uniform 2 x 2 blocks, equal to the runner at the start and after ${#steps[@]} steps"

@@ -22,7 +22,9 @@ rgb "$work/shots/0001.png" "$work/menu.rgb"
 start_window "$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/tone.raw" SDL_DISKAUDIODELAY=6
 shows "$work/menu.rgb" 15 || fail "the window never showed the menu"
 
-# One key at a time, far enough apart for each tone to stand alone. Main menu: P P H
+# One key at a time, far enough apart for each tone to stand alone, and never 2 s apart:
+# after 2 s of silence at a key wait the window lets its audio output go, and opening it
+# again starts the disk output's file afresh. Main menu: P P H
 # (item 2), a, Escape, ↓ (item 3), H (item 2), Enter; submenu: P P P, Enter ("Wroc");
 # main menu: P P P P, Enter ("Wyjscie").
 xdotool type --delay 150 "PPHa"

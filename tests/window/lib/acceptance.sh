@@ -84,6 +84,16 @@ record() {
   u16 "$6"
 }
 
+# clear_of_midnight SECONDS: the window program reads the system date, the runner is
+# given it; a run that needs SECONDS waits for the next day if today has fewer left.
+clear_of_midnight() {
+  local left=$(($(date -d 'tomorrow 00:00' +%s) - $(date +%s)))
+  if ((left < $1)); then
+    note "waiting $((left + 1)) s for midnight to pass"
+    sleep $((left + 1))
+  fi
+}
+
 # ---- the runner
 
 # run_runner DIR TODAY KEYS [OPTIONS...]: the runner in DIR; its status in $runner_status.

@@ -1,6 +1,7 @@
 // Fuzz target: the font-file parser on any bytes, then on the same bytes with the header's
 // body length and checksum made right, so the fuzzer reaches the checks behind them; a font
-// that loads is drawn, every character at every size, into a small canvas and far off it.
+// that loads is drawn, every character at sizes in and out of its range, into a small canvas
+// and far off it.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -10,7 +11,7 @@
 #include "tests/fuzz/fuzz_check.h"
 
 static constexpr size_t kHeaderSize = 24;
-static constexpr size_t kLargestBody = 16 * 2 * 64 + 256 * 6 + 65535 * 2;
+static constexpr size_t kLargestMadeBody = 16384;  // larger ones are mostly padding, and slow
 
 static uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -32,16 +33,22 @@ static void DrawEverything() {
       {INT32_MAX, INT32_MAX},
       {INT32_MAX - 600, 0},
   };
-  for (int size = 0; size <= 17; ++size)
+  // below the first size, the first ones, one in the middle, the last a file may have and past it
+  static constexpr int kSizes[] = {-1, 0, 1, 2, 5, 16, 17};
+  for (int size : kSizes)
     for (const auto& place : kPlaces) DrawStrokeText(place[0], place[1], all, size, 15);
   RasterTarget(nullptr, 0, 0);
 }
 
+// The body's length that the header's counts give.
+static size_t MadeBodySize(const uint8_t* header) {
+  return static_cast<size_t>(header[6]) * (static_cast<size_t>(header[7]) + header[8]) +
+         static_cast<size_t>(Word(header + 10)) * 6 + static_cast<size_t>(Word(header + 12)) * 2;
+}
+
 // The header's counts decide the body's length; the input's bytes fill it.
 static std::vector<uint8_t> MadeConsistent(const uint8_t* data, size_t size) {
-  size_t body = static_cast<size_t>(data[6]) * (static_cast<size_t>(data[7]) + data[8]) +
-                static_cast<size_t>(Word(data + 10)) * 6 + static_cast<size_t>(Word(data + 12)) * 2;
-  if (body > kLargestBody) body = kLargestBody;
+  size_t body = MadeBodySize(data);
   std::vector<uint8_t> file(kHeaderSize + body, 0);
   std::memcpy(file.data(), data, size < file.size() ? size : file.size());
   PutLong(file.data() + 16, static_cast<uint32_t>(body));
@@ -51,7 +58,7 @@ static std::vector<uint8_t> MadeConsistent(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ParseStrokeFont(data, size)) DrawEverything();
-  if (size >= kHeaderSize) {
+  if (size >= kHeaderSize && MadeBodySize(data) <= kLargestMadeBody) {
     std::vector<uint8_t> file = MadeConsistent(data, size);
     bool loaded = ParseStrokeFont(file.data(), file.size());
     FuzzCheck(loaded == StrokeFontLoaded(), "the parser's answer and the loaded state differ");

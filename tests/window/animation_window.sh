@@ -86,7 +86,7 @@ sleep_until_ms "$log" 4500
 typed=$(awk '$1 == "present" && !start { start = $2 } $1 == "key" { n++; if ($2 - start > 3000e6) late++ }
              END { print n + 0, late + 0 }' "$log")
 [[ $typed == "4 0" ]] || fail "the keys were not all taken during the intro (taken, late: $typed)"
-import -window root "png:$work/window.png"
+timeout 5 import -window root "png:$work/window.png"
 kill -TERM "$program"  # at the info screen's key wait: acted on at once
 wait_window 5
 ((status == 255)) || fail "SIGTERM at a key wait ended with status $status"

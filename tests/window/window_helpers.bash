@@ -51,12 +51,12 @@ start_program() {
 shows() {
   local tries=$(($2 * 5))
   for _ in $(seq "$tries"); do
-    if import -window "$wid" -depth 8 "rgb:$work/window.rgb" 2>/dev/null && cmp -s "$work/window.rgb" "$work/$1.rgb"; then
+    if timeout 5 import -window "$wid" -depth 8 "rgb:$work/window.rgb" 2>/dev/null && cmp -s "$work/window.rgb" "$work/$1.rgb"; then
       return 0
     fi
     sleep 0.2
   done
-  import -window "$wid" "/tmp/$(basename "$0" .sh)-last.png" 2>/dev/null || true
+  timeout 5 import -window "$wid" "/tmp/$(basename "$0" .sh)-last.png" 2>/dev/null || true
   return 1
 }
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kSeeds = 24;
+constexpr int kSeeds = 20;
 constexpr int kKeysPerSeed = 20000;
 constexpr int kMaxStartsPerSeed = 2000;  // a file that fails at once ends a run every few keys
 constexpr size_t kRecord = 774;

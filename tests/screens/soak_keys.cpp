@@ -11,7 +11,7 @@
 // (what lies after a text's length may read back as zeros), one written by the keys may
 // hold anything. After every run the file must match the model, and it then becomes the
 // model for the next run.
-#include <stdlib.h>
+#include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
 #include <cstdint>
@@ -560,6 +560,8 @@ TEST_P(RandomKeys, NothingLostNothingTorn) {
     if (HasFailure()) return;
   }
 
+  ASSERT_EQ(step, script.steps.size()) << "the script was not used up in " << starts << " starts, " << where;
+
   std::string statusText, operationText;
   for (const auto& [status, count] : statuses) statusText += " " + std::to_string(status) + ":" + std::to_string(count);
   for (const auto& [name, count] : operations) operationText += " " + name + ":" + std::to_string(count);
@@ -571,7 +573,7 @@ TEST_P(RandomKeys, NothingLostNothingTorn) {
               operationText.c_str(), model.places.size());
   RecordProperty("keys", static_cast<int>(pressed));
   RecordProperty("starts", starts);
-  if (std::getenv("SOAK_KEEP") == nullptr) std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Soak, RandomKeys, ::testing::Range(0, kSeeds));

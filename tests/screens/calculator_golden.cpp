@@ -8,15 +8,6 @@
 
 namespace {
 
-// The program with these keys, an empty data file and (when asked) the shots.
-RunResult RunKeys(const std::string& keys, bool shots = false) {
-  RunOptions options;
-  options.keys = keys;
-  options.shots = shots;
-  options.dataFile = Bytes{};
-  return RunProgram(options);
-}
-
 // The script's tokens, one line or many, as one runner script.
 std::string KeysFrom(const std::string& relative) {
   Bytes bytes = ReadBytes(SourcePath(relative));

@@ -10,15 +10,6 @@
 
 namespace {
 
-// The program with these keys, an empty data file and (when asked) the shots.
-RunResult RunKeys(const std::string& keys, bool shots = false) {
-  RunOptions options;
-  options.keys = keys;
-  options.shots = shots;
-  options.dataFile = Bytes{};
-  return RunProgram(options);
-}
-
 // After the intro: the calculator's first date, whose day screen opens empty.
 const std::string kToDayScreen = "down down enter enter";
 // The month and year screens after it, and the calculator's menu is back.

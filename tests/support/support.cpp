@@ -178,6 +178,14 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
+RunResult RunKeys(const std::string& keys, bool shots) {
+  RunOptions options;
+  options.keys = keys;
+  options.shots = shots;
+  options.dataFile = Bytes{};
+  return RunProgram(options);
+}
+
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& trace,
                                            const std::string& prefix) {
   std::vector<std::string> out;

@@ -45,6 +45,8 @@ struct RunResult {
 };
 
 RunResult RunProgram(const RunOptions& options);
+// The program with these keys, an empty data file and (when asked) the shots.
+RunResult RunKeys(const std::string& keys, bool shots = false);
 // Runs any command line in dir, with standard output (and, when errors is given, standard
 // error) captured; returns the exit status.
 int RunCommand(const std::vector<std::string>& argv, const std::string& dir, std::string* output,

@@ -8,21 +8,6 @@
 
 namespace {
 
-// The script's tokens, one line or many, as one runner script.
-std::string KeysFrom(const std::string& relative) {
-  Bytes bytes = ReadBytes(SourcePath(relative));
-  std::string keys(bytes.begin(), bytes.end());
-  for (char& c : keys)
-    if (c == '\n' || c == '\r') c = ' ';
-  return keys;
-}
-
-// The highest-numbered shot: the canvas at the wait where the script ran out.
-std::string LastShot(const RunResult& run) {
-  std::string last;
-  for (int n = 1; FileExists(run.ShotPath(n)); ++n) last = run.ShotPath(n);
-  return last;
-}
 
 struct GoldenCase {
   const char* name;  // NAME.keys and NAME.png in tests/golden/calculator/
@@ -35,7 +20,7 @@ class CalculatorGolden : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(CalculatorGolden, MatchesThePngBesideItsKeys) {
   const GoldenCase& c = GetParam();
   const std::string base = std::string("tests/golden/calculator/") + c.name;
-  RunResult run = RunKeys(KeysFrom(base + ".keys"), true);
+  RunResult run = RunKeys(KeysFile(base + ".keys"), true);
   ASSERT_EQ(run.status, 250) << run.output;
   std::string shot = LastShot(run);
   ASSERT_FALSE(shot.empty());

@@ -110,12 +110,6 @@ TEST(EditText, StopsAt255CharactersAndBackspaceThenRemovesThe255th) {
   EXPECT_GE(FindLine(run.trace, "OutTextXY 239 95 \"Zmien date : 0 - Styczen - 1980 (Poniedzialek)\""), 0);
 }
 
-// The highest-numbered shot, the canvas at the wait where the script ran out.
-std::string LastShot(const RunResult& run) {
-  std::string last;
-  for (int n = 1; FileExists(run.ShotPath(n)); ++n) last = run.ShotPath(n);
-  return last;
-}
 
 TEST(EditText, ATextWiderThanTheCanvasIsClippedAtTheRightEdge) {
   RunResult run = RunKeys(kToDayScreen + " \"" + std::string(255, 'W') + "\"", true);

@@ -102,20 +102,7 @@ inline std::string ColourBefore(const std::vector<std::string>& lines, const std
   return "(not drawn)";
 }
 
-// The shot of the last key wait: the highest-numbered one.
-inline std::string LastShot(const RunResult& run) {
-  for (int n = 1;; ++n)
-    if (!FileExists(run.ShotPath(n + 1))) return run.ShotPath(n);
-}
 
-// A key script kept beside its golden image, blanks and line breaks alike separating keys.
-inline std::string KeysFile(const std::string& relative) {
-  Bytes bytes = ReadBytes(SourcePath(relative));
-  std::string keys(bytes.begin(), bytes.end());
-  for (char& c : keys)
-    if (c == '\n') c = ' ';
-  return keys;
-}
 
 // The whole program on keys, with the data file given (none: no file), shots when asked.
 inline RunResult RunList(const std::string& keys, const std::optional<Bytes>& dataFile, bool shots = false) {

@@ -38,7 +38,7 @@ int CountLines(const std::vector<std::string>& trace, const std::string& line) {
 }
 
 TEST(MainMenu, DrawsItsItemsUnderTheHeaderWithItemOneRed) {
-  RunResult run = RunProgram({.keys = "", .shots = true, .dataFile = Bytes{}});
+  RunResult run = RunKeys(KeysFile("tests/golden/menu/main_menu.keys"), true);
   ASSERT_EQ(run.status, 250);
   int first = FindLine(run.trace, "OutTextXY 239 79 \"Pokaz urodziny\"");
   ASSERT_GE(first, 0);
@@ -99,7 +99,7 @@ TEST(MainMenu, EnterAtOnceChoosesTheFirstItem) {
 }
 
 TEST(InfoScreen, ShowsTheCreditAndVersionAndReturnsOnAnyKey) {
-  RunResult run = RunProgram({.keys = "down down down enter", .shots = true, .dataFile = Bytes{}});
+  RunResult run = RunKeys(KeysFile("tests/golden/menu/info_screen.keys"), true);
   ASSERT_EQ(run.status, 250);
   int enter = FindLine(run.trace, "WaitKey 13");
   ASSERT_GE(enter, 0);
@@ -115,7 +115,7 @@ TEST(InfoScreen, ShowsTheCreditAndVersionAndReturnsOnAnyKey) {
                                        "EndOfScript"};
   ASSERT_EQ(run.trace.size(), static_cast<size_t>(enter) + 1 + expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(run.trace[static_cast<size_t>(enter) + 1 + i], expected[i]);
-  ExpectMatchesGolden(run.ShotPath(5), "tests/golden/menu/info_screen.png");
+  ExpectMatchesGolden(LastShot(run), "tests/golden/menu/info_screen.png");
 }
 
 TEST(InfoScreen, AnArrowsScanCodeGoesOnToTheMenu) {

@@ -21,11 +21,8 @@ TEST(MonthGolden, BusySeptember) {
       {"Stanislaw", "Wozniak", "Stasio", 18, 9, 1966}, {"Agnieszka", "Kozlowska", "", 25, 9, 2010},
       {"Bartlomiej", "Jankowski-Mazurkiewicz", "Bartek z Gornej Wsi", 22, 9, 1971}};
   // The script beside the PNG holds every key from the start, the menu's Enter too.
-  Bytes script = ReadBytes(SourcePath("tests/golden/month/busy-september.keys"));
   RunOptions options;
-  options.keys.assign(script.begin(), script.end());
-  for (char& c : options.keys)
-    if (c == '\n') c = ' ';
+  options.keys = KeysFile("tests/golden/month/busy-september.keys");
   options.shots = true;
   options.dataFile = FileOf(people);
   RunResult run = RunProgram(options);

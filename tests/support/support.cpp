@@ -178,6 +178,20 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
+std::string KeysFile(const std::string& relative) {
+  Bytes bytes = ReadBytes(SourcePath(relative));
+  std::string keys(bytes.begin(), bytes.end());
+  for (char& c : keys)
+    if (c == '\n' || c == '\r') c = ' ';
+  return keys;
+}
+
+std::string LastShot(const RunResult& run) {
+  std::string last;
+  for (int n = 1; FileExists(run.ShotPath(n)); ++n) last = run.ShotPath(n);
+  return last;
+}
+
 RunResult RunKeys(const std::string& keys, bool shots) {
   RunOptions options;
   options.keys = keys;

@@ -45,6 +45,11 @@ struct RunResult {
 };
 
 RunResult RunProgram(const RunOptions& options);
+// A key script kept beside its golden image (path relative to the repository), as one
+// script: blanks and line breaks alike separate keys.
+std::string KeysFile(const std::string& relative);
+// The highest-numbered shot: the canvas at the last key wait.
+std::string LastShot(const RunResult& run);
 // The program with these keys, an empty data file and (when asked) the shots.
 RunResult RunKeys(const std::string& keys, bool shots = false);
 // Runs any command line in dir, with standard output (and, when errors is given, standard

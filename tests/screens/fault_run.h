@@ -56,7 +56,12 @@ inline FaultOutcome RunWithFault(const FaultRun& run, const std::function<void(p
     ADD_FAILURE() << "pipe failed";
     return outcome;
   }
-  std::vector<std::string> argv = {SOL_RUNNER, "--trace", "/dev/fd/3"};
+  std::string runner = SOL_RUNNER;
+  if (run.asNobody) {  // the build folder may be out of the other user's reach: run a copy
+    runner = run.dir + "/solberiantus-headless";
+    std::filesystem::copy_file(SOL_RUNNER, runner, std::filesystem::copy_options::overwrite_existing);
+  }
+  std::vector<std::string> argv = {runner, "--trace", "/dev/fd/3"};
   argv.insert(argv.end(), run.options.begin(), run.options.end());
   pid_t pid = fork();
   if (pid == 0) {

@@ -33,7 +33,7 @@ Bytes ReadAt(int fd, off_t offset, size_t count) {
   return bytes;
 }
 
-TEST(SigtermDuringDelete, TheDeleteCompletesAndTheProgramEndsAtTheNextKeyWait) {
+TEST(FaultSigterm, DuringADeleteTheDeleteCompletesThenTheProgramEndsWith255) {
   Bytes start;
   start.reserve(kRecords * kRecord);
   for (int i = 0; i < kRecords; ++i) {

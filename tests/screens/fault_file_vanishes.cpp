@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,9 @@ std::string SavingNoticeFrame(const std::string& keys) {
   ADD_FAILURE() << "no saving pause for keys " << keys;
   return "/frames/none";
 }
+
+// Cases print as their names in test listings.
+void PrintTo(const VanishCase& c, std::ostream* out) { *out << c.name; }
 
 class FileVanishes : public ::testing::TestWithParam<VanishCase> {};
 

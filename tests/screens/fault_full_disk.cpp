@@ -2,6 +2,7 @@
 // SIGXFSZ ignored), so a write that grows the data file past it fails: the save must end
 // the program with error 101 and leave the file exactly as it was, while saves that need
 // no room still succeed under the same limit.
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,9 @@ static constexpr DiskCase kDiskCases[] = {
     {"OverwriteNeedsNoRoom",         21,      0,    Errand::kOverwrite, 250},
     {"DeleteNeedsNoRoom",            21,      0,    Errand::kDelete,    250},
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const DiskCase& c, std::ostream* out) { *out << c.name; }
 
 class FullDisk : public ::testing::TestWithParam<DiskCase> {};
 

@@ -4,6 +4,7 @@
 // as user and group 65534, since root may write any file.
 #include <sys/stat.h>
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ static constexpr ReadOnlyCase kReadOnlyCases[] = {
     {"DeleteBrowser","down enter down down enter",                             "0B1C:00A3"},
     {"AddAndSave",   "down enter enter down down down down down down enter",   "0C02:00D1"},
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadOnlyFile : public ::testing::TestWithParam<ReadOnlyCase> {};
 

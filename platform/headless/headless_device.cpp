@@ -26,7 +26,7 @@
 static HeadlessSettings settings;
 static size_t nextItem = 0;         // the script's next step
 static bool scriptBreak = false;    // a ctrl-break token was reached
-static volatile sig_atomic_t signalBreak = 0;  // SIGINT or SIGTERM arrived
+static volatile sig_atomic_t signalBreak = 0;  // SIGINT, SIGTERM or SIGHUP arrived
 static int64_t virtualNs = 0;       // the runner's clock without --realtime
 static int64_t realStartNs = 0;     // the monotonic clock at the start, for --realtime
 static int shotCount = 0;
@@ -90,6 +90,8 @@ bool HeadlessStart(const HeadlessSettings& given, std::string* error) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);  // the terminal closed: a killed delete would leave a record twice
+  signal(SIGXFSZ, SIG_IGN);  // past the file-size limit a write fails and is rolled back (101), not torn
   return true;
 }
 

@@ -3,14 +3,16 @@
 //
 // Design note: the window shows the canvas integer-scaled with nearest-neighbour pixels,
 // letterboxed to keep the aspect. It is presented before every key wait, and inside
-// pauses at most every kFrameNs when the canvas has changed; presenting never waits for
+// pauses every kFrameNs (only the rows that changed are uploaded); presenting never waits for
 // vsync. Keys are translated as their events are read and kept in order in a ring, so
 // keys typed during a pause reach later key waits. A key wait blocks in SDL_WaitEvent;
 // SDL's own SIGINT and SIGTERM handlers turn the signals into SDL_QUIT and wake that
-// wait, so those signals are blocked in every thread but this one.
+// wait, so those signals are blocked in every thread but this one. SIGHUP (the terminal
+// closed) is passed on as SIGTERM.
 #include <SDL.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -194,8 +196,19 @@ static bool OpenWindow(int width, int height) {
   return true;
 }
 
+// A closed terminal ends the program like SIGTERM, at the next key wait: killed at once it
+// could leave a delete half done, with a record twice in the file.
+static void OnHangUp(int) { kill(getpid(), SIGTERM); }
+
 bool DeviceOpen(int16_t* width, int16_t* height) {
   UseFineTimerSlack();
+  // A write past the file-size limit then fails and is rolled back (error 101); the
+  // signal's default would kill the program with a torn record in the file.
+  signal(SIGXFSZ, SIG_IGN);
+  struct sigaction hangUp{};
+  hangUp.sa_handler = OnHangUp;
+  sigemptyset(&hangUp.sa_mask);
+  sigaction(SIGHUP, &hangUp, nullptr);
   sigset_t before;
   HoldBreakSignals(&before);  // the renderer's threads start now
   bool open = OpenWindow(*width, *height);

@@ -1,5 +1,6 @@
 // Fault: a full disk during a save. The runner runs under a file-size limit (RLIMIT_FSIZE,
-// SIGXFSZ ignored), so a write that grows the data file past it fails: the save must end
+// with SIGXFSZ at its default, which the program must ignore itself), so a write that
+// grows the data file past it fails: the save must end
 // the program with error 101 and leave the file exactly as it was, while saves that need
 // no room still succeed under the same limit.
 #include <ostream>

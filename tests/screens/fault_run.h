@@ -23,7 +23,7 @@
 struct FaultRun {
   std::string dir;                       // the runner's current folder
   std::vector<std::string> options;      // after the runner's name; the trace is added
-  rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE, with SIGXFSZ ignored
+  rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE; SIGXFSZ left as it comes, the program's to handle
   bool asNobody = false;                 // user and group 65534 (when started as root)
 };
 
@@ -70,7 +70,7 @@ inline FaultOutcome RunWithFault(const FaultRun& run, const std::function<void(p
     dup2(trace[1], 3);
     if (chdir(run.dir.c_str()) != 0) _exit(126);
     if (run.fileSizeLimit != RLIM_INFINITY) {
-      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead of killing
+      signal(SIGXFSZ, SIG_DFL);  // the program itself must keep the signal from tearing a record
       struct rlimit limit = {run.fileSizeLimit, run.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }

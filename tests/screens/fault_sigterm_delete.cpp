@@ -1,6 +1,7 @@
-// Fault: SIGTERM while the first of 100,000 records is being deleted (every other record
-// moves down one place). The signal only raises the break flag: the delete runs to its
-// end, and the program ends at the next key wait with status 255 and the break mark.
+// Fault: SIGTERM, SIGHUP (the terminal closed) or SIGINT while the first of 100,000 records
+// is being deleted (every other record moves down one place). The signal only raises the
+// break flag: the delete runs to its end, and the program ends at the next key wait with
+// status 255 and the break mark.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -33,7 +34,9 @@ Bytes ReadAt(int fd, off_t offset, size_t count) {
   return bytes;
 }
 
-TEST(FaultSigterm, DuringADeleteTheDeleteCompletesThenTheProgramEndsWith255) {
+class FaultSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(FaultSignal, DuringADeleteTheDeleteCompletesThenTheProgramEndsWith255) {
   Bytes start;
   start.reserve(kRecords * kRecord);
   for (int i = 0; i < kRecords; ++i) {
@@ -58,7 +61,7 @@ TEST(FaultSigterm, DuringADeleteTheDeleteCompletesThenTheProgramEndsWith255) {
     // Not yet cut short at its end: the delete is still moving records.
     sentDuringDelete = fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) == start.size() &&
                        ReadAt(fd, 0, kRecord) == second;
-    kill(pid, SIGTERM);
+    kill(pid, GetParam());
     close(fd);
   });
 
@@ -78,5 +81,10 @@ TEST(FaultSigterm, DuringADeleteTheDeleteCompletesThenTheProgramEndsWith255) {
   EXPECT_TRUE(std::equal(file.begin(), file.end(), start.begin() + static_cast<long>(kRecord)))
       << "records 1 to 99,999 are not at places 0 to 99,998";
 }
+
+INSTANTIATE_TEST_SUITE_P(Fault, FaultSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
 
 }  // namespace

@@ -2,7 +2,7 @@
 # Real X key events in the window: a typed capital P arrives once, as the character 80
 # (text input, with no second copy from the key event), the keypad's ↓ with Num Lock off
 # is ↓, Alt+Enter never reaches the program, and Ctrl+Pause is Ctrl+Break ("^C", 255).
-# SIGTERM and the close button at a key wait end the program the same way.
+# SIGTERM, SIGHUP and the close button at a key wait end the program the same way.
 # Usage: bash keys_window.sh WINDOW-BINARY RUNNER-BINARY SOURCE-DIR
 set -euo pipefail
 window=$(realpath "$1") runner=$(realpath "$2") source=$(realpath "$3")
@@ -37,6 +37,12 @@ kill -TERM "$program_pid"
 wait_program 10
 [ "$status" -eq 255 ] || fail "SIGTERM at the menu: status $status, not 255"
 [ "$(cat "$work/out")" = "^C" ] || fail "SIGTERM printed '$(cat "$work/out")', not ^C"
+start_program "$window"
+shows menu 30 || fail "the window never showed the runner's menu"
+kill -HUP "$program_pid"
+wait_program 10
+[ "$status" -eq 255 ] || fail "SIGHUP at the menu: status $status, not 255"
+[ "$(cat "$work/out")" = "^C" ] || fail "SIGHUP printed '$(cat "$work/out")', not ^C"
 cc -o "$work/send_close" "$(dirname "$0")/send_close.c" -lX11 || fail "cannot build send_close"
 start_program "$window"
 shows menu 30 || fail "the window never showed the runner's menu"
@@ -44,4 +50,4 @@ shows menu 30 || fail "the window never showed the runner's menu"
 wait_program 10
 [ "$status" -eq 255 ] || fail "the close button: status $status, not 255"
 [ "$(cat "$work/out")" = "^C" ] || fail "the close button printed '$(cat "$work/out")', not ^C"
-echo "keys_window: text input, keypad, Alt+Enter, Ctrl+Pause, SIGTERM and the close button as expected"
+echo "keys_window: text input, keypad, Alt+Enter, Ctrl+Pause, SIGTERM, SIGHUP and the close button as expected"

@@ -26,28 +26,27 @@ sleep 1
 xdotool key alt+Return
 sleep 1
 shows two_down 10 || fail "Alt+Enter reached the program"
-xdotool key ctrl+Pause
-wait_program 10
-[ "$status" -eq 255 ] || fail "Ctrl+Pause: status $status, not 255"
-[ "$(cat "$work/out")" = "^C" ] || fail "Ctrl+Pause printed '$(cat "$work/out")', not ^C"
+# The program at the menu gets the break by what (a command run with the window's id at
+# hand), and must end with "^C" and 255.
+expect_break() {
+  local what=$1
+  shift
+  "$@"
+  wait_program 10
+  [ "$status" -eq 255 ] || fail "$what: status $status, not 255"
+  [ "$(cat "$work/out")" = "^C" ] || fail "$what printed '$(cat "$work/out")', not ^C"
+}
+at_menu() {
+  start_program "$window"
+  shows menu 30 || fail "the window never showed the runner's menu"
+}
 
-start_program "$window"
-shows menu 30 || fail "the window never showed the runner's menu"
-kill -TERM "$program_pid"
-wait_program 10
-[ "$status" -eq 255 ] || fail "SIGTERM at the menu: status $status, not 255"
-[ "$(cat "$work/out")" = "^C" ] || fail "SIGTERM printed '$(cat "$work/out")', not ^C"
-start_program "$window"
-shows menu 30 || fail "the window never showed the runner's menu"
-kill -HUP "$program_pid"
-wait_program 10
-[ "$status" -eq 255 ] || fail "SIGHUP at the menu: status $status, not 255"
-[ "$(cat "$work/out")" = "^C" ] || fail "SIGHUP printed '$(cat "$work/out")', not ^C"
+expect_break "Ctrl+Pause" xdotool key ctrl+Pause
+at_menu
+expect_break "SIGTERM at the menu" kill -TERM "$program_pid"
+at_menu
+expect_break "SIGHUP at the menu" kill -HUP "$program_pid"
 cc -o "$work/send_close" "$(dirname "$0")/send_close.c" -lX11 || fail "cannot build send_close"
-start_program "$window"
-shows menu 30 || fail "the window never showed the runner's menu"
-"$work/send_close" "$wid"
-wait_program 10
-[ "$status" -eq 255 ] || fail "the close button: status $status, not 255"
-[ "$(cat "$work/out")" = "^C" ] || fail "the close button printed '$(cat "$work/out")', not ^C"
+at_menu
+expect_break "the close button" "$work/send_close" "$wid"
 echo "keys_window: text input, keypad, Alt+Enter, Ctrl+Pause, SIGTERM, SIGHUP and the close button as expected"

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "platform/device.h"
@@ -76,10 +78,14 @@ void TodayDate(uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* weekday
   Trace("TodayDate", {*year, *month, *day, *weekday});
 }
 
+// Every console text comes just before the program ends, so SIGPIPE is ignored here: a
+// standard output nobody reads fails the write, and the exit status still tells.
 void ConsoleWrite(const char* text) {
+  std::signal(SIGPIPE, SIG_IGN);
   size_t n = std::strlen(text);
   while (n > 0) {
     ssize_t written = write(1, text, n);
+    if (written < 0 && errno == EINTR) continue;  // a break signal during the write
     if (written <= 0) return;  // nowhere to report to; the exit status still tells
     text += written;
     n -= static_cast<size_t>(written);

@@ -11,7 +11,7 @@ void ToneOff();
 void PauseMs(uint16_t milliseconds);
 void TodayDate(uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* weekday);
 
-// Writes to the console (standard output), unbuffered.
+// Writes to the console (standard output), unbuffered; only ever just before the program ends.
 void ConsoleWrite(const char* text);
 // Ends the program: traces "Exit N" and hands the status to the device.
 [[noreturn]] void ExitProgram(int status);

@@ -1,7 +1,11 @@
 // The runner's key script: every kind of token, the errors, and the characters reaching
 // the program's key reads in order.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,33 @@ TEST(KeyScript, CtrlBreakInTheScriptEndsTheProgramAtThatKeyWait) {
   EXPECT_EQ(KeysRead(run), std::vector<long>{27});
   ASSERT_FALSE(run.trace.empty());
   EXPECT_EQ(run.trace.back(), "Exit 255");
+}
+
+// Standard output a pipe that nobody reads: the mark cannot be written, yet the runner
+// still ends with 255 and its trace is whole, rather than being killed by SIGPIPE.
+TEST(KeyScript, CtrlBreakWithNobodyReadingTheOutputStillEnds255) {
+  RunResult setup = RunProgram({.keys = "", .dataFile = Bytes{}});  // bgi/ and the data file
+  std::string tracePath = setup.dir + "/broken-pipe.txt";
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    if (chdir(setup.dir.c_str()) != 0 || dup2(ends[1], 1) < 0) _exit(127);
+    execl(SOL_RUNNER, SOL_RUNNER, "--today", "2024-09-15", "--keys", "esc ctrl-break esc", "--trace",
+          tracePath.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  std::ifstream trace(tracePath);
+  std::string line, last;
+  while (std::getline(trace, line)) last = line;
+  EXPECT_EQ(last, "Exit 255");
 }
 
 TEST(KeyScript, KeyFilesAndSeveralScriptsRunInTheOrderGiven) {

@@ -168,6 +168,9 @@ static int FittingScale(int width, int height) {
 static bool OpenWindow(int width, int height) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // SDL's SIGINT and SIGTERM handlers are the break flag's: SDL_NO_SIGNAL_HANDLERS in the
+  // environment would leave those signals killing the program in the middle of a delete.
+  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "0", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // With no display SDL falls back to a driver that shows nothing; that is no adapter,
   // unless SDL_VIDEODRIVER asked for it.

@@ -42,7 +42,7 @@ at_menu() {
 }
 
 expect_break "Ctrl+Pause" xdotool key ctrl+Pause
-at_menu
+SDL_NO_SIGNAL_HANDLERS=1 at_menu  # the environment cannot take the break away from SIGTERM
 expect_break "SIGTERM at the menu" kill -TERM "$program_pid"
 at_menu
 expect_break "SIGHUP at the menu" kill -HUP "$program_pid"

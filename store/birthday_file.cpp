@@ -26,10 +26,8 @@ static constexpr int kSlotSize = 256;  // a length byte, then 255 character byte
 static constexpr int kFirstNameAt = 0;
 static constexpr int kLastNameAt = 256;
 static constexpr int kNicknameAt = 512;
-static constexpr int kDayAt = 768;  // unsigned 16-bit, little-endian
-static constexpr int kMonthAt = 770;
-static constexpr int kYearAt = 772;
-static_assert(kNicknameAt + kSlotSize == kDayAt && kYearAt + 2 == kRecordSize);
+static_assert(kNicknameAt + kSlotSize == kRecordDayAt && kRecordMonthAt == kRecordDayAt + 2 &&
+              kRecordYearAt == kRecordMonthAt + 2 && kRecordYearAt + 2 == kRecordSize);
 
 static void PutText(uint8_t* slot, const ShortText& text) {
   slot[0] = text.length;
@@ -48,26 +46,22 @@ static void PutWord(uint8_t* at, uint16_t value) {
   at[1] = static_cast<uint8_t>(value >> 8);
 }
 
-static uint16_t GetWord(const uint8_t* at) {
-  return static_cast<uint16_t>(at[0] | (at[1] << 8));
-}
-
 void EncodeRecord(const BirthdayRecord& record, uint8_t bytes[kRecordSize]) {
   PutText(bytes + kFirstNameAt, record.firstName);
   PutText(bytes + kLastNameAt, record.lastName);
   PutText(bytes + kNicknameAt, record.nickname);
-  PutWord(bytes + kDayAt, record.day);
-  PutWord(bytes + kMonthAt, record.month);
-  PutWord(bytes + kYearAt, record.year);
+  PutWord(bytes + kRecordDayAt, record.day);
+  PutWord(bytes + kRecordMonthAt, record.month);
+  PutWord(bytes + kRecordYearAt, record.year);
 }
 
 void DecodeRecord(const uint8_t bytes[kRecordSize], BirthdayRecord* record) {
   GetText(bytes + kFirstNameAt, &record->firstName);
   GetText(bytes + kLastNameAt, &record->lastName);
   GetText(bytes + kNicknameAt, &record->nickname);
-  record->day = GetWord(bytes + kDayAt);
-  record->month = GetWord(bytes + kMonthAt);
-  record->year = GetWord(bytes + kYearAt);
+  record->day = RecordWord(bytes, kRecordDayAt);
+  record->month = RecordWord(bytes, kRecordMonthAt);
+  record->year = RecordWord(bytes, kRecordYearAt);
 }
 
 // --- the failure report

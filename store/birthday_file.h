@@ -56,6 +56,16 @@ enum FileSite : uint8_t {
   kSiteCount
 };
 
+// The numbers' places in the disk form: unsigned 16-bit, little-endian.
+constexpr int kRecordDayAt = 768;
+constexpr int kRecordMonthAt = 770;
+constexpr int kRecordYearAt = 772;
+
+// The number at a place of a record's disk form.
+inline uint16_t RecordWord(const uint8_t* bytes, int at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
 void EncodeRecord(const BirthdayRecord& record, uint8_t bytes[kRecordSize]);
 void DecodeRecord(const uint8_t bytes[kRecordSize], BirthdayRecord* record);
 

@@ -16,18 +16,12 @@
 
 #include "store/birthday_file.h"
 
-static constexpr uint32_t kBlockRecords = 256;  // 198 KB a read: a few dozen reads for 10,000
-static constexpr int kDayAt = 768;              // unsigned 16-bit, little-endian
-static constexpr int kMonthAt = 770;
+static constexpr uint32_t kBlockRecords = 256;            // 198 KB a read: a few dozen for 10,000
 static constexpr uint64_t kPositionLimit = 0xFFFFFFFFu;  // positions are 32-bit byte offsets
 
 static uint8_t block[kBlockRecords * kRecordSize];
 
 MonthMatches monthMatches;
-
-static uint16_t GetWord(const uint8_t* at) {
-  return static_cast<uint16_t>(at[0] | (at[1] << 8));
-}
 
 // One pass over the whole file: counts each day's matches when counting, and holds the
 // matches of days holdFirst to holdLast while there is room. Sets records; false when a
@@ -47,8 +41,8 @@ static bool Pass(uint16_t month, uint8_t lastDay, uint8_t holdFirst, uint8_t hol
     uint32_t count = static_cast<uint32_t>(got / kRecordSize);
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t* record = block + i * kRecordSize;
-      if (GetWord(record + kMonthAt) != month) continue;
-      uint16_t day = GetWord(record + kDayAt);
+      if (RecordWord(record, kRecordMonthAt) != month) continue;
+      uint16_t day = RecordWord(record, kRecordDayAt);
       if (day < 1 || day > lastDay) continue;  // never shown: no day of this month
       if (counting) ++m.dayTotal[day];
       if (day < holdFirst || day > holdLast) continue;

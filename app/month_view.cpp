@@ -20,8 +20,6 @@ static constexpr int16_t kNormalSize = 5;
 static constexpr int16_t kLineSize = 3;
 static constexpr int16_t kMarkedSize = 7;
 
-static int16_t Wrap16(int value) { return static_cast<int16_t>(value); }  // 16-bit arithmetic
-
 // A blank, or a blank, the nickname in double quotes and a blank.
 static ShortText NicknamePart(const ShortText& nickname) {
   if (nickname.length == 0) return MakeText(" ");

@@ -10,8 +10,6 @@ static constexpr uint16_t kFrameMs = 10;  // every intro frame ends with this pa
 static constexpr uint16_t kCircleMs = 1;  // and every farewell circle with this one
 static constexpr int16_t kHeaderY = 40;   // the banner's row in every screen header
 
-static int16_t Wrap16(int value) { return static_cast<int16_t>(value); }  // 16-bit arithmetic
-
 // The title's pieces, spelled out from the middle outward: together the twelve letters in order.
 struct TitlePiece {
   uint8_t first;      // first letter, counted from 1

@@ -6,8 +6,6 @@ int16_t centerY = 0;
 
 const ShortText kTitle = MakeText("SOLBERIANTUS");
 
-static int16_t Wrap16(int value) { return static_cast<int16_t>(value); }  // 16-bit arithmetic
-
 void DrawBanner(int16_t x, int16_t y, int16_t r, int16_t w) {
   int16_t k = r;
   int16_t h = Wrap16(r - k / 2);

@@ -24,6 +24,9 @@ constexpr uint8_t kScanLeft = 75;
 constexpr uint8_t kScanRight = 77;
 constexpr uint8_t kScanDown = 80;
 
+// A value cut to signed 16 bits, as every screen position and size is computed.
+inline int16_t Wrap16(int value) { return static_cast<int16_t>(value); }
+
 extern int16_t centerX;  // GetMaxX div 2, fixed at start-up
 extern int16_t centerY;  // GetMaxY div 2
 

@@ -6,7 +6,7 @@
 #include "store/birthday_file.h"
 
 int ProgramMain();  // called by the device's main; never returns normally
-// Start-up's screen part: graphics opened, white on blue, the small font at size 5, the centre.
+// Start-up's screen part: graphics opened, blue on white, the small font at size 5, the centre.
 void OpenScreen();
 
 void ShowMonth();

@@ -10,8 +10,6 @@ bool TraceOpen(const char* path) {
   return traceFile != nullptr;
 }
 
-bool Tracing() { return traceFile != nullptr; }
-
 void TraceClose() {
   if (traceFile == nullptr) return;
   std::fclose(traceFile);

@@ -7,7 +7,6 @@
 #include "platform/short_text.h"
 
 bool TraceOpen(const char* path);
-bool Tracing();
 void TraceClose();
 // name, then the numbers, then (when given) the text in quotes: "OutTextXY 264 30 \"SOLBERIANTUS\"".
 void Trace(const char* name, std::initializer_list<long> numbers = {});

@@ -69,7 +69,7 @@ class MenuKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(MenuKeys, MoveTheHighlightAndSoundOnEveryCharacter) {
   const KeyCase& c = GetParam();
-  RunResult run = RunProgram({.keys = c.keys, .dataFile = Bytes{}});
+  RunResult run = RunKeys(c.keys);
   ASSERT_EQ(run.status, 250) << run.output;
   // The pass drawn after the last key, before the unanswered wait, shows the highlight.
   EXPECT_EQ(ColoursAfterLastKey(run.trace), HighlightOn(c.highlighted));
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
 
 TEST(MainMenu, EnterAtOnceChoosesTheFirstItem) {
-  RunResult run = RunProgram({.keys = "enter", .dataFile = Bytes{}});
+  RunResult run = RunKeys("enter");
   ASSERT_EQ(run.status, 250);
   // The month view asks the clock first: item 1 was chosen.
   int enter = FindLine(run.trace, "WaitKey 13");
@@ -120,7 +120,7 @@ TEST(InfoScreen, ShowsTheCreditAndVersionAndReturnsOnAnyKey) {
 
 TEST(InfoScreen, AnArrowsScanCodeGoesOnToTheMenu) {
   // Info, then ↓: the 0 ends the info screen, the 80 moves the fresh menu to item 2.
-  RunResult run = RunProgram({.keys = "down down down enter down", .dataFile = Bytes{}});
+  RunResult run = RunKeys("down down down enter down");
   ASSERT_EQ(run.status, 250);
   int info = FindLine(run.trace, "OutTextXY 279 279 \"wroc\"");
   ASSERT_GE(info, 0);
@@ -132,7 +132,7 @@ TEST(InfoScreen, AnArrowsScanCodeGoesOnToTheMenu) {
 }
 
 TEST(Leaving, WyjscieEndsWithStatusZeroAfterTheFarewell) {
-  RunResult run = RunProgram({.keys = "down down down down enter", .dataFile = Bytes{}});
+  RunResult run = RunKeys("down down down down enter");
   EXPECT_EQ(run.status, 0);
   ASSERT_FALSE(run.trace.empty());
   EXPECT_EQ(run.trace.back(), "Exit 0");
@@ -141,7 +141,7 @@ TEST(Leaving, WyjscieEndsWithStatusZeroAfterTheFarewell) {
 }
 
 TEST(Leaving, CtrlBreakAtTheFirstKeyWaitEndsWith255) {
-  RunResult run = RunProgram({.keys = "ctrl-break", .dataFile = Bytes{}});
+  RunResult run = RunKeys("ctrl-break");
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.output, "^C\n");
   ASSERT_FALSE(run.trace.empty());

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/short_text.h"
+#include "record/short_text.h"
 
 struct Date {
   uint16_t day;

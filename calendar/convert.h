@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/short_text.h"
+#include "record/short_text.h"
 
 ShortText NumberToText(uint16_t value);
 // Reads a decimal or $hex number (0 when invalid), gives its low 16 bits, and empties text.

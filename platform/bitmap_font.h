@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/short_text.h"
+#include "record/short_text.h"
 
 // Each character is an 8 x 8 cell scaled by size; characters outside 32 to 126 are skipped.
 void DrawBitmapText(int32_t x, int32_t y, const ShortText& text, int size, uint8_t colour);

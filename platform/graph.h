@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/short_text.h"
+#include "record/short_text.h"
 
 constexpr int16_t Detect = 0;       // InitGraph: detect the adapter
 constexpr int16_t DefaultFont = 0;  // the built-in 8 x 8 bitmap font

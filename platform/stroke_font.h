@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/crc32.h"
-#include "platform/short_text.h"
+#include "record/short_text.h"
 
 // false when the file is missing, unreadable, invalid or truncated; nothing is kept then.
 bool LoadStrokeFont(const char* path);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/short_text.h"
+#include "record/short_text.h"
 
 bool TraceOpen(const char* path);
 void TraceClose();

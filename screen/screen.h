@@ -5,7 +5,7 @@
 
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "platform/short_text.h"
+#include "record/short_text.h"
 
 // Colours of the standard 16-colour palette that the screens use.
 constexpr int16_t kBlue = 1;       // ordinary text and lines

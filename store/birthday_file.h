@@ -3,18 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/short_text.h"
-
-constexpr int kRecordSize = 774;
-
-struct BirthdayRecord {
-  ShortText firstName;
-  ShortText lastName;
-  ShortText nickname;
-  uint16_t day;
-  uint16_t month;
-  uint16_t year;
-};
+#include "record/record.h"
 
 // The places in the program that make a file operation; each has its own location in
 // the failure report (the table is in birthday_file.cpp).
@@ -55,19 +44,6 @@ enum FileSite : uint8_t {
   kSiteDeleteSeekLast,
   kSiteCount
 };
-
-// The numbers' places in the disk form: unsigned 16-bit, little-endian.
-constexpr int kRecordDayAt = 768;
-constexpr int kRecordMonthAt = 770;
-constexpr int kRecordYearAt = 772;
-
-// The number at a place of a record's disk form.
-inline uint16_t RecordWord(const uint8_t* bytes, int at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-void EncodeRecord(const BirthdayRecord& record, uint8_t bytes[kRecordSize]);
-void DecodeRecord(const uint8_t bytes[kRecordSize], BirthdayRecord* record);
 
 // Binds the file's name; nothing is opened.
 void BindBirthdayFile(const char* name);

@@ -1,0 +1,18 @@
+// The companion's commands: each in its own file, each given the words after its name.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "cli/result.h"
+
+// A command's outcome: the exit status it ends with (0, or 1 for check's findings), or
+// the failure that main reports.
+using CommandArgs = std::span<const std::string_view>;
+
+struct CommandInfo {
+  std::string_view name;
+  std::string_view synopsis;  // one line of the usage
+  std::string_view help;      // what --help adds: the options and an example
+  Result<int> (*run)(CommandArgs args);
+};

@@ -1,0 +1,36 @@
+// Reading the birthday list: whole records in large blocks, with the size checked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "cli/result.h"
+#include "record/record.h"
+
+using RecordBytes = std::span<const uint8_t, kRecordSize>;
+
+struct ListScan {
+  uint32_t records = 0;        // whole records read
+  uint32_t trailingBytes = 0;  // bytes after the last whole record, left out
+};
+
+// Calls visit for every whole record of the list, in order, numbered from 1 as the
+// window's list numbers them. Memory stays one block, whatever the size of the list.
+// A missing, unreadable or folder path: status 66, naming the path and the reason.
+Result<ListScan> ScanList(const std::string& path,
+                          const std::function<void(uint32_t number, RecordBytes bytes)>& visit);
+
+// One warning on standard error when the scan left trailing bytes out.
+void WarnTrailingBytes(const std::string& path, const ListScan& scan);
+
+// A date that a calendar has: month 1 to 12, day 1 to the month's last. 29 February is
+// always real, whatever the year: it is reminded on 28 February (or 1 March) in common years.
+bool IsRealDate(uint16_t day, uint16_t month);
+inline bool IsRealDate(const BirthdayRecord& record) {
+  return IsRealDate(record.day, record.month);
+}
+
+// "solberiantus: " and the text on standard error, made printable.
+void Warn(std::string_view text);

@@ -1,0 +1,33 @@
+// The list's lock: flock on the folder itself, so that it needs no file of its own.
+#include "cli/lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/paths.h"
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) close(fd_);  // closing the last descriptor releases the lock
+}
+
+Result<FolderLock> FolderLock::Take(const std::string& listPath) {
+  std::string folder = FolderOf(listPath);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failure{exit_status::kNoInput, folder + ": " + std::strerror(errno)};
+  int result;
+  do result = flock(fd, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK)
+      return Failure{exit_status::kLocked,
+                     "the list in " + folder + " is already open in another window"};
+    return Failure{exit_status::kIoError, folder + ": cannot lock: " + std::strerror(error)};
+  }
+  return FolderLock(fd);
+}

@@ -1,0 +1,24 @@
+// The list's lock: one exclusive advisory lock on the folder that holds the list. The window
+// program holds it for its whole run; the companion's writers hold it for their change.
+#pragma once
+
+#include <string>
+
+#include "cli/result.h"
+
+// Held while it lives; the kernel releases it too when the process dies, however it dies.
+class FolderLock {
+ public:
+  FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FolderLock& operator=(FolderLock&&) = delete;
+  FolderLock(const FolderLock&) = delete;
+  ~FolderLock();
+
+  // Takes the lock of the folder holding listPath without waiting: status 75 when a
+  // window program has it, 66 when the folder cannot be opened.
+  static Result<FolderLock> Take(const std::string& listPath);
+
+ private:
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_;
+};

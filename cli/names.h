@@ -1,0 +1,9 @@
+// A person's name as the month view composes it, in UTF-8: first name, the nickname in
+// double quotes, last name («Jan "Janek" Kowalski»).
+#pragma once
+
+#include <string>
+
+#include "record/record.h"
+
+std::string DisplayName(const BirthdayRecord& record);

@@ -1,0 +1,40 @@
+// Where things are, by the XDG base directory rules.
+#include "cli/paths.h"
+
+#include <cstdlib>
+
+// An absolute $variable, or $HOME/fallback; a relative value is not valid and is ignored.
+static Result<std::string> BaseDirectory(const char* variable, std::string_view fallback) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return std::string(value);
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0')
+    return Failure{exit_status::kNoInput,
+                   std::string("neither ") + variable + " nor HOME is set; give the list with --file"};
+  return std::string(home) + "/" + std::string(fallback);
+}
+
+Result<std::string> DefaultListPath() {
+  Result<std::string> base = BaseDirectory("XDG_DATA_HOME", ".local/share");
+  if (!base) return base.error();
+  return *base + "/solberiantus/urodziny.dat";
+}
+
+Result<std::string> ConfigHome() { return BaseDirectory("XDG_CONFIG_HOME", ".config"); }
+
+Result<std::string> ListPath(const std::string& fileOption) {
+  if (!fileOption.empty()) return fileOption;
+  return DefaultListPath();
+}
+
+std::string FolderOf(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+std::string BaseName(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}

@@ -1,0 +1,19 @@
+// Where things are: the default list and the user's folders, by the XDG base directory rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/result.h"
+
+// $XDG_DATA_HOME/solberiantus/urodziny.dat, the launcher's list; a relative XDG_DATA_HOME
+// is ignored (~/.local/share). A failure only when neither it nor HOME is usable.
+Result<std::string> DefaultListPath();
+// $XDG_CONFIG_HOME, or ~/.config when it is unset, empty or relative.
+Result<std::string> ConfigHome();
+// The list named by --file, or the default one.
+Result<std::string> ListPath(const std::string& fileOption);
+
+// The folder that holds path ("." for a bare name), and the last part of it.
+std::string FolderOf(std::string_view path);
+std::string BaseName(std::string_view path);

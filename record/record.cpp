@@ -1,0 +1,46 @@
+// One person's record in the birthday list: the 774-byte disk form, field by field.
+#include "record/record.h"
+
+#include <cstring>
+
+static constexpr int kSlotSize = 256;  // a length byte, then 255 character bytes
+static constexpr int kFirstNameAt = 0;
+static constexpr int kLastNameAt = 256;
+static constexpr int kNicknameAt = 512;
+static_assert(kNicknameAt + kSlotSize == kRecordDayAt && kRecordMonthAt == kRecordDayAt + 2 &&
+              kRecordYearAt == kRecordMonthAt + 2 && kRecordYearAt + 2 == kRecordSize);
+
+static void PutText(uint8_t* slot, const ShortText& text) {
+  slot[0] = text.length;
+  std::memcpy(slot + 1, text.chars, text.length);
+  std::memset(slot + 1 + text.length, 0, static_cast<size_t>(kSlotSize - 1 - text.length));
+}
+
+static void GetText(const uint8_t* slot, ShortText* text) {
+  *text = ShortText{};  // the bytes after the text are not significant: they read as zeros
+  text->length = slot[0];
+  std::memcpy(text->chars, slot + 1, text->length);
+}
+
+static void PutWord(uint8_t* at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value & 0xFF);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void EncodeRecord(const BirthdayRecord& record, uint8_t bytes[kRecordSize]) {
+  PutText(bytes + kFirstNameAt, record.firstName);
+  PutText(bytes + kLastNameAt, record.lastName);
+  PutText(bytes + kNicknameAt, record.nickname);
+  PutWord(bytes + kRecordDayAt, record.day);
+  PutWord(bytes + kRecordMonthAt, record.month);
+  PutWord(bytes + kRecordYearAt, record.year);
+}
+
+void DecodeRecord(const uint8_t bytes[kRecordSize], BirthdayRecord* record) {
+  GetText(bytes + kFirstNameAt, &record->firstName);
+  GetText(bytes + kLastNameAt, &record->lastName);
+  GetText(bytes + kNicknameAt, &record->nickname);
+  record->day = RecordWord(bytes, kRecordDayAt);
+  record->month = RecordWord(bytes, kRecordMonthAt);
+  record->year = RecordWord(bytes, kRecordYearAt);
+}

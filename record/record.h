@@ -1,0 +1,31 @@
+// One person's record in the birthday list: the 774-byte disk form, field by field.
+// Pure layout: no I/O, no exit; both programs read and write records through it.
+#pragma once
+
+#include <cstdint>
+
+#include "record/short_text.h"
+
+constexpr int kRecordSize = 774;
+
+struct BirthdayRecord {
+  ShortText firstName;
+  ShortText lastName;
+  ShortText nickname;
+  uint16_t day;
+  uint16_t month;
+  uint16_t year;
+};
+
+// The numbers' places in the disk form: unsigned 16-bit, little-endian.
+constexpr int kRecordDayAt = 768;
+constexpr int kRecordMonthAt = 770;
+constexpr int kRecordYearAt = 772;
+
+// The little-endian 16-bit number at a place of a disk form.
+inline uint16_t RecordWord(const uint8_t* bytes, int at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+void EncodeRecord(const BirthdayRecord& record, uint8_t bytes[kRecordSize]);
+void DecodeRecord(const uint8_t bytes[kRecordSize], BirthdayRecord* record);

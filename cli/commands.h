@@ -16,3 +16,5 @@ struct CommandInfo {
   std::string_view help;      // what --help adds: the options and an example
   Result<int> (*run)(CommandArgs args);
 };
+
+Result<int> RunExport(CommandArgs args);

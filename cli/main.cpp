@@ -1,8 +1,8 @@
 // solberiantus-cli: the terminal companion of the birthday reminder. One binary with
 // subcommands; every failure comes back here as a value, is printed as one line and
 // picks the exit status.
+#include <csignal>
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +11,21 @@
 #include "cli/list_file.h"
 
 // One row a command, in the order the usage lists them.
-static constexpr std::initializer_list<CommandInfo> kCommands = {
+static constexpr CommandInfo kCommands[] = {
+    {"export", "export --format ics|vcf|csv [--vcard-version 3.0] [-o FILE] [--file LIST]",
+     "Writes every birthday with a real date, in UTF-8, to standard output or to FILE (made\n"
+     "whole beside it, then renamed over it). Records with impossible dates are left out\n"
+     "and counted on standard error.\n"
+     "\n"
+     "  --format ics           iCalendar: an all-day yearly event a person, for calendars\n"
+     "  --format vcf           vCards 4.0, one after another\n"
+     "  --vcard-version 3.0    vCards 3.0, for older phones\n"
+     "  --format csv           CSV with First Name,Last Name,Nickname,Birthday\n"
+     "  -o FILE                write FILE instead of standard output\n"
+     "  --file LIST            the list to read (default: the launcher's)\n"
+     "\n"
+     "example: solberiantus export --format ics -o ~/urodziny.ics\n",
+     RunExport},
 };
 
 static void Print(FILE* stream, std::string_view text) {
@@ -37,6 +51,9 @@ static std::string Usage() {
 }
 
 int main(int argc, char** argv) {
+  // Mended: a write past the file-size limit fails (EFBIG) and is cleaned up or rolled
+  // back, instead of SIGXFSZ killing the program with a half-written file.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     Print(stdout, Usage());

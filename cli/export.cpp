@@ -1,0 +1,129 @@
+// export: the list's birthdays out as iCalendar, vCards or CSV, for calendars and phones.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "cli/commands.h"
+#include "cli/contact.h"
+#include "cli/csv_write.h"
+#include "cli/entry_uid.h"
+#include "cli/ics_write.h"
+#include "cli/list_file.h"
+#include "cli/names.h"
+#include "cli/options.h"
+#include "cli/output_file.h"
+#include "cli/paths.h"
+#include "cli/vcard_write.h"
+
+namespace {
+
+enum class Format { kIcs, kVcf, kCsv };
+
+constexpr OptionSpec kSpecs[] = {
+    {"--format", true},
+    {"--vcard-version", true},
+    {"-o", true},
+    {"--file", true},
+};
+
+Date Today() {
+  time_t now = std::time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  return Date{static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_mon + 1),
+              static_cast<uint16_t>(local.tm_year + 1900)};
+}
+
+// DTSTAMP says when the events were last revised in their store, so it is the list's
+// modification time; SOURCE_DATE_EPOCH, when set to a number, overrides it. Either way the
+// same list gives the same bytes.
+time_t EventStamp(const struct stat& list) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch != nullptr) {
+    long long seconds = 0;
+    const char* end = epoch + std::strlen(epoch);
+    auto [at, error] = std::from_chars(epoch, end, seconds);
+    if (error == std::errc{} && at == end && at != epoch && seconds >= 0)
+      return static_cast<time_t>(seconds);
+  }
+  return list.st_mtime;
+}
+
+}  // namespace
+
+Result<int> RunExport(CommandArgs args) {
+  Result<ParsedOptions> options = ParseOptions(args, kSpecs);
+  if (!options) return options.error();
+  if (!options->positional.empty())
+    return UsageError("unexpected argument " + options->positional.front());
+  std::string formatName = options->Get("--format");
+  Format format;
+  if (formatName == "ics") format = Format::kIcs;
+  else if (formatName == "vcf") format = Format::kVcf;
+  else if (formatName == "csv") format = Format::kCsv;
+  else if (!options->Has("--format")) return UsageError("--format is needed: ics, vcf or csv");
+  else return UsageError("--format takes ics, vcf or csv, not '" + formatName + "'");
+  VCardVersion version = VCardVersion::k40;
+  if (options->Has("--vcard-version")) {
+    std::string given = options->Get("--vcard-version");
+    if (format != Format::kVcf) return UsageError("--vcard-version goes with --format vcf");
+    if (given == "3.0") version = VCardVersion::k30;
+    else if (given != "4.0") return UsageError("--vcard-version takes 3.0 or 4.0, not '" + given + "'");
+  }
+  Result<std::string> listPath = ListPath(options->Get("--file"));
+  if (!listPath) return listPath.error();
+
+  struct stat listInfo;
+  if (stat(listPath->c_str(), &listInfo) != 0)
+    return Failure{exit_status::kNoInput, *listPath + ": " + std::strerror(errno)};
+  std::string outputPath = options->Get("-o");
+  struct stat outputInfo;
+  // Mended: -o naming the list itself would replace the birthdays with the export.
+  if (!outputPath.empty() && stat(outputPath.c_str(), &outputInfo) == 0 &&
+      outputInfo.st_dev == listInfo.st_dev && outputInfo.st_ino == listInfo.st_ino)
+    return UsageError("-o " + outputPath + " is the list itself");
+
+  Result<std::unique_ptr<Output>> output = Output::Open(outputPath);
+  if (!output) return output.error();
+  Output& out = **output;
+
+  IcsWriter ics(Today(), EventStamp(listInfo));
+  EntryUids uids;
+  if (format == Format::kIcs) out.Write(ics.Begin());
+  if (format == Format::kCsv) out.Write(CsvHeader());
+  uint32_t impossible = 0;
+  uint32_t longYears = 0;
+  Result<ListScan> scan = ScanList(*listPath, [&](uint32_t, RecordBytes bytes) {
+    BirthdayRecord record;
+    DecodeRecord(bytes.data(), &record);
+    if (!IsRealDate(record)) {
+      ++impossible;
+      return;
+    }
+    if (format == Format::kIcs) {
+      out.Write(ics.Event(BirthdayEvent{"Urodziny " + DisplayName(record), uids.Next(record),
+                                        record.day, record.month, record.year}));
+      return;
+    }
+    ContactFields person = ContactFromRecord(record);
+    if (person.year != 0 && !HasKnownYear(person)) ++longYears;
+    if (format == Format::kVcf) out.Write(WriteVCard(person, uids.Next(record), version));
+    else out.Write(CsvRow(person));
+  });
+  if (!scan) return scan.error();
+  if (format == Format::kIcs) out.Write(ics.End());
+  Status finished = out.Finish();
+  if (!finished) return finished.error();
+
+  WarnTrailingBytes(*listPath, *scan);
+  if (impossible > 0)
+    Warn(std::to_string(impossible) + " of " + std::to_string(scan->records) +
+         " records have impossible dates and were left out");
+  if (longYears > 0)
+    Warn(std::to_string(longYears) + " records have a year past 9999 and were written without it");
+  return exit_status::kOk;
+}

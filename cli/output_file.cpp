@@ -1,0 +1,113 @@
+// A command's output: standard output, or a file replaced whole when complete.
+#include "cli/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/paths.h"
+
+static constexpr size_t kBufferSize = 1 << 20;  // bytes gathered before a write
+static constexpr int kNameAttempts = 100;       // temporary names tried before giving up
+
+static Failure CannotCreate(const std::string& path, const std::string& reason) {
+  return Failure{exit_status::kCantCreate, path + ": cannot create: " + reason};
+}
+
+Output::Output(int fd, std::string path, std::string temporary)
+    : fd_(fd), path_(std::move(path)), temporary_(std::move(temporary)) {
+  buffer_.reserve(kBufferSize + 4096);
+}
+
+Result<std::unique_ptr<Output>> Output::Open(const std::string& path) {
+  if (path.empty()) return std::unique_ptr<Output>(new Output(STDOUT_FILENO, "standard output", ""));
+  std::string target = path;
+  mode_t mode = 0666;  // a new file: the umask decides
+  bool replacing = false;
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) {
+      char resolved[PATH_MAX];
+      if (realpath(path.c_str(), resolved) != nullptr) target = resolved;
+      else if (errno != ENOENT) return CannotCreate(path, std::strerror(errno));
+      else return CannotCreate(path, "the symbolic link leads nowhere");
+    }
+    if (stat(target.c_str(), &info) == 0) {
+      if (!S_ISREG(info.st_mode)) return CannotCreate(path, "it exists and is not a regular file");
+      mode = info.st_mode & 0777;
+      replacing = true;
+    }
+  } else if (errno != ENOENT) {
+    return CannotCreate(path, std::strerror(errno));
+  }
+  std::string stem = FolderOf(target) + "/." + BaseName(target) + "." + std::to_string(getpid());
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string temporary = stem + "." + std::to_string(attempt) + ".tmp";
+    int fd;
+    do fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return CannotCreate(path, std::strerror(errno));
+    std::unique_ptr<Output> output(new Output(fd, target, temporary));
+    // The umask narrowed the mode at creation; a replaced file keeps its own.
+    if (replacing && fchmod(fd, mode) != 0) return CannotCreate(path, std::strerror(errno));
+    return output;
+  }
+  return CannotCreate(path, "no free temporary name beside it");
+}
+
+Output::~Output() {
+  if (temporary_.empty()) return;
+  if (fd_ >= 0) close(fd_);
+  if (!finished_) unlink(temporary_.c_str());
+}
+
+void Output::Write(std::string_view text) {
+  buffer_.append(text);
+  if (buffer_.size() >= kBufferSize) Drain();
+}
+
+bool Output::Drain() {
+  size_t put = 0;
+  while (error_ == 0 && put < buffer_.size()) {
+    ssize_t n = write(fd_, buffer_.data() + put, buffer_.size() - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = errno;
+    else if (n == 0) error_ = ENOSPC;
+    else put += static_cast<size_t>(n);
+  }
+  buffer_.clear();
+  return error_ == 0;
+}
+
+static bool FlushData(int fd) {
+  int result;
+  do result = fdatasync(fd);
+  while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+Status Output::Finish() {
+  auto failed = [this](const char* what, int error) {
+    return Failure{exit_status::kIoError, path_ + ": " + what + ": " + std::strerror(error)};
+  };
+  if (!Drain()) return failed("cannot write", error_);
+  if (temporary_.empty()) return Done{};
+  if (!FlushData(fd_)) return failed("cannot flush", errno);
+  int closed = close(fd_);
+  fd_ = -1;
+  if (closed != 0) return failed("cannot write", errno);
+  if (rename(temporary_.c_str(), path_.c_str()) != 0) return failed("cannot replace", errno);
+  finished_ = true;
+  int folder = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool folderFlushed = folder >= 0 && fsync(folder) == 0;
+  int error = errno;
+  if (folder >= 0) close(folder);
+  if (!folderFlushed) return failed("written, but its folder cannot be flushed", error);
+  return Done{};
+}

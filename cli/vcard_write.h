@@ -1,0 +1,34 @@
+// Writing vCards (RFC 6350 for 4.0, RFC 2426 for 3.0): whole cards for the export, and
+// the single content lines that the address-book sync puts into cards it already has.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/contact.h"
+
+enum class VCardVersion { k30, k40 };
+
+// One content line folded as the RFCs ask: at most 75 octets a line, continuation lines
+// starting with a blank, a UTF-8 character never split; each line ends in CRLF.
+std::string FoldContentLine(std::string_view unfolded);
+
+// A text value escaped: backslash, comma, semicolon and a line break (CRLF, CR or LF)
+// become \\, \, \; and \n.
+std::string EscapeText(std::string_view text);
+
+// The lines that say who the person is and when they were born, each folded, with its
+// CRLF. nickname is empty when the person has none. FN is the first and last name (the
+// nickname when both are empty); N is last;first. BDAY is YYYYMMDD, or for an unknown year
+// --MMDD in 4.0 and BDAY;X-APPLE-OMIT-YEAR=1604:1604-MM-DD in 3.0.
+struct PersonLines {
+  std::string fn;
+  std::string n;
+  std::string nickname;
+  std::string bday;
+};
+PersonLines PersonContentLines(const ContactFields& person, VCardVersion version);
+
+// A whole card: BEGIN, VERSION, PRODID, UID, the person's lines, END. The uid is written
+// as given, less any control character, so it stays one property.
+std::string WriteVCard(const ContactFields& person, std::string_view uid, VCardVersion version);

@@ -1,6 +1,7 @@
 // The list browser: the data file as a 20-row table that scrolls by one record at its
 // top and bottom rows; Enter gives the highlighted record's number, Escape gives -1.
 #include "app/activities.h"
+#include "app/file_sites.h"
 #include "calendar/convert.h"
 #include "screen/screen.h"
 
@@ -51,7 +52,7 @@ int16_t BrowseBirthdays() {
   uint8_t highlightRow = 1;
   uint16_t windowStart = 0;
   DrawListHeader();
-  OpenBirthdayFile(kSiteBrowseOpen);
+  OpenBirthdayFile(At(kSiteBrowseOpen));
   int16_t rowPitch = RowPitch();
   BirthdayRecord record{};
   bool anyShown = false;
@@ -63,9 +64,9 @@ int16_t BrowseBirthdays() {
     for (uint8_t r = 1; r <= passRows; ++r) {
       SetColor(r == highlightRow ? kRed : kBlue);
       // At the position the previous row left: just past its record, or record 0.
-      if (AtEndOfFile(kSiteBrowseEnd)) continue;
-      SeekRecord(static_cast<uint32_t>(windowStart + r - 1), kSiteBrowseSeek);
-      ReadRecord(&record, kSiteBrowseRead);
+      if (AtEndOfFile(At(kSiteBrowseEnd))) continue;
+      SeekRecord(static_cast<uint32_t>(windowStart + r - 1), At(kSiteBrowseSeek));
+      ReadRecord(&record, At(kSiteBrowseRead));
       DrawRow(static_cast<uint16_t>(windowStart + r), static_cast<int16_t>(r * rowPitch + 100), record);
       rowsShown = r;
       anyShown = true;
@@ -77,8 +78,8 @@ int16_t BrowseBirthdays() {
         ++highlightRow;
       } else if (highlightRow == kRows && windowStart + kRows + 1 <= kLargestNumber) {
         // Mended: the window stops at 32767, so no number returned wraps to a record that does not exist.
-        SeekRecord(static_cast<uint32_t>(windowStart + kRows), kSiteBrowseProbeSeek);
-        if (!AtEndOfFile(kSiteBrowseProbeEnd)) {
+        SeekRecord(static_cast<uint32_t>(windowStart + kRows), At(kSiteBrowseProbeSeek));
+        if (!AtEndOfFile(At(kSiteBrowseProbeEnd))) {
           ++windowStart;
           DrawListHeader();
         }
@@ -92,9 +93,9 @@ int16_t BrowseBirthdays() {
         DrawListHeader();
       }
     }
-    SeekRecord(0, kSiteBrowseRewind);
+    SeekRecord(0, At(kSiteBrowseRewind));
   } while (key != kKeyEnter && key != kKeyEscape);
-  CloseBirthdayFile(kSiteBrowseClose);
+  CloseBirthdayFile(At(kSiteBrowseClose));
   if (key == kKeyEscape) return -1;
   // Mended: Enter on an empty list is a cancelled choice, so no missing record is read (error 100).
   if (!anyShown) return -1;

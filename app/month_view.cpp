@@ -9,6 +9,7 @@
 // birthdays than it holds) is scanned record by record as before, so every failure comes
 // at the same record and the same moment; workRecord is left as the last day's scan left it.
 #include "app/activities.h"
+#include "app/file_sites.h"
 #include "app/month_view.h"
 #include "app/state.h"
 #include "calendar/calendar.h"
@@ -53,19 +54,19 @@ static void DrawBirthday(uint16_t dayNumber, uint16_t* lineCount) {
 
 // The old program's scan of one day: every record from the first, into workRecord.
 static void ScanDayByRecord(uint16_t dayNumber, uint16_t* lineCount) {
-  while (!AtEndOfFile(kSiteMonthEnd)) {
-    ReadRecord(&workRecord, kSiteMonthRead);
+  while (!AtEndOfFile(At(kSiteMonthEnd))) {
+    ReadRecord(&workRecord, At(kSiteMonthRead));
     if (FallsOn(workRecord, dayNumber)) DrawBirthday(dayNumber, lineCount);
   }
 }
 
 // The same from the held matches: only the day's own records are read.
 static void DrawHeldDay(uint16_t dayNumber, uint16_t* lineCount) {
-  if (monthMatches.dayTotal[dayNumber] == 0) return;
-  for (uint32_t i = 0; i < monthMatches.held; ++i) {
-    if (monthMatches.day[i] != dayNumber) continue;
-    SeekRecord(monthMatches.place[i], kSiteMonthRewind);
-    ReadRecord(&workRecord, kSiteMonthRead);
+  if (DayMatches(static_cast<uint8_t>(dayNumber)) == 0) return;
+  for (uint32_t i = 0; i < HeldMatches(); ++i) {
+    if (HeldDay(i) != dayNumber) continue;
+    SeekRecord(HeldPlace(i), At(kSiteMonthRewind));
+    ReadRecord(&workRecord, At(kSiteMonthRead));
     if (FallsOn(workRecord, dayNumber)) DrawBirthday(dayNumber, lineCount);
   }
 }
@@ -73,9 +74,9 @@ static void DrawHeldDay(uint16_t dayNumber, uint16_t* lineCount) {
 // After a held last day: workRecord as the record scan leaves it, the file's last record
 // with its nickname part when that record was a birthday of the day.
 static void LeaveLastRecord(uint16_t lastDay) {
-  if (monthMatches.records == 0) return;  // an empty file reads nothing
-  SeekRecord(monthMatches.records - 1, kSiteMonthRewind);
-  ReadRecord(&workRecord, kSiteMonthRead);
+  if (RecordsInFile() == 0) return;  // an empty file reads nothing
+  SeekRecord(RecordsInFile() - 1, At(kSiteMonthRewind));
+  ReadRecord(&workRecord, At(kSiteMonthRead));
   if (FallsOn(workRecord, lastDay)) workRecord.nickname = NicknamePart(workRecord.nickname);
 }
 
@@ -102,19 +103,19 @@ void DrawMonth() {
   if (firstWeekday == 0) firstWeekday = 7;  // Sunday stands last
   int16_t gridRow = 0;
   uint16_t lineCount = 0;
-  OpenBirthdayFile(kSiteMonthOpen);
+  OpenBirthdayFile(At(kSiteMonthOpen));
   uint8_t lastDay = DaysInMonth(static_cast<uint8_t>(viewMonth), static_cast<int16_t>(viewYear));
   bool blocks = true;     // the block scan serves; once it cannot, every later day is by record
   bool dayHeld = false;
   int16_t lastCell = Wrap16(lastDay + firstWeekday - 1);
   for (int16_t cellIndex = firstWeekday; cellIndex <= lastCell; ++cellIndex) {
     uint16_t dayNumber = static_cast<uint16_t>(cellIndex - firstWeekday + 1);
-    SeekRecord(0, kSiteMonthRewind);
+    SeekRecord(0, At(kSiteMonthRewind));
     SetColor(kBlue);
     SetTextStyle(SmallFont, HorizDir, kNormalSize);
-    if (blocks && (dayNumber == 1 || dayNumber > monthMatches.lastHeld))
+    if (blocks && (dayNumber == 1 || dayNumber > LastDayHeld()))
       blocks = HoldDaysFrom(viewMonth, static_cast<uint8_t>(dayNumber), lastDay);
-    dayHeld = blocks && dayNumber <= monthMatches.lastHeld;
+    dayHeld = blocks && dayNumber <= LastDayHeld();
     if (dayHeld)
       DrawHeldDay(dayNumber, &lineCount);
     else
@@ -126,7 +127,7 @@ void DrawMonth() {
     if (cellIndex % 7 == 0) ++gridRow;
   }
   if (dayHeld) LeaveLastRecord(lastDay);
-  CloseBirthdayFile(kSiteMonthClose);
+  CloseBirthdayFile(At(kSiteMonthClose));
 }
 
 void ShowMonth() {

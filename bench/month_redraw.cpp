@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/activities.h"
+#include "app/file_sites.h"
 #include "app/month_view.h"
 #include "app/state.h"
 #include "calendar/calendar.h"
@@ -54,15 +55,15 @@ void DrawMonthRecordByRecord() {
   if (firstWeekday == 0) firstWeekday = 7;
   int gridRow = 0;
   uint16_t lineCount = 0;
-  OpenBirthdayFile(kSiteMonthOpen);
+  OpenBirthdayFile(At(kSiteMonthOpen));
   int lastCell = DaysInMonth(static_cast<uint8_t>(viewMonth), static_cast<int16_t>(viewYear)) + firstWeekday - 1;
   for (int cellIndex = firstWeekday; cellIndex <= lastCell; ++cellIndex) {
     uint16_t dayNumber = static_cast<uint16_t>(cellIndex - firstWeekday + 1);
-    SeekRecord(0, kSiteMonthRewind);
+    SeekRecord(0, At(kSiteMonthRewind));
     SetColor(kBlue);
     SetTextStyle(SmallFont, HorizDir, 5);
-    while (!AtEndOfFile(kSiteMonthEnd)) {
-      ReadRecord(&workRecord, kSiteMonthRead);
+    while (!AtEndOfFile(At(kSiteMonthEnd))) {
+      ReadRecord(&workRecord, At(kSiteMonthRead));
       if (workRecord.month != viewMonth || workRecord.day != dayNumber) continue;
       SetTextStyle(SmallFont, HorizDir, 3);
       SetColor(kBlue);
@@ -80,7 +81,7 @@ void DrawMonthRecordByRecord() {
               static_cast<int16_t>((maxY - 200) * gridRow / 6 + 125), NumberToText(dayNumber));
     if (cellIndex % 7 == 0) ++gridRow;
   }
-  CloseBirthdayFile(kSiteMonthClose);
+  CloseBirthdayFile(At(kSiteMonthClose));
 }
 
 // --- the fixture: a folder with the driver and font, data files of many sizes
@@ -181,9 +182,9 @@ void BM_BirthdayLine(benchmark::State& state) {
 void BM_BlockPass(benchmark::State& state) {
   UseFile(DataFile(static_cast<int>(state.range(0))));
   for (auto _ : state) {
-    OpenBirthdayFile(kSiteMonthOpen);
+    OpenBirthdayFile(At(kSiteMonthOpen));
     benchmark::DoNotOptimize(HoldDaysFrom(kMonth, 1, 30));
-    CloseBirthdayFile(kSiteMonthClose);
+    CloseBirthdayFile(At(kSiteMonthClose));
   }
 }
 

@@ -49,7 +49,7 @@ void Present(benchmark::State& state) {
   for (auto _ : state) {
     Draw(i++);
     int64_t start = ClockNs();
-    DevicePresent();
+    DevicePresent({FramePixels(), FrameWidth(), FrameHeight()});
     double ns = static_cast<double>(ClockNs() - start);
     state.SetIterationTime(ns / 1e9);
     total += ns;

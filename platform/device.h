@@ -1,9 +1,18 @@
 // The seam to the machine. Each binary links exactly one implementation:
 // platform/sdl/ (the window) or platform/headless/ (the scripted runner).
-// Called only from platform/.
+// Called only by the graphics kernel (DeviceOpen) and the machine layer (the rest), and by
+// the window benchmark, which times DevicePresent on its own.
 #pragma once
 
 #include <cstdint>
+
+// The canvas as the kernel hands it over: colour numbers 0 to 15, row by row; pixels is
+// null (and the sizes 0) while graphics is closed.
+struct DevicePicture {
+  const uint8_t* pixels;
+  int width;
+  int height;
+};
 
 struct DeviceKey {
   uint8_t code;  // the character; 0 for an extended key
@@ -12,14 +21,16 @@ struct DeviceKey {
 
 // InitGraph: is there an adapter? The device may change the mode's size (width, height).
 bool DeviceOpen(int16_t* width, int16_t* height);
-// WaitKey, before it blocks: show the canvas (FramePixels) as it stands.
-void DevicePresent();
+// WaitKey, before it blocks: show the canvas as it stands.
+void DevicePresent(const DevicePicture& picture);
 // WaitKey: blocks for the next key; false when the break flag rose meanwhile.
 bool DeviceNextKey(DeviceKey* key);
 // Ctrl+Break, SIGINT, SIGTERM or the window closed, not yet acted on.
 bool DeviceBreakRaised();
 void DeviceDiscardKeys();
 void DeviceTone(uint16_t frequency);  // 0 silences
-void DevicePause(uint16_t milliseconds);
+// PauseMs: the canvas as the pause begins, to show while it lasts.
+void DevicePause(uint16_t milliseconds, const DevicePicture& picture);
 void DeviceToday(uint16_t* year, uint16_t* month, uint16_t* day);
-[[noreturn]] void DeviceExit(int status);
+// The canvas as the program leaves it.
+[[noreturn]] void DeviceExit(int status, const DevicePicture& picture);

@@ -13,10 +13,13 @@
 #include <cstring>
 
 #include "platform/device.h"
+#include "platform/graph.h"
 #include "platform/trace.h"
 
 static bool scanPending = false;  // the keyboard keeps at most one scan code
 static uint8_t pendingScan = 0;
+
+static DevicePicture Picture() { return {FramePixels(), FrameWidth(), FrameHeight()}; }
 
 [[noreturn]] static void ActOnBreak() {
   DeviceDiscardKeys();
@@ -31,7 +34,7 @@ uint8_t WaitKey() {
     scanPending = false;
     c = pendingScan;
   } else {
-    DevicePresent();
+    DevicePresent(Picture());
     DeviceKey key{};
     if (!DeviceNextKey(&key)) ActOnBreak();
     c = key.code;
@@ -57,7 +60,7 @@ void ToneOff() {
 
 void PauseMs(uint16_t milliseconds) {
   Trace("PauseMs", {milliseconds});
-  if (milliseconds > 0) DevicePause(milliseconds);
+  if (milliseconds > 0) DevicePause(milliseconds, Picture());
 }
 
 // Weekday of a Gregorian date, 0 = Sunday (days since 1970-01-01, a Thursday).
@@ -94,5 +97,5 @@ void ConsoleWrite(const char* text) {
 
 void ExitProgram(int status) {
   Trace("Exit", {status});
-  DeviceExit(status);
+  DeviceExit(status, Picture());
 }

@@ -14,14 +14,25 @@
 
 #include <cstring>
 
-#include "store/birthday_file.h"
+#include "platform/dos_file.h"
 
 static constexpr uint32_t kBlockRecords = 256;            // 198 KB a read: a few dozen for 10,000
 static constexpr uint64_t kPositionLimit = 0xFFFFFFFFu;  // positions are 32-bit byte offsets
 
 static uint8_t block[kBlockRecords * kRecordSize];
 
-MonthMatches monthMatches;
+// What the passes found in the open file, for one drawing of one month.
+struct MonthMatches {
+  uint32_t records;                // whole records in the file
+  uint32_t dayTotal[32];           // matches of each day 1 to 31 in the whole file
+  uint8_t firstHeld;               // the days whose matches are held: firstHeld to lastHeld,
+  uint8_t lastHeld;                // none when lastHeld < firstHeld
+  uint32_t held;                   // matches held
+  uint32_t place[kHeldMatchMax];   // their places in the file, in file order
+  uint8_t day[kHeldMatchMax];      // and their days
+};
+
+static MonthMatches monthMatches;
 
 // One pass over the whole file: counts each day's matches when counting, and holds the
 // matches of days holdFirst to holdLast while there is room. Sets records; false when a
@@ -94,3 +105,10 @@ bool HoldDaysFrom(uint16_t month, uint8_t firstDay, uint8_t lastDay) {
   m.lastHeld = last;
   return true;
 }
+
+uint32_t RecordsInFile() { return monthMatches.records; }
+uint32_t DayMatches(uint8_t day) { return day < 32 ? monthMatches.dayTotal[day] : 0; }
+uint8_t LastDayHeld() { return monthMatches.lastHeld; }
+uint32_t HeldMatches() { return monthMatches.held; }
+uint32_t HeldPlace(uint32_t i) { return monthMatches.place[i]; }
+uint8_t HeldDay(uint32_t i) { return monthMatches.day[i]; }

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/shot_png.h"
 
@@ -23,12 +22,12 @@ bool FramesStart(const std::string& dir, std::string* error) {
   return true;
 }
 
-void FrameAtPause() {
-  if (framesDir.empty() || FramePixels() == nullptr) return;
+void FrameAtPause(const DevicePicture& picture) {
+  if (framesDir.empty() || picture.pixels == nullptr) return;
   char name[32];
   std::snprintf(name, sizeof name, "/p%04d.png", ++frameCount);
   std::string path = framesDir + name;
-  if (WriteShot(path.c_str(), FramePixels(), FrameWidth(), FrameHeight())) return;
+  if (WriteShot(path.c_str(), picture.pixels, picture.width, picture.height)) return;
   std::fprintf(stderr, "solberiantus-headless: cannot write %s\n", path.c_str());
   std::fflush(nullptr);
   _exit(kStatusUsage);  // a runner file that cannot be written, like a shot

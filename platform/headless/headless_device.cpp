@@ -14,7 +14,6 @@
 #include <string>
 
 #include "platform/device.h"
-#include "platform/graph.h"
 #include "platform/headless/frame_shots.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/shot_png.h"
@@ -30,6 +29,7 @@ static volatile sig_atomic_t signalBreak = 0;  // SIGINT, SIGTERM or SIGHUP arri
 static int64_t virtualNs = 0;       // the runner's clock without --realtime
 static int64_t realStartNs = 0;     // the monotonic clock at the start, for --realtime
 static int shotCount = 0;
+static DevicePicture shown{};       // the canvas as last presented, for the shot at the script's end
 
 static constexpr int64_t kNsPerMs = 1000000;
 
@@ -55,15 +55,15 @@ static void RecordSpeaker() {
   _exit(kStatusUsage);
 }
 
-static void Shoot(const char* name) {
-  if (settings.shotsDir.empty() || FramePixels() == nullptr) return;
+static void Shoot(const char* name, const DevicePicture& picture) {
+  if (settings.shotsDir.empty() || picture.pixels == nullptr) return;
   std::string path = settings.shotsDir + "/" + name;
-  if (!WriteShot(path.c_str(), FramePixels(), FrameWidth(), FrameHeight()))
+  if (!WriteShot(path.c_str(), picture.pixels, picture.width, picture.height))
     Fail("cannot write " + path);
 }
 
-[[noreturn]] static void Finish(int status) {
-  Shoot("exit.png");
+[[noreturn]] static void Finish(int status, const DevicePicture& picture) {
+  Shoot("exit.png", picture);
   RecordSpeaker();
   WavClose();
   TraceClose();
@@ -101,10 +101,11 @@ bool DeviceOpen(int16_t* width, int16_t* height) {
   return true;
 }
 
-void DevicePresent() {
+void DevicePresent(const DevicePicture& picture) {
+  shown = picture;
   char name[32];
   std::snprintf(name, sizeof name, "%04d.png", ++shotCount);
-  Shoot(name);
+  Shoot(name, picture);
 }
 
 bool DeviceNextKey(DeviceKey* key) {
@@ -112,7 +113,7 @@ bool DeviceNextKey(DeviceKey* key) {
     if (BreakRaised()) return false;
     if (nextItem >= settings.script.size()) {
       Trace("EndOfScript");
-      Finish(kStatusEndOfScript);
+      Finish(kStatusEndOfScript, shown);  // nothing is drawn between a present and its key wait
     }
     const ScriptItem& item = settings.script[nextItem++];
     switch (item.step) {
@@ -151,8 +152,8 @@ void DeviceTone(uint16_t frequency) {
   WavSetFrequency(frequency);
 }
 
-void DevicePause(uint16_t milliseconds) {
-  FrameAtPause();  // --frames: the canvas as the pause begins
+void DevicePause(uint16_t milliseconds, const DevicePicture& picture) {
+  FrameAtPause(picture);  // --frames: the canvas as the pause begins
   if (settings.realtime)
     SleepUntil(PauseDeadline(milliseconds));
   else
@@ -165,4 +166,4 @@ void DeviceToday(uint16_t* year, uint16_t* month, uint16_t* day) {
   *day = settings.day;
 }
 
-void DeviceExit(int status) { Finish(status); }
+void DeviceExit(int status, const DevicePicture& picture) { Finish(status, picture); }

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "app/activities.h"
-#include "platform/device.h"
 #include "platform/headless/frame_shots.h"
 #include "platform/headless/headless.h"
+#include "platform/machine.h"
 #include "platform/trace.h"
 
 static constexpr const char* kUsage =
@@ -137,5 +137,5 @@ int main(int argc, char** argv) {
   if (!tracePath.empty() && !TraceOpen(tracePath.c_str())) UsageError("cannot write " + tracePath);
   std::string error;
   if (!HeadlessStart(settings, &error)) UsageError(error);
-  DeviceExit(ProgramMain());
+  ExitProgram(ProgramMain());  // it never returns
 }

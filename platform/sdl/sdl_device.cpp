@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/device.h"
-#include "platform/graph.h"
 #include "platform/palette.h"
 #include "platform/pause_clock.h"
 #include "platform/sdl/break_signals.h"
@@ -83,9 +82,10 @@ static void Upload(int first, int last) {
 static void UploadAll() { Upload(0, canvasHeight - 1); }
 
 // Shows the canvas; only the rows that changed since the last present are uploaded.
-static void Present() {
-  const uint8_t* pixels = FramePixels();
-  if (window == nullptr || pixels == nullptr) return;
+static void Present(const DevicePicture& picture) {
+  const uint8_t* pixels = picture.pixels;
+  if (window == nullptr || pixels == nullptr || picture.width != canvasWidth || picture.height != canvasHeight)
+    return;
   size_t width = static_cast<size_t>(canvasWidth);
   int first = -1, last = -1;
   for (int y = 0; y < canvasHeight; ++y) {
@@ -223,7 +223,7 @@ bool DeviceOpen(int16_t* width, int16_t* height) {
   return open;
 }
 
-void DevicePresent() { Present(); }
+void DevicePresent(const DevicePicture& picture) { Present(picture); }
 
 bool DeviceNextKey(DeviceKey* key) {
   for (;;) {
@@ -255,7 +255,7 @@ void DeviceDiscardKeys() {
 
 void DeviceTone(uint16_t frequency) { SpeakerTone(frequency); }
 
-void DevicePause(uint16_t milliseconds) {
+void DevicePause(uint16_t milliseconds, const DevicePicture& picture) {
   int64_t deadline = PauseDeadline(milliseconds);
   for (;;) {
     PumpEvents();
@@ -263,7 +263,7 @@ void DevicePause(uint16_t milliseconds) {
     // A steady frame rate through every pause, also while the picture holds still (as at
     // the end of the farewell): only changed rows are uploaded, so a still frame costs little.
     if (now - lastPresentNs >= kFrameNs) {
-      Present();
+      Present(picture);
       now = ClockNs();
     }
     if (now >= deadline) return;
@@ -281,7 +281,7 @@ void DeviceToday(uint16_t* year, uint16_t* month, uint16_t* day) {
   *day = static_cast<uint16_t>(local.tm_mday);
 }
 
-void DeviceExit(int status) {
+void DeviceExit(int status, const DevicePicture&) {
   std::fflush(nullptr);
   SDL_Quit();
   _exit(status);

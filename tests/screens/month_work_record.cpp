@@ -9,7 +9,7 @@
 #include "app/month_view.h"
 #include "app/state.h"
 #include "screen/screen.h"
-#include "store/birthday_file.h"
+#include "platform/dos_file.h"
 #include "store/month_scan.h"
 #include "tests/screens/month_model.h"
 #include "tests/unit/kernel_fixture.h"

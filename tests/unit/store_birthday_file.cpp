@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/file_sites.h"
+#include "platform/dos_file.h"
 #include "platform/trace.h"
 #include "store/birthday_file.h"
+#include "store/store_sites.h"
 #include "tests/support/support.h"
 
 // One person as the tests know it: its disk bytes come from RecordBytes, its record is
@@ -126,11 +129,11 @@ class StoreTest : public ::testing::Test {
     return Outcome{code, std::string(out.begin(), out.end())};
   }
 
-  // The failure report that FileError gives for this site, learnt from FileError itself.
-  std::string Report(int error, FileSite site) {
-    Outcome o = InChild([&] { FileError(error, site); });
-    EXPECT_EQ(o.status, error);
-    return o.output;
+  // The failure report for an error at a location written as in the report, "0A47:0136".
+  static std::string Report(int error, const char* location) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", error, location);
+    return text;
   }
 
   std::string dir;
@@ -175,42 +178,42 @@ TEST_F(StoreTest, ScanFromTheStartReadsEveryRecordInOrder) {
   for (int count : {0, 1, 3, 301}) {
     std::vector<Person> people = People(count);
     WriteBytes(path, DiskOf(people));
-    OpenBirthdayFile(kSiteMonthOpen);
+    OpenBirthdayFile(At(kSiteMonthOpen));
     for (int pass = 0; pass < 2; ++pass) {  // the month view scans once for every day
-      SeekRecord(0, kSiteMonthRewind);
+      SeekRecord(0, At(kSiteMonthRewind));
       int read = 0;
-      while (!AtEndOfFile(kSiteMonthEnd)) {
+      while (!AtEndOfFile(At(kSiteMonthEnd))) {
         BirthdayRecord r{};
-        ReadRecord(&r, kSiteMonthRead);
+        ReadRecord(&r, At(kSiteMonthRead));
         ASSERT_LT(read, count);
         ExpectSame(r, people[static_cast<size_t>(read)]);
         ++read;
       }
       EXPECT_EQ(read, count);
     }
-    CloseBirthdayFile(kSiteMonthClose);
+    CloseBirthdayFile(At(kSiteMonthClose));
     EXPECT_EQ(ReadBytes(path), DiskOf(people)) << count;
   }
 }
 
 TEST_F(StoreTest, EndOfFileIsTheBytePosition) {
   WriteBytes(path, Concat({kAla.Disk(), Bytes(226, 0x55)}));  // 1000 bytes
-  OpenBirthdayFile(kSiteBrowseOpen);
+  OpenBirthdayFile(At(kSiteBrowseOpen));
   struct Case { uint32_t index; bool atEnd; };
   const Case kCases[] = {
       {0, false}, {1, false}, {2, true}, {5, true}, {0xFFFFFFFF, true},
       {0x80000000, false},  // 0x80000000 x 774 wraps to byte 0 in 32 bits
   };
   for (const Case& c : kCases) {
-    SeekRecord(c.index, kSiteBrowseSeek);
-    EXPECT_EQ(AtEndOfFile(kSiteBrowseEnd), c.atEnd) << c.index;
-    EXPECT_EQ(AtEndOfFile(kSiteBrowseEnd), c.atEnd) << "position unchanged " << c.index;
+    SeekRecord(c.index, At(kSiteBrowseSeek));
+    EXPECT_EQ(AtEndOfFile(At(kSiteBrowseEnd)), c.atEnd) << c.index;
+    EXPECT_EQ(AtEndOfFile(At(kSiteBrowseEnd)), c.atEnd) << "position unchanged " << c.index;
   }
   BirthdayRecord r{};
-  SeekRecord(0x80000000, kSiteBrowseSeek);
-  ReadRecord(&r, kSiteBrowseRead);
+  SeekRecord(0x80000000, At(kSiteBrowseSeek));
+  ReadRecord(&r, At(kSiteBrowseRead));
   ExpectSame(r, kAla);
-  CloseBirthdayFile(kSiteBrowseClose);
+  CloseBirthdayFile(At(kSiteBrowseClose));
 }
 
 // --- the composite operations
@@ -302,8 +305,8 @@ TEST_F(StoreTest, CompositesTraceTheirNameThenTheOpenAndClose) {
   OverwriteRecordAt(1, r);
   AppendRecord(r);
   DeleteRecordAt(0, &r);
-  OpenBirthdayFile(kSiteBrowseOpen);
-  CloseBirthdayFile(kSiteBrowseClose);
+  OpenBirthdayFile(At(kSiteBrowseOpen));
+  CloseBirthdayFile(At(kSiteBrowseClose));
   TraceClose();
   std::vector<std::string> lines;
   std::ifstream trace(tracePath);
@@ -330,28 +333,79 @@ static bool HasReportForm(const std::string& report, const std::string& number) 
   return report.compare(report.size() - 3, 3, ".\r\n") == 0;
 }
 
+// Every call site with its location, written out as the report shows it.
+struct SitePin {
+  const char* name;
+  CodeLocation at;
+  const char* location;
+};
+
+static const SitePin kSitePins[] = {
+    {"MonthOpen",        At(kSiteMonthOpen),      "0A47:0136"},
+    {"MonthRewind",      At(kSiteMonthRewind),    "0A47:0191"},
+    {"MonthEnd",         At(kSiteMonthEnd),       "0A47:01B8"},
+    {"MonthRead",        At(kSiteMonthRead),      "0A47:01D2"},
+    {"MonthClose",       At(kSiteMonthClose),     "0A47:02E4"},
+    {"BrowseOpen",       At(kSiteBrowseOpen),     "0B1C:00A3"},
+    {"BrowseEnd",        At(kSiteBrowseEnd),      "0B1C:0175"},
+    {"BrowseSeek",       At(kSiteBrowseSeek),     "0B1C:019E"},
+    {"BrowseRead",       At(kSiteBrowseRead),     "0B1C:01C0"},
+    {"BrowseProbeSeek",  At(kSiteBrowseProbeSeek), "0B1C:028A"},
+    {"BrowseProbeEnd",   At(kSiteBrowseProbeEnd), "0B1C:029D"},
+    {"BrowseRewind",     At(kSiteBrowseRewind),   "0B1C:035B"},
+    {"BrowseClose",      At(kSiteBrowseClose),    "0B1C:03F9"},
+    {"ReadAtOpen",       At(kSiteReadAtOpen),     "0C02:0021"},
+    {"ReadAtSeek",       At(kSiteReadAtSeek),     "0C02:0034"},
+    {"ReadAtRead",       At(kSiteReadAtRead),     "0C02:0047"},
+    {"ReadAtClose",      At(kSiteReadAtClose),    "0C02:0056"},
+    {"OverwriteOpen",    At(kSiteOverwriteOpen),  "0C02:0079"},
+    {"OverwriteSeek",    At(kSiteOverwriteSeek),  "0C02:008C"},
+    {"OverwriteWrite",   At(kSiteOverwriteWrite), "0C02:009F"},
+    {"OverwriteClose",   At(kSiteOverwriteClose), "0C02:00AE"},
+    {"AppendOpen",       At(kSiteAppendOpen),     "0C02:00D1"},
+    {"AppendSeek",       At(kSiteAppendSeek),     "0C02:00F8"},
+    {"AppendWrite",      At(kSiteAppendWrite),    "0C02:010B"},
+    {"AppendClose",      At(kSiteAppendClose),    "0C02:011A"},
+    {"DeleteOpen",       At(kSiteDeleteOpen),     "0C02:013D"},
+    {"DeleteSeek",       At(kSiteDeleteSeek),     "0C02:015A"},
+    {"DeleteEnd",        At(kSiteDeleteEnd),      "0C02:0169"},
+    {"DeleteRead",       At(kSiteDeleteRead),     "0C02:017C"},
+    {"DeleteWrite",      At(kSiteDeleteWrite),    "0C02:01A1"},
+    {"DeleteTruncate",   At(kSiteDeleteTruncate), "0C02:01CE"},
+    {"DeleteClose",      At(kSiteDeleteClose),    "0C02:01DD"},
+    {"DeleteSeekDown",   At(kSiteDeleteSeekDown), "0C02:018F"},
+    {"DeleteSeekLast",   At(kSiteDeleteSeekLast), "0C02:01BB"},
+};
+
 TEST_F(StoreTest, EverySiteReportsItsOwnLocation) {
+  EXPECT_EQ(std::size(kSitePins), size_t{kSiteCount} + kStoreSiteCount);
   std::set<std::string> seen;
-  for (int site = 0; site < kSiteCount; ++site) {
-    std::string report = Report(7, static_cast<FileSite>(site));
-    EXPECT_TRUE(HasReportForm(report, "007")) << site << ": " << report;
-    seen.insert(report);
+  for (const SitePin& pin : kSitePins) {
+    Outcome o = InChild([&] { FileError(7, pin.at); });
+    EXPECT_EQ(o.status, 7) << pin.name;
+    EXPECT_EQ(o.output, Report(7, pin.location)) << pin.name;
+    EXPECT_TRUE(HasReportForm(o.output, "007")) << pin.name;
+    seen.insert(pin.location);
   }
-  EXPECT_EQ(seen.size(), static_cast<size_t>(kSiteCount));
-  EXPECT_TRUE(HasReportForm(Report(103, kSiteMonthOpen), "103"));
-  EXPECT_TRUE(HasReportForm(Report(2, kSiteMonthOpen), "002"));
+  EXPECT_EQ(seen.size(), std::size(kSitePins)) << "each site its own location";
+  struct Number { int error; const char* shown; };
+  for (Number n : {Number{103, "103"}, {2, "002"}, {0, "000"}, {999, "999"}, {1000, "999"}}) {
+    Outcome o = InChild([&] { FileError(n.error, At(kSiteMonthOpen)); });
+    EXPECT_EQ(o.output, std::string("Runtime error ") + n.shown + " at 0A47:0136.\r\n") << n.error;
+    EXPECT_EQ(o.status, n.error & 0xFF) << n.error;
+  }
   EXPECT_FALSE(HasReportForm("Runtime error 002 at 0a47:0136.\r\n", "002"));
 }
 
 TEST_F(StoreTest, MissingFileIsError2AndStaysMissing) {
-  struct Case { const char* name; std::function<void()> run; FileSite site; };
+  struct Case { const char* name; std::function<void()> run; const char* site; };
   BirthdayRecord r = kAla.Record();
   const Case kCases[] = {
-      {"open", [] { OpenBirthdayFile(kSiteMonthOpen); }, kSiteMonthOpen},
-      {"read", [&] { ReadRecordAt(0, &r); }, kSiteReadAtOpen},
-      {"overwrite", [&] { OverwriteRecordAt(0, r); }, kSiteOverwriteOpen},
-      {"append", [&] { AppendRecord(r); }, kSiteAppendOpen},
-      {"delete", [&] { DeleteRecordAt(0, &r); }, kSiteDeleteOpen},
+      {"open", [] { OpenBirthdayFile(At(kSiteMonthOpen)); }, "0A47:0136"},
+      {"read", [&] { ReadRecordAt(0, &r); }, "0C02:0021"},
+      {"overwrite", [&] { OverwriteRecordAt(0, r); }, "0C02:0079"},
+      {"append", [&] { AppendRecord(r); }, "0C02:00D1"},
+      {"delete", [&] { DeleteRecordAt(0, &r); }, "0C02:013D"},
   };
   for (const Case& c : kCases) {
     Outcome o = InChild(c.run);
@@ -379,9 +433,9 @@ TEST_F(StoreTest, OpenFailuresMapToTheirNumbers) {
     c.make(target);
     if (c.error == 2) target += ".d/urodziny.dat";
     BindBirthdayFile(target.c_str());
-    Outcome o = InChild([] { OpenBirthdayFile(kSiteBrowseOpen); });
+    Outcome o = InChild([] { OpenBirthdayFile(At(kSiteBrowseOpen)); });
     EXPECT_EQ(o.status, c.error) << c.name;
-    EXPECT_EQ(o.output, Report(c.error, kSiteBrowseOpen)) << c.name;
+    EXPECT_EQ(o.output, Report(c.error, "0B1C:00A3")) << c.name;
   }
 }
 
@@ -396,7 +450,7 @@ TEST_F(StoreTest, ReadOnlyFileIsError5AndUnchanged) {
     OverwriteRecordAt(0, kBolek.Record());
   });
   EXPECT_EQ(o.status, 5);
-  EXPECT_EQ(o.output, Report(5, kSiteOverwriteOpen));
+  EXPECT_EQ(o.output, Report(5, "0C02:0079"));
   EXPECT_EQ(ReadBytes(path), DiskOf({kAla}));
 }
 
@@ -407,26 +461,26 @@ TEST_F(StoreTest, NoFreeHandleIsError4) {
     setrlimit(RLIMIT_NOFILE, &few);
     while (dup(0) >= 0) {
     }
-    OpenBirthdayFile(kSiteMonthOpen);
+    OpenBirthdayFile(At(kSiteMonthOpen));
   });
   EXPECT_EQ(o.status, 4);
-  EXPECT_EQ(o.output, Report(4, kSiteMonthOpen));
+  EXPECT_EQ(o.output, Report(4, "0A47:0136"));
 }
 
 TEST_F(StoreTest, IncompleteRecordIsError100) {
   WriteBytes(path, Concat({kAla.Disk(), Bytes(226, 0x55)}));  // 1000 bytes
   Outcome scan = InChild([] {
-    OpenBirthdayFile(kSiteMonthOpen);
-    SeekRecord(0, kSiteMonthRewind);
-    while (!AtEndOfFile(kSiteMonthEnd)) {
+    OpenBirthdayFile(At(kSiteMonthOpen));
+    SeekRecord(0, At(kSiteMonthRewind));
+    while (!AtEndOfFile(At(kSiteMonthEnd))) {
       BirthdayRecord r{};
-      ReadRecord(&r, kSiteMonthRead);
+      ReadRecord(&r, At(kSiteMonthRead));
       std::printf("[%.*s]", r.firstName.length, reinterpret_cast<const char*>(r.firstName.chars));
       std::fflush(stdout);
     }
   });
   EXPECT_EQ(scan.status, 100);
-  EXPECT_EQ(scan.output, "[Ala]" + Report(100, kSiteMonthRead));
+  EXPECT_EQ(scan.output, "[Ala]" + Report(100, "0A47:01D2"));
 
   WriteBytes(path, DiskOf({kAla, kBolek, kCela}));
   Outcome past = InChild([] {
@@ -434,24 +488,24 @@ TEST_F(StoreTest, IncompleteRecordIsError100) {
     ReadRecordAt(3, &r);
   });
   EXPECT_EQ(past.status, 100);
-  EXPECT_EQ(past.output, Report(100, kSiteReadAtRead));
+  EXPECT_EQ(past.output, Report(100, "0C02:0047"));
 }
 
 TEST_F(StoreTest, OperationsOnAClosedFileAreError103) {
   WriteBytes(path, DiskOf({kAla}));
-  struct Case { const char* name; std::function<void()> run; FileSite site; };
+  struct Case { const char* name; std::function<void()> run; const char* site; };
   const Case kCases[] = {
-      {"seek", [] { SeekRecord(0, kSiteBrowseSeek); }, kSiteBrowseSeek},
-      {"end", [] { AtEndOfFile(kSiteBrowseEnd); }, kSiteBrowseEnd},
-      {"read", [] { BirthdayRecord r{}; ReadRecord(&r, kSiteBrowseRead); }, kSiteBrowseRead},
-      {"write", [] { WriteRecord(kBolek.Record(), kSiteDeleteWrite); }, kSiteDeleteWrite},
-      {"truncate", [] { TruncateAtPosition(kSiteDeleteTruncate); }, kSiteDeleteTruncate},
-      {"close", [] { CloseBirthdayFile(kSiteBrowseClose); }, kSiteBrowseClose},
+      {"seek", [] { SeekRecord(0, At(kSiteBrowseSeek)); }, "0B1C:019E"},
+      {"end", [] { AtEndOfFile(At(kSiteBrowseEnd)); }, "0B1C:0175"},
+      {"read", [] { BirthdayRecord r{}; ReadRecord(&r, At(kSiteBrowseRead)); }, "0B1C:01C0"},
+      {"write", [] { WriteRecord(kBolek.Record(), At(kSiteDeleteWrite)); }, "0C02:01A1"},
+      {"truncate", [] { TruncateAtPosition(At(kSiteDeleteTruncate)); }, "0C02:01CE"},
+      {"close", [] { CloseBirthdayFile(At(kSiteBrowseClose)); }, "0B1C:03F9"},
       {"close twice", [] {
-         OpenBirthdayFile(kSiteMonthOpen);
-         CloseBirthdayFile(kSiteMonthClose);
-         CloseBirthdayFile(kSiteMonthClose);
-       }, kSiteMonthClose},
+         OpenBirthdayFile(At(kSiteMonthOpen));
+         CloseBirthdayFile(At(kSiteMonthClose));
+         CloseBirthdayFile(At(kSiteMonthClose));
+       }, "0A47:02E4"},
   };
   for (const Case& c : kCases) {
     Outcome o = InChild(c.run);
@@ -469,18 +523,18 @@ TEST_F(StoreTest, ShortWriteIsError101AndLeavesTheFileAsItWas) {
     Bytes before;
     rlim_t limit;  // largest file size the child may write
     std::function<void()> run;
-    FileSite site;
+    const char* site;  // its location in the report
   };
   const Bytes kOdd = Concat({kAla.Disk(), Bytes(226, 0x55)});  // 1000 bytes
   const Case kCases[] = {
       {"append, part written", DiskOf({kAla, kBolek}), 2 * 774 + 100,
-       [] { AppendRecord(kCela.Record()); }, kSiteAppendWrite},
+       [] { AppendRecord(kCela.Record()); }, "0C02:010B"},
       {"append, nothing written", DiskOf({kAla, kBolek}), 2 * 774,
-       [] { AppendRecord(kCela.Record()); }, kSiteAppendWrite},
-      {"append past a gap", kOdd, 1600, [] { AppendRecord(kCela.Record()); }, kSiteAppendWrite},
+       [] { AppendRecord(kCela.Record()); }, "0C02:010B"},
+      {"append past a gap", kOdd, 1600, [] { AppendRecord(kCela.Record()); }, "0C02:010B"},
       {"overwrite over the end", kOdd, 1200,
-       [] { OverwriteRecordAt(1, kWide.Record()); }, kSiteOverwriteWrite},
-      {"append to an empty file", {}, 500, [] { AppendRecord(kWide.Record()); }, kSiteAppendWrite},
+       [] { OverwriteRecordAt(1, kWide.Record()); }, "0C02:009F"},
+      {"append to an empty file", {}, 500, [] { AppendRecord(kWide.Record()); }, "0C02:010B"},
   };
   for (const Case& c : kCases) {
     WriteBytes(path, c.before);

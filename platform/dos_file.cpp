@@ -1,0 +1,198 @@
+// The DOS file runtime behind the birthday file: open, seek, end of file, read, write,
+// truncate, close, and the failure report with its exit.
+//
+// Design note. The position is a 32-bit byte offset kept here; reads and writes go to it with
+// pread and pwrite, so the descriptor's own offset never matters. The end of the file is the
+// byte position compared with the size the system reports. Every primitive checks its outcome
+// and hands any failure to FileError, which reports it and ends the program; nothing returns
+// an error. The one departure from the old behaviour: a record write is all or nothing.
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/machine.h"
+#include "platform/trace.h"
+
+// --- the failure report
+
+void FileError(int error, CodeLocation at) {
+  int number = error < 0 || error > 999 ? 999 : error;  // three digits, whatever comes
+  char report[48];
+  std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n", number,
+                unsigned{at.segment}, unsigned{at.offset});
+  ConsoleWrite(report);
+  ExitProgram(error);  // kept on purpose: nothing is closed or undone first
+}
+
+// --- the open file
+
+static constexpr int kErrorMissing = 2;       // no such file
+static constexpr int kErrorNoHandle = 4;      // no file handle free
+static constexpr int kErrorDenied = 5;        // access denied
+static constexpr int kErrorShortRead = 100;   // fewer bytes than a record before the end
+static constexpr int kErrorShortWrite = 101;  // fewer bytes written than a record
+static constexpr int kErrorNotOpen = 103;     // the file is not open
+
+static char fileName[256] = "urodziny.dat";  // bound at start-up
+static int handle = -1;                      // -1 while the file is closed
+static uint32_t position = 0;                // byte offset, 32 bits like the record index
+
+// The report's number for a system error.
+static int ErrorNumber(int osError) {
+  switch (osError) {
+    case ENOENT:
+    case ENOTDIR:  // a folder on the way is missing or is a file
+      return kErrorMissing;
+    case EMFILE:
+    case ENFILE:
+      return kErrorNoHandle;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:  // a folder where the file should be
+      return kErrorDenied;
+    case EBADF:
+      return kErrorNotOpen;
+    default:
+      return osError;
+  }
+}
+
+static void RequireOpen(CodeLocation at) {
+  if (handle < 0) FileError(kErrorNotOpen, at);
+}
+
+void BindBirthdayFile(const char* name) {
+  std::snprintf(fileName, sizeof fileName, "%s", name);
+}
+
+void OpenBirthdayFile(CodeLocation at) {
+  Trace("FileOpen");
+  if (handle >= 0) close(handle);  // opening again starts afresh instead of leaking the handle
+  int fd;
+  do fd = open(fileName, O_RDWR | O_CLOEXEC);  // never O_CREAT: a missing file stays missing
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) FileError(ErrorNumber(errno), at);
+  handle = fd;
+  position = 0;
+}
+
+void SeekRecord(uint32_t index, CodeLocation at) {
+  RequireOpen(at);
+  position = index * static_cast<uint32_t>(kRecordSize);  // formed in 32 bits
+}
+
+bool AtEndOfFile(CodeLocation at) {
+  RequireOpen(at);
+  struct stat info;
+  // A failed size query is ignored: not at the end, so the next read says what is wrong.
+  if (fstat(handle, &info) != 0) return false;
+  return static_cast<uint64_t>(position) >= static_cast<uint64_t>(info.st_size);
+}
+
+void ReadRecord(BirthdayRecord* record, CodeLocation at) {
+  RequireOpen(at);
+  uint8_t bytes[kRecordSize];
+  size_t got = 0;
+  while (got < kRecordSize) {
+    ssize_t n = pread(handle, bytes + got, kRecordSize - got, static_cast<off_t>(position) +
+                                                                  static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FileError(ErrorNumber(errno), at);
+    if (n == 0) FileError(kErrorShortRead, at);
+    got += static_cast<size_t>(n);
+  }
+  DecodeRecord(bytes, record);
+  position += kRecordSize;
+}
+
+// Writes what it can of bytes at offset; returns the count and leaves errno of the failure.
+static size_t WriteAt(const uint8_t* bytes, size_t count, off_t offset, int* failure) {
+  size_t put = 0;
+  *failure = 0;
+  while (put < count) {
+    ssize_t n = pwrite(handle, bytes + put, count - put, offset + static_cast<off_t>(put));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *failure = n < 0 ? errno : 0;
+      break;
+    }
+    put += static_cast<size_t>(n);
+  }
+  return put;
+}
+
+void WriteRecord(const BirthdayRecord& record, CodeLocation at) {
+  RequireOpen(at);
+  uint8_t bytes[kRecordSize];
+  EncodeRecord(record, bytes);
+  const off_t offset = static_cast<off_t>(position);
+
+  // What the write may change: the size, and the old bytes under the new record.
+  struct stat before;
+  bool known = fstat(handle, &before) == 0;
+  uint8_t old[kRecordSize];
+  size_t oldCount = 0;
+  if (known && offset < before.st_size) {
+    ssize_t n = pread(handle, old, kRecordSize, offset);
+    if (n < 0) known = false;  // nothing to put back
+    else oldCount = static_cast<size_t>(n);
+  }
+
+  int failure = 0;
+  if (WriteAt(bytes, kRecordSize, offset, &failure) < kRecordSize) {
+    // mended fault: a failed write leaves the file as it was, so a full disk cannot leave a
+    // partial record that makes every later scan end with error 100
+    if (known) {
+      int ignored = 0;
+      WriteAt(old, oldCount, offset, &ignored);
+      while (ftruncate(handle, before.st_size) != 0 && errno == EINTR) {
+      }
+    }
+    bool noRoom = failure == 0 || failure == ENOSPC || failure == EFBIG || failure == EDQUOT;
+    FileError(noRoom ? kErrorShortWrite : ErrorNumber(failure), at);
+  }
+  position += kRecordSize;
+}
+
+void TruncateAtPosition(CodeLocation at) {
+  RequireOpen(at);
+  int result;
+  do result = ftruncate(handle, static_cast<off_t>(position));
+  while (result != 0 && errno == EINTR);
+  if (result != 0) FileError(ErrorNumber(errno), at);
+}
+
+void CloseBirthdayFile(CodeLocation at) {
+  Trace("FileClose");
+  RequireOpen(at);
+  int fd = handle;
+  handle = -1;
+  // the descriptor is gone even when close reports an interruption
+  if (close(fd) != 0 && errno != EINTR) FileError(ErrorNumber(errno), at);
+}
+
+int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size) {
+  if (handle < 0) return -1;
+  uint32_t got = 0;
+  while (got < size) {
+    ssize_t n = pread(handle, bytes + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;  // the end of the file
+    got += static_cast<uint32_t>(n);
+  }
+  return got;
+}
+
+uint64_t FileBytes(CodeLocation at) {
+  RequireOpen(at);
+  struct stat info;
+  if (fstat(handle, &info) != 0) FileError(ErrorNumber(errno), at);
+  return static_cast<uint64_t>(info.st_size);
+}

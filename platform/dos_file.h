@@ -1,0 +1,44 @@
+// The DOS file runtime behind the birthday file: one open file of 774-byte records, a 32-bit
+// byte position, and the one failure path. Called by store/ and by the screens' scans in app/.
+#pragma once
+
+#include <cstdint>
+
+#include "record/record.h"
+
+// Where a call stands in the program, as the failure report names it: segment and offset.
+struct CodeLocation {
+  uint16_t segment;
+  uint16_t offset;
+};
+
+// For the tables of call sites: no two rows alike, so every call has its own location.
+template <int N>
+constexpr bool DistinctLocations(const CodeLocation (&rows)[N]) {
+  for (int i = 0; i < N; ++i)
+    for (int j = i + 1; j < N; ++j)
+      if (rows[i].segment == rows[j].segment && rows[i].offset == rows[j].offset) return false;
+  return true;
+}
+
+// Binds the file's name; nothing is opened.
+void BindBirthdayFile(const char* name);
+
+// Every failure ends the program through FileError, naming the location of the call.
+void OpenBirthdayFile(CodeLocation at);
+void SeekRecord(uint32_t index, CodeLocation at);
+bool AtEndOfFile(CodeLocation at);
+void ReadRecord(BirthdayRecord* record, CodeLocation at);
+void WriteRecord(const BirthdayRecord& record, CodeLocation at);
+void TruncateAtPosition(CodeLocation at);
+void CloseBirthdayFile(CodeLocation at);
+// The open file's size in bytes.
+uint64_t FileBytes(CodeLocation at);
+
+// For the month view's block scan: up to size bytes of the open file from byte offset, fewer
+// only at its end; the position does not move. -1 on any failure, which is not reported:
+// the caller falls back to the primitives, which report it.
+int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size);
+
+// "Runtime error NNN at XXXX:XXXX." and CR LF on standard output, then exit with the number.
+[[noreturn]] void FileError(int error, CodeLocation at);

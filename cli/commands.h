@@ -18,3 +18,4 @@ struct CommandInfo {
 };
 
 Result<int> RunExport(CommandArgs args);
+Result<int> RunImport(CommandArgs args);

@@ -1,8 +1,10 @@
-// A list record as the outside formats' contact fields.
+// A person between the outside formats and the list's records.
 #include "cli/contact.h"
 
+#include <cstring>
+
+#include "calendar/calendar.h"
 #include "cli/text.h"
-#include "record/record.h"
 
 ContactFields ContactFromRecord(const BirthdayRecord& record) {
   return ContactFields{Latin2ToUtf8(record.firstName), Latin2ToUtf8(record.lastName),
@@ -21,4 +23,85 @@ static std::string Digits(unsigned number, int width) {
 std::string BirthdayText(const ContactFields& person, std::string_view separator) {
   std::string text = HasKnownYear(person) ? Digits(person.year, 4) + std::string(separator) : "--";
   return text + Digits(person.month, 2) + std::string(separator) + Digits(person.day, 2);
+}
+
+// The birthday forms: Y, M and D stand for digits of the year, month and day.
+static constexpr std::string_view kIsoForms[] = {"YYYYMMDD", "YYYY-MM-DD", "--MMDD", "--MM-DD"};
+
+// The date of text when it has the form, digit for digit.
+static bool MatchForm(std::string_view form, std::string_view text, int* year, int* month, int* day) {
+  if (text.size() != form.size()) return false;
+  *year = *month = *day = 0;
+  for (size_t i = 0; i < form.size(); ++i) {
+    int* field = form[i] == 'Y' ? year : form[i] == 'M' ? month : form[i] == 'D' ? day : nullptr;
+    if (field == nullptr) {
+      if (text[i] != form[i]) return false;
+    } else {
+      if (text[i] < '0' || text[i] > '9') return false;
+      *field = *field * 10 + (text[i] - '0');
+    }
+  }
+  return true;
+}
+
+bool IsRealBirthday(uint16_t day, uint16_t month, uint16_t year) {
+  if (month < 1 || month > 12 || day < 1) return false;
+  int16_t calendarYear = year == 0 || year > 9999 ? 2000 : static_cast<int16_t>(year);  // 2000: a leap year
+  return day <= DaysInMonth(static_cast<uint8_t>(month), calendarYear);
+}
+
+bool ReadIsoBirthday(std::string_view text, ContactFields* contact) {
+  std::string_view date = text.substr(0, text.find_first_of("Tt "));  // the time part is left out
+  for (std::string_view form : kIsoForms) {
+    int year, month, day;
+    if (!MatchForm(form, date, &year, &month, &day)) continue;
+    if (year == 1604) year = 0;  // the placeholder that phones write for an unknown year
+    auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month), y = static_cast<uint16_t>(year);
+    if (!IsRealBirthday(d, m, y)) return false;
+    contact->day = d;
+    contact->month = m;
+    contact->year = y;
+    return true;
+  }
+  return false;
+}
+
+void SplitFullName(std::string_view full, ContactFields* contact) {
+  std::string name = TrimBlanks(full);
+  size_t blank = name.rfind(' ');
+  if (blank == std::string::npos) {
+    contact->firstName = name;
+    contact->lastName.clear();
+    return;
+  }
+  contact->firstName = TrimBlanks(std::string_view(name).substr(0, blank));
+  contact->lastName = name.substr(blank + 1);
+}
+
+// One text of the record, with the line that says what changed in it.
+static ShortText RecordText(std::string_view utf8, const char* what, std::vector<std::string>* changes) {
+  Latin2Text latin2 = Utf8ToLatin2(utf8);
+  ShortText text{};
+  text.length = static_cast<uint8_t>(latin2.bytes.size());
+  std::memcpy(text.chars, latin2.bytes.data(), latin2.bytes.size());
+  if (latin2.transliterated)
+    changes->push_back(std::string(what) + " has characters that ISO-8859-2 lacks: written as \"" +
+                       Latin2ToUtf8(text) + "\"");
+  if (latin2.cut) changes->push_back(std::string(what) + " was cut to 255 bytes");
+  return text;
+}
+
+Result<RecordConversion> RecordFromContact(const ContactFields& contact) {
+  if (!IsRealBirthday(contact.day, contact.month, contact.year))
+    return Failure{exit_status::kDataError, "no real date: day " + std::to_string(contact.day) +
+                                                ", month " + std::to_string(contact.month)};
+  RecordConversion conversion{};
+  BirthdayRecord& record = conversion.record;
+  record.firstName = RecordText(contact.firstName, "the first name", &conversion.changes);
+  record.lastName = RecordText(contact.lastName, "the last name", &conversion.changes);
+  record.nickname = RecordText(contact.nickname, "the nickname", &conversion.changes);
+  record.day = contact.day;
+  record.month = contact.month;
+  record.year = contact.year;
+  return conversion;
 }

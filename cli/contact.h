@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "cli/result.h"
+#include "record/record.h"
 
 // The product identifier that every file written here carries (PRODID).
 constexpr std::string_view kProductId = "-//solberiantus//NONSGML solberiantus-cli//PL";
@@ -29,8 +33,35 @@ inline bool HasKnownYear(const ContactFields& person) {
 // or YYYY-MM-DD, and --MMDD or --MM-DD when the year is not known.
 std::string BirthdayText(const ContactFields& person, std::string_view separator);
 
-struct BirthdayRecord;
-
 // The record's texts in UTF-8 (controls as U+FFFD) and its date as stored, the year
 // included even where a calendar would call it unknown: the outside formats carry it back.
 ContactFields ContactFromRecord(const BirthdayRecord& record);
+
+// One entry of an outside file read as a contact: the names always, the birthday only
+// when the entry can be taken.
+struct ContactReading {
+  ContactFields contact;
+  std::string skipReason;  // why the entry cannot be taken; empty when it can
+};
+
+// A full name ("Anna Maria Nowak") as the first name and the last: split at its last
+// blank; one word is a first name.
+void SplitFullName(std::string_view full, ContactFields* contact);
+
+// A birthday in the forms of vCard and ISO 8601: YYYYMMDD, YYYY-MM-DD, --MMDD, --MM-DD,
+// each with or without a time part (T...), into contact's day, month and year. The
+// placeholder year 1604 means an unknown year (0). False, with contact unchanged, when
+// text is none of these or not a real date.
+bool ReadIsoBirthday(std::string_view text, ContactFields* contact);
+
+// A date that a calendar has; a known year must have it (29 February only in leap years).
+bool IsRealBirthday(uint16_t day, uint16_t month, uint16_t year);
+
+// A contact as a record of the list, its texts in ISO-8859-2, with a line for each text
+// that could not be kept as it came (letters transliterated, a text cut at 255 bytes).
+// A contact without a real date: status 65.
+struct RecordConversion {
+  BirthdayRecord record;
+  std::vector<std::string> changes;
+};
+Result<RecordConversion> RecordFromContact(const ContactFields& contact);

@@ -26,6 +26,16 @@ static constexpr CommandInfo kCommands[] = {
      "\n"
      "example: solberiantus export --format ics -o ~/urodziny.ics\n",
      RunExport},
+    {"import", "import FILE [--format vcf|csv] [--dry-run] [--file LIST]",
+     "Appends the people of a phone's vCards (2.1, 3.0, 4.0) or a contact export's CSV\n"
+     "to the list, each with a birthday; the format is found from the content. Letters\n"
+     "that the list's ISO-8859-2 lacks are transliterated, and people already in the\n"
+     "list (same names and date) are skipped. Prints a line for each entry, then totals.\n"
+     "  --format vcf|csv  read FILE as this format\n"
+     "  --dry-run         print what would be done, write nothing\n"
+     "example:\n"
+     "  solberiantus import ~/Downloads/contacts.vcf --dry-run\n",
+     RunImport},
 };
 
 static void Print(FILE* stream, std::string_view text) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "cli/contact.h"
 #include "record/record.h"
 
 std::string DisplayName(const BirthdayRecord& record);
+std::string DisplayName(const ContactFields& contact);

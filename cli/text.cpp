@@ -3,7 +3,12 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <iterator>
+#include <unordered_map>
+#include <utility>
 
 static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
@@ -53,6 +58,14 @@ std::string Latin2ToUtf8(const ShortText& text) {
   return Latin2ToUtf8(std::span<const uint8_t>(text.chars, text.length));
 }
 
+// The code point of the valid sequence of length bytes at text[at].
+static char32_t CodePointAt(std::string_view text, size_t at, size_t length) {
+  uint8_t lead = static_cast<uint8_t>(text[at]);
+  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<uint8_t>(text[at + i]) & 0x3F);
+  return code;
+}
+
 // The length of the UTF-8 sequence at text[at], or 0 when it is not a valid one.
 static size_t SequenceLength(std::string_view text, size_t at) {
   uint8_t lead = static_cast<uint8_t>(text[at]);
@@ -61,8 +74,7 @@ static size_t SequenceLength(std::string_view text, size_t at) {
   if (length == 0 || at + length > text.size()) return 0;
   for (size_t i = 1; i < length; ++i)
     if ((static_cast<uint8_t>(text[at + i]) & 0xC0) != 0x80) return 0;
-  uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<uint8_t>(text[at + i]) & 0x3F);
+  char32_t code = CodePointAt(text, at, length);
   bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
   bool surrogate = code >= 0xD800 && code < 0xE000;
   if (overlong || surrogate || code > 0x10FFFF) return 0;
@@ -86,4 +98,274 @@ std::string PrintableUtf8(std::string_view text) {
     at += length;
   }
   return out;
+}
+
+// Letters (and a few signs) that ISO-8859-2 lacks, by code point, as the nearest it has:
+// the same letter with its other mark where ISO-8859-2 has that one, else the bare letter.
+struct Transliteration {
+  char32_t code;
+  const char* latin2;
+};
+static constexpr Transliteration kTransliterations[] = {
+    {0x00A1, "!"}, {0x00A2, "c"}, {0x00A3, "GBP"}, {0x00A5, "JPY"}, {0x00A6, "|"},
+    {0x00A9, "(C)"}, {0x00AA, "a"}, {0x00AB, "\""}, {0x00AC, "-"}, {0x00AE, "(R)"},
+    {0x00AF, "-"}, {0x00B1, "+-"}, {0x00B2, "2"}, {0x00B3, "3"}, {0x00B5, "u"}, {0x00B6, "P"},
+    {0x00B7, "."}, {0x00B9, "1"}, {0x00BA, "o"}, {0x00BB, "\""}, {0x00BC, "1/4"},
+    {0x00BD, "1/2"}, {0x00BE, "3/4"}, {0x00BF, "?"}, {0x00C0, "A"}, {0x00C3, "A"},
+    {0x00C5, "A"}, {0x00C6, "AE"}, {0x00C8, "E"}, {0x00CA, "E"}, {0x00CC, "I"}, {0x00CF, "I"},
+    {0x00D0, "D"}, {0x00D1, "N"}, {0x00D2, "O"}, {0x00D5, "O"}, {0x00D8, "O"}, {0x00D9, "U"},
+    {0x00DB, "U"}, {0x00DE, "TH"}, {0x00E0, "a"}, {0x00E3, "a"}, {0x00E5, "a"}, {0x00E6, "ae"},
+    {0x00E8, "e"}, {0x00EA, "e"}, {0x00EC, "i"}, {0x00EF, "i"}, {0x00F0, "d"}, {0x00F1, "n"},
+    {0x00F2, "o"}, {0x00F5, "o"}, {0x00F8, "o"}, {0x00F9, "u"}, {0x00FB, "u"}, {0x00FE, "th"},
+    {0x00FF, "y"}, {0x0100, "A"}, {0x0101, "a"}, {0x0108, "C"}, {0x0109, "c"}, {0x010A, "C"},
+    {0x010B, "c"}, {0x0112, "E"}, {0x0113, "e"}, {0x0114, "E"}, {0x0115, "e"}, {0x0116, "E"},
+    {0x0117, "e"}, {0x011C, "G"}, {0x011D, "g"}, {0x011E, "G"}, {0x011F, "g"}, {0x0120, "G"},
+    {0x0121, "g"}, {0x0122, "G"}, {0x0123, "g"}, {0x0124, "H"}, {0x0125, "h"}, {0x0126, "H"},
+    {0x0127, "h"}, {0x0128, "I"}, {0x0129, "i"}, {0x012A, "I"}, {0x012B, "i"}, {0x012C, "I"},
+    {0x012D, "i"}, {0x012E, "I"}, {0x012F, "i"}, {0x0130, "I"}, {0x0131, "i"}, {0x0132, "IJ"},
+    {0x0133, "ij"}, {0x0134, "J"}, {0x0135, "j"}, {0x0136, "K"}, {0x0137, "k"}, {0x0138, "k"},
+    {0x013B, "L"}, {0x013C, "l"}, {0x013F, "L"}, {0x0140, "l"}, {0x0145, "N"}, {0x0146, "n"},
+    {0x0149, "'n"}, {0x014A, "N"}, {0x014B, "n"}, {0x014C, "O"}, {0x014D, "o"}, {0x014E, "O"},
+    {0x014F, "o"}, {0x0152, "OE"}, {0x0153, "oe"}, {0x0156, "R"}, {0x0157, "r"}, {0x015C, "S"},
+    {0x015D, "s"}, {0x0166, "T"}, {0x0167, "t"}, {0x0168, "U"}, {0x0169, "u"}, {0x016A, "U"},
+    {0x016B, "u"}, {0x016C, "U"}, {0x016D, "u"}, {0x0172, "U"}, {0x0173, "u"}, {0x0174, "W"},
+    {0x0175, "w"}, {0x0176, "Y"}, {0x0177, "y"}, {0x0178, "Y"}, {0x017F, "s"}, {0x0180, "b"},
+    {0x0187, "C"}, {0x0188, "c"}, {0x018A, "D"}, {0x0191, "F"}, {0x0192, "f"}, {0x0193, "G"},
+    {0x0197, "I"}, {0x0198, "K"}, {0x0199, "k"}, {0x019A, "l"}, {0x019D, "N"}, {0x019E, "n"},
+    {0x01A0, "O"}, {0x01A1, "o"}, {0x01A4, "P"}, {0x01A5, "p"}, {0x01AB, "t"}, {0x01AC, "T"},
+    {0x01AD, "t"}, {0x01AE, "T"}, {0x01AF, "U"}, {0x01B0, "u"}, {0x01B2, "V"}, {0x01B3, "Y"},
+    {0x01B4, "y"}, {0x01B5, "Z"}, {0x01B6, "z"}, {0x01C4, "D\xAE"}, {0x01C5, "D\xBE"},
+    {0x01C6, "d\xBE"}, {0x01C7, "LJ"}, {0x01C8, "Lj"}, {0x01C9, "lj"}, {0x01CA, "NJ"},
+    {0x01CB, "Nj"}, {0x01CC, "nj"}, {0x01CD, "A"}, {0x01CE, "a"}, {0x01CF, "I"}, {0x01D0, "i"},
+    {0x01D1, "O"}, {0x01D2, "o"}, {0x01D3, "U"}, {0x01D4, "u"}, {0x01D5, "\xDC"},
+    {0x01D6, "\xFC"}, {0x01D7, "\xDC"}, {0x01D8, "\xFC"}, {0x01D9, "\xDC"}, {0x01DA, "\xFC"},
+    {0x01DB, "\xDC"}, {0x01DC, "\xFC"}, {0x01DE, "\xC4"}, {0x01DF, "\xE4"}, {0x01E0, "A"},
+    {0x01E1, "a"}, {0x01E2, "AE"}, {0x01E3, "ae"}, {0x01E4, "G"}, {0x01E5, "g"}, {0x01E6, "G"},
+    {0x01E7, "g"}, {0x01E8, "K"}, {0x01E9, "k"}, {0x01EA, "O"}, {0x01EB, "o"}, {0x01EC, "O"},
+    {0x01ED, "o"}, {0x01F0, "j"}, {0x01F1, "DZ"}, {0x01F2, "Dz"}, {0x01F3, "dz"}, {0x01F4, "G"},
+    {0x01F5, "g"}, {0x01F8, "N"}, {0x01F9, "n"}, {0x01FA, "\xC1"}, {0x01FB, "\xE1"},
+    {0x01FC, "AE"}, {0x01FD, "ae"}, {0x01FE, "O"}, {0x01FF, "o"}, {0x0200, "A"}, {0x0201, "a"},
+    {0x0202, "A"}, {0x0203, "a"}, {0x0204, "E"}, {0x0205, "e"}, {0x0206, "E"}, {0x0207, "e"},
+    {0x0208, "I"}, {0x0209, "i"}, {0x020A, "I"}, {0x020B, "i"}, {0x020C, "O"}, {0x020D, "o"},
+    {0x020E, "O"}, {0x020F, "o"}, {0x0210, "R"}, {0x0211, "r"}, {0x0212, "R"}, {0x0213, "r"},
+    {0x0214, "U"}, {0x0215, "u"}, {0x0216, "U"}, {0x0217, "u"}, {0x0218, "\xAA"},
+    {0x0219, "\xBA"}, {0x021A, "\xDE"}, {0x021B, "\xFE"}, {0x021E, "H"}, {0x021F, "h"},
+    {0x0226, "A"}, {0x0227, "a"}, {0x0228, "E"}, {0x0229, "e"}, {0x022A, "\xD6"},
+    {0x022B, "\xF6"}, {0x022C, "O"}, {0x022D, "o"}, {0x022E, "O"}, {0x022F, "o"}, {0x0230, "O"},
+    {0x0231, "o"}, {0x0232, "Y"}, {0x0233, "y"}, {0x023A, "A"}, {0x023B, "C"}, {0x023C, "c"},
+    {0x023D, "L"}, {0x023E, "T"}, {0x0243, "B"}, {0x0244, "U"}, {0x0246, "E"}, {0x0247, "e"},
+    {0x0248, "J"}, {0x0249, "j"}, {0x024C, "R"}, {0x024D, "r"}, {0x024E, "Y"}, {0x024F, "y"},
+    {0x1E00, "A"}, {0x1E01, "a"}, {0x1E02, "B"}, {0x1E03, "b"}, {0x1E04, "B"}, {0x1E05, "b"},
+    {0x1E06, "B"}, {0x1E07, "b"}, {0x1E08, "\xC7"}, {0x1E09, "\xE7"}, {0x1E0A, "D"},
+    {0x1E0B, "d"}, {0x1E0C, "D"}, {0x1E0D, "d"}, {0x1E0E, "D"}, {0x1E0F, "d"}, {0x1E10, "D"},
+    {0x1E11, "d"}, {0x1E12, "D"}, {0x1E13, "d"}, {0x1E14, "E"}, {0x1E15, "e"}, {0x1E16, "\xC9"},
+    {0x1E17, "\xE9"}, {0x1E18, "E"}, {0x1E19, "e"}, {0x1E1A, "E"}, {0x1E1B, "e"}, {0x1E1C, "E"},
+    {0x1E1D, "e"}, {0x1E1E, "F"}, {0x1E1F, "f"}, {0x1E20, "G"}, {0x1E21, "g"}, {0x1E22, "H"},
+    {0x1E23, "h"}, {0x1E24, "H"}, {0x1E25, "h"}, {0x1E26, "H"}, {0x1E27, "h"}, {0x1E28, "H"},
+    {0x1E29, "h"}, {0x1E2A, "H"}, {0x1E2B, "h"}, {0x1E2C, "I"}, {0x1E2D, "i"}, {0x1E2E, "\xCD"},
+    {0x1E2F, "\xED"}, {0x1E30, "K"}, {0x1E31, "k"}, {0x1E32, "K"}, {0x1E33, "k"}, {0x1E34, "K"},
+    {0x1E35, "k"}, {0x1E36, "L"}, {0x1E37, "l"}, {0x1E38, "L"}, {0x1E39, "l"}, {0x1E3A, "L"},
+    {0x1E3B, "l"}, {0x1E3C, "L"}, {0x1E3D, "l"}, {0x1E3E, "M"}, {0x1E3F, "m"}, {0x1E40, "M"},
+    {0x1E41, "m"}, {0x1E42, "M"}, {0x1E43, "m"}, {0x1E44, "N"}, {0x1E45, "n"}, {0x1E46, "N"},
+    {0x1E47, "n"}, {0x1E48, "N"}, {0x1E49, "n"}, {0x1E4A, "N"}, {0x1E4B, "n"}, {0x1E4C, "\xD3"},
+    {0x1E4D, "\xF3"}, {0x1E4E, "\xD6"}, {0x1E4F, "\xF6"}, {0x1E50, "O"}, {0x1E51, "o"},
+    {0x1E52, "\xD3"}, {0x1E53, "\xF3"}, {0x1E54, "P"}, {0x1E55, "p"}, {0x1E56, "P"},
+    {0x1E57, "p"}, {0x1E58, "R"}, {0x1E59, "r"}, {0x1E5A, "R"}, {0x1E5B, "r"}, {0x1E5C, "R"},
+    {0x1E5D, "r"}, {0x1E5E, "R"}, {0x1E5F, "r"}, {0x1E60, "S"}, {0x1E61, "s"}, {0x1E62, "S"},
+    {0x1E63, "s"}, {0x1E64, "\xA6"}, {0x1E65, "\xB6"}, {0x1E66, "\xA9"}, {0x1E67, "\xB9"},
+    {0x1E68, "S"}, {0x1E69, "s"}, {0x1E6A, "T"}, {0x1E6B, "t"}, {0x1E6C, "T"}, {0x1E6D, "t"},
+    {0x1E6E, "T"}, {0x1E6F, "t"}, {0x1E70, "T"}, {0x1E71, "t"}, {0x1E72, "U"}, {0x1E73, "u"},
+    {0x1E74, "U"}, {0x1E75, "u"}, {0x1E76, "U"}, {0x1E77, "u"}, {0x1E78, "\xDA"},
+    {0x1E79, "\xFA"}, {0x1E7A, "\xDC"}, {0x1E7B, "\xFC"}, {0x1E7C, "V"}, {0x1E7D, "v"},
+    {0x1E7E, "V"}, {0x1E7F, "v"}, {0x1E80, "W"}, {0x1E81, "w"}, {0x1E82, "W"}, {0x1E83, "w"},
+    {0x1E84, "W"}, {0x1E85, "w"}, {0x1E86, "W"}, {0x1E87, "w"}, {0x1E88, "W"}, {0x1E89, "w"},
+    {0x1E8A, "X"}, {0x1E8B, "x"}, {0x1E8C, "X"}, {0x1E8D, "x"}, {0x1E8E, "Y"}, {0x1E8F, "y"},
+    {0x1E90, "Z"}, {0x1E91, "z"}, {0x1E92, "Z"}, {0x1E93, "z"}, {0x1E94, "Z"}, {0x1E95, "z"},
+    {0x1E96, "h"}, {0x1E97, "t"}, {0x1E98, "w"}, {0x1E99, "y"}, {0x1EA0, "A"}, {0x1EA1, "a"},
+    {0x1EA2, "A"}, {0x1EA3, "a"}, {0x1EA4, "\xC2"}, {0x1EA5, "\xE2"}, {0x1EA6, "\xC2"},
+    {0x1EA7, "\xE2"}, {0x1EA8, "\xC2"}, {0x1EA9, "\xE2"}, {0x1EAA, "\xC2"}, {0x1EAB, "\xE2"},
+    {0x1EAC, "\xC2"}, {0x1EAD, "\xE2"}, {0x1EAE, "\xC3"}, {0x1EAF, "\xE3"}, {0x1EB0, "\xC3"},
+    {0x1EB1, "\xE3"}, {0x1EB2, "\xC3"}, {0x1EB3, "\xE3"}, {0x1EB4, "\xC3"}, {0x1EB5, "\xE3"},
+    {0x1EB6, "\xC3"}, {0x1EB7, "\xE3"}, {0x1EB8, "E"}, {0x1EB9, "e"}, {0x1EBA, "E"},
+    {0x1EBB, "e"}, {0x1EBC, "E"}, {0x1EBD, "e"}, {0x1EBE, "\xC9"}, {0x1EBF, "\xE9"},
+    {0x1EC0, "E"}, {0x1EC1, "e"}, {0x1EC2, "E"}, {0x1EC3, "e"}, {0x1EC4, "E"}, {0x1EC5, "e"},
+    {0x1EC6, "E"}, {0x1EC7, "e"}, {0x1EC8, "I"}, {0x1EC9, "i"}, {0x1ECA, "I"}, {0x1ECB, "i"},
+    {0x1ECC, "O"}, {0x1ECD, "o"}, {0x1ECE, "O"}, {0x1ECF, "o"}, {0x1ED0, "\xD4"},
+    {0x1ED1, "\xF4"}, {0x1ED2, "\xD4"}, {0x1ED3, "\xF4"}, {0x1ED4, "\xD4"}, {0x1ED5, "\xF4"},
+    {0x1ED6, "\xD4"}, {0x1ED7, "\xF4"}, {0x1ED8, "\xD4"}, {0x1ED9, "\xF4"}, {0x1EDA, "\xD3"},
+    {0x1EDB, "\xF3"}, {0x1EDC, "O"}, {0x1EDD, "o"}, {0x1EDE, "O"}, {0x1EDF, "o"}, {0x1EE0, "O"},
+    {0x1EE1, "o"}, {0x1EE2, "O"}, {0x1EE3, "o"}, {0x1EE4, "U"}, {0x1EE5, "u"}, {0x1EE6, "U"},
+    {0x1EE7, "u"}, {0x1EE8, "\xDA"}, {0x1EE9, "\xFA"}, {0x1EEA, "U"}, {0x1EEB, "u"},
+    {0x1EEC, "U"}, {0x1EED, "u"}, {0x1EEE, "U"}, {0x1EEF, "u"}, {0x1EF0, "U"}, {0x1EF1, "u"},
+    {0x1EF2, "Y"}, {0x1EF3, "y"}, {0x1EF4, "Y"}, {0x1EF5, "y"}, {0x1EF6, "Y"}, {0x1EF7, "y"},
+    {0x1EF8, "Y"}, {0x1EF9, "y"},
+    // punctuation and spaces that names pasted from elsewhere carry
+    {0x2010, "-"}, {0x2011, "-"}, {0x2012, "-"}, {0x2013, "-"}, {0x2014, "-"}, {0x2015, "-"},
+    {0x2018, "'"}, {0x2019, "'"}, {0x201A, "'"}, {0x201B, "'"}, {0x201C, "\""}, {0x201D, "\""},
+    {0x201E, "\""}, {0x201F, "\""}, {0x2022, "*"}, {0x2026, "..."}, {0x20AC, "EUR"},
+    {0x2122, "TM"},
+};
+
+// A combining mark after a letter: the letter with it, as ISO-8859-2 has them (a name in
+// decomposed form, as some systems write it, comes in as the letters it shows).
+struct Composition {
+  char32_t mark;
+  const char* bases;
+  const char* latin2;  // one byte for each of bases
+};
+static constexpr Composition kCompositions[] = {
+    {0x0301, "AaCcEeIiLlNnOoRrSsUuYyZz",
+     "\xC1\xE1\xC6\xE6\xC9\xE9\xCD\xED\xC5\xE5\xD1\xF1\xD3\xF3\xC0\xE0\xA6\xB6\xDA\xFA\xDD\xFD\xAC\xBC"},
+    {0x0302, "AaIiOo", "\xC2\xE2\xCE\xEE\xD4\xF4"},                             // circumflex
+    {0x0306, "Aa", "\xC3\xE3"},                                                  // breve
+    {0x0307, "Zz", "\xAF\xBF"},                                                  // dot above
+    {0x0308, "AaEeOoUu", "\xC4\xE4\xCB\xEB\xD6\xF6\xDC\xFC"},                    // diaeresis
+    {0x030A, "Uu", "\xD9\xF9"},                                                  // ring
+    {0x030B, "OoUu", "\xD5\xF5\xDB\xFB"},                                        // double acute
+    {0x030C, "CcDdEeLlNnRrSsTtZz",
+     "\xC8\xE8\xCF\xEF\xCC\xEC\xA5\xB5\xD2\xF2\xD8\xF8\xA9\xB9\xAB\xBB\xAE\xBE"},  // caron
+    {0x0327, "CcSsTt", "\xC7\xE7\xAA\xBA\xDE\xFE"},                              // cedilla
+    {0x0328, "AaEe", "\xA1\xB1\xCA\xEA"},                                        // ogonek
+};
+
+// The ISO-8859-2 byte of each code point it has: the Latin2ToUtf8 table read backwards.
+static const std::unordered_map<char32_t, uint8_t>& Latin2Bytes() {
+  static const std::unordered_map<char32_t, uint8_t> bytes = [] {
+    std::unordered_map<char32_t, uint8_t> made;
+    const std::array<std::string, 256>& table = Latin2Table();
+    for (int code = 0xA0; code < 256; ++code) {
+      std::string_view utf8 = table[code];
+      if (utf8 == kReplacement || SequenceLength(utf8, 0) != utf8.size()) continue;
+      made.emplace(CodePointAt(utf8, 0, utf8.size()), static_cast<uint8_t>(code));
+    }
+    return made;
+  }();
+  return bytes;
+}
+
+static const char* TransliterationOf(char32_t code) {
+  const Transliteration* end = std::end(kTransliterations);
+  const Transliteration* found = std::lower_bound(
+      std::begin(kTransliterations), end, code,
+      [](const Transliteration& row, char32_t wanted) { return row.code < wanted; });
+  return found != end && found->code == code ? found->latin2 : nullptr;
+}
+
+// The previous letter with the combining mark, when ISO-8859-2 has the two as one.
+static bool Compose(std::string* out, char32_t mark) {
+  if (out->empty()) return false;
+  for (const Composition& row : kCompositions) {
+    if (row.mark != mark) continue;
+    const char* base = std::strchr(row.bases, out->back());
+    if (out->back() == '\0' || base == nullptr) return false;
+    out->back() = row.latin2[base - row.bases];
+    return true;
+  }
+  return false;
+}
+
+static bool IsZeroWidth(char32_t code) {
+  return (code >= 0x200B && code <= 0x200D) || code == 0x2060 || code == 0xFEFF;
+}
+
+static bool IsWideSpace(char32_t code) {
+  return (code >= 0x2000 && code <= 0x200A) || code == 0x202F || code == 0x205F || code == 0x3000;
+}
+
+Latin2Text Utf8ToLatin2(std::string_view utf8) {
+  Latin2Text text;
+  std::string& out = text.bytes;
+  const std::unordered_map<char32_t, uint8_t>& latin2 = Latin2Bytes();
+  for (size_t at = 0; at < utf8.size();) {
+    size_t length = SequenceLength(utf8, at);
+    char32_t code = length == 0 ? 0xFFFD : CodePointAt(utf8, at, length);
+    at += length == 0 ? 1 : length;
+    std::string piece;
+    if (code < 0x80 && !IsControlByte(static_cast<uint8_t>(code))) {
+      piece = static_cast<char>(code);
+    } else if (IsControlByte(code < 0x100 ? static_cast<uint8_t>(code) : 0x20) || IsWideSpace(code)) {
+      piece = " ";
+      text.transliterated = true;
+    } else if (auto found = latin2.find(code); found != latin2.end()) {
+      piece = static_cast<char>(found->second);
+    } else if (code >= 0x0300 && code < 0x0370) {
+      if (!Compose(&out, code)) text.transliterated = true;  // a mark it cannot put on is left out
+      continue;
+    } else {
+      text.transliterated = true;
+      if (IsZeroWidth(code)) continue;
+      const char* nearest = TransliterationOf(code);
+      piece = nearest != nullptr ? nearest : "?";
+    }
+    if (out.size() + piece.size() > kShortTextMax) {
+      text.cut = true;
+      break;
+    }
+    out += piece;
+  }
+  return text;
+}
+
+std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+namespace {
+// The converters opened so far, by character set name; closed when the thread ends.
+class Converters {
+ public:
+  ~Converters() {
+    for (auto& [name, converter] : open_)
+      if (converter != kNone) iconv_close(converter);
+  }
+  iconv_t ToUtf8(const std::string& charset) {
+    auto found = open_.find(charset);
+    if (found != open_.end()) return found->second;
+    return open_.emplace(charset, iconv_open("UTF-8", charset.c_str())).first->second;
+  }
+  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+ private:
+  std::unordered_map<std::string, iconv_t> open_;
+};
+}  // namespace
+
+bool CharsetToUtf8(std::string_view charset, std::string_view bytes, std::string* utf8) {
+  if (charset.empty() || charset.size() > 40) return false;
+  for (char c : charset)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) &&
+        std::strchr("-_.:", c) == nullptr)
+      return false;
+  thread_local Converters converters;
+  iconv_t converter = converters.ToUtf8(AsciiUpper(charset));
+  if (converter == Converters::kNone) return false;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  std::string out(bytes.size() * 4 + 8, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char* at = out.data();
+  size_t outLeft = out.size();
+  if (iconv(converter, &in, &inLeft, &at, &outLeft) == static_cast<size_t>(-1)) return false;
+  out.resize(out.size() - outLeft);
+  *utf8 = std::move(out);
+  return true;
 }

@@ -16,3 +16,26 @@ std::string Latin2ToUtf8(const ShortText& text);
 // Any text (a path, an argument, a message) made safe for one line on a terminal: invalid
 // UTF-8, control characters (C0, DEL, C1) and line breaks become U+FFFD.
 std::string PrintableUtf8(std::string_view text);
+
+// UTF-8 as the list's ISO-8859-2 bytes, for one text of a record. A letter that ISO-8859-2
+// lacks is written as the nearest it has (transliterated: "Åsa" becomes "Asa", "Œ" "OE",
+// "ș" "ş"); other characters it lacks and invalid UTF-8 become "?", control characters a
+// blank. The text is cut at 255 bytes, never inside a transliteration.
+struct Latin2Text {
+  std::string bytes;
+  bool transliterated = false;  // something was written otherwise than it came
+  bool cut = false;             // the text was longer than 255 bytes
+};
+Latin2Text Utf8ToLatin2(std::string_view utf8);
+
+// ASCII letters in upper case, other bytes as they are; and a comparison that ignores the
+// case of ASCII letters.
+std::string AsciiUpper(std::string_view text);
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+// text without the blanks and tabs at either end.
+std::string TrimBlanks(std::string_view text);
+
+// bytes in the named character set converted to UTF-8 with iconv. Only names made of
+// letters, digits and "-_.:" are asked for, so an outside file's name cannot reach iconv's
+// options ("//") or a path. False when the set is unknown or the bytes are not in it.
+bool CharsetToUtf8(std::string_view charset, std::string_view bytes, std::string* utf8);

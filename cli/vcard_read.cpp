@@ -1,0 +1,333 @@
+// Reading vCards: physical lines joined into content lines, each parsed by a small
+// state machine, the values decoded; then the person that a phone's contact means.
+#include "cli/vcard_read.h"
+
+#include <cstdint>
+
+#include "cli/text.h"
+
+static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+const std::string* VCardProperty::Param(std::string_view paramName) const {
+  for (const auto& param : params)
+    if (param.first == paramName) return &param.second;
+  return nullptr;
+}
+
+const VCardProperty* VCard::Find(std::string_view name) const {
+  for (const VCardProperty& property : properties)
+    if (property.name == name) return &property;
+  return nullptr;
+}
+
+size_t VCard::Count(std::string_view name) const {
+  size_t count = 0;
+  for (const VCardProperty& property : properties) count += property.name == name;
+  return count;
+}
+
+namespace {
+
+// The header of a content line (group, name, parameters up to the colon), one character
+// at a time.
+enum State : uint8_t { kName, kParamName, kParamValue, kQuoted, kValue, kStates };
+enum Class : uint8_t { kSemicolon, kColon, kEquals, kQuote, kOther, kClasses };
+enum Action : uint8_t {
+  kToName,        // the character belongs to the group and name
+  kNewParam,      // a parameter starts
+  kToParamName,
+  kToParamValue,
+  kEqualsSign,    // the parameter has a value
+  kNothing,
+};
+struct Step {
+  State next;
+  Action action;
+};
+static constexpr Step kHeaderSteps[kStates][kClasses] = {
+    //               ;                         :                    =                          "                       other
+    /* kName */      {{kParamName, kNewParam}, {kValue, kNothing}, {kName, kToName},           {kName, kToName},       {kName, kToName}},
+    /* kParamName */ {{kParamName, kNewParam}, {kValue, kNothing}, {kParamValue, kEqualsSign}, {kParamName, kToParamName}, {kParamName, kToParamName}},
+    /* kParamValue */{{kParamName, kNewParam}, {kValue, kNothing}, {kParamValue, kToParamValue}, {kQuoted, kNothing}, {kParamValue, kToParamValue}},
+    /* kQuoted */    {{kQuoted, kToParamValue}, {kQuoted, kToParamValue}, {kQuoted, kToParamValue}, {kParamValue, kNothing}, {kQuoted, kToParamValue}},
+    /* kValue */     {{kValue, kNothing}, {kValue, kNothing}, {kValue, kNothing}, {kValue, kNothing}, {kValue, kNothing}},
+};
+
+Class ClassOf(char c) {
+  switch (c) {
+    case ';': return kSemicolon;
+    case ':': return kColon;
+    case '=': return kEquals;
+    case '"': return kQuote;
+    default: return kOther;
+  }
+}
+
+// 2.1 writes some parameters bare: ";QUOTED-PRINTABLE" is an encoding, ";HOME" a type.
+constexpr std::string_view kBareEncodings[] = {"QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"};
+
+struct Param {
+  std::string name, value;
+  bool hasValue = false;
+};
+
+// Where the header of a logical line ends (its first colon outside quotes), or npos.
+size_t HeaderEnd(std::string_view line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ':' && !quoted) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool IsQuotedPrintable(std::string_view line) {
+  std::string header = AsciiUpper(line.substr(0, HeaderEnd(line)));
+  return header.find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    int high = text[i] == '=' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+    int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+    if (low >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += text[i];  // a lone "=" stays as it is
+    }
+  }
+  return out;
+}
+
+// Parses one logical line into property; false when it has no colon.
+bool ParseContentLine(std::string_view line, VCardProperty* property, std::string* problem) {
+  std::string name;
+  std::vector<Param> params;
+  State state = kName;
+  size_t at = 0;
+  for (; at < line.size() && state != kValue; ++at) {
+    Step step = kHeaderSteps[state][ClassOf(line[at])];
+    switch (step.action) {
+      case kToName: name += line[at]; break;
+      case kNewParam: params.emplace_back(); break;
+      case kToParamName: params.back().name += line[at]; break;
+      case kToParamValue: params.back().value += line[at]; break;
+      case kEqualsSign: params.back().hasValue = true; break;
+      case kNothing: break;
+    }
+    state = step.next;
+  }
+  if (state != kValue) {
+    *problem = "no colon: not a content line";
+    return false;
+  }
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    property->group = name.substr(0, dot);
+    name.erase(0, dot + 1);
+  }
+  property->name = AsciiUpper(name);
+  for (Param& param : params) {
+    std::string paramName = AsciiUpper(param.name);
+    if (!param.hasValue) {
+      bool encoding = false;
+      for (std::string_view bare : kBareEncodings) encoding = encoding || paramName == bare;
+      property->params.emplace_back(encoding ? "ENCODING" : "TYPE", param.name);
+    } else {
+      property->params.emplace_back(std::move(paramName), std::move(param.value));
+    }
+  }
+  std::string value(line.substr(at));
+  const std::string* encoding = property->Param("ENCODING");
+  if (encoding != nullptr && SameIgnoringCase(*encoding, "QUOTED-PRINTABLE"))
+    value = DecodeQuotedPrintable(value);
+  const std::string* charset = property->Param("CHARSET");
+  bool binary = encoding != nullptr && (SameIgnoringCase(*encoding, "B") || SameIgnoringCase(*encoding, "BASE64"));
+  if (charset != nullptr && !binary && !SameIgnoringCase(*charset, "UTF-8")) {
+    std::string utf8;
+    if (CharsetToUtf8(*charset, value, &utf8)) value = std::move(utf8);
+    else *problem = "the character set " + *charset + " is unknown or does not fit the value";
+  }
+  property->value = std::move(value);
+  return true;
+}
+
+// The physical lines of the text, one at a time.
+struct Lines {
+  std::string_view text;
+  size_t at = 0;
+  size_t number = 0;  // of the line last taken, from 1
+
+  bool Done() const { return at >= text.size(); }
+  // The next line without its line end; its line end is passed.
+  std::string_view Take() {
+    size_t end = text.find('\n', at);
+    size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(at, (end == std::string_view::npos ? text.size() : end) - at);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    at = next;
+    ++number;
+    return line;
+  }
+  bool NextIsFolded() const { return !Done() && (text[at] == ' ' || text[at] == '\t'); }
+};
+
+std::string Numbered(size_t line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+}  // namespace
+
+bool LooksLikeVCard(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  return SameIgnoringCase(text.substr(first, 11), "BEGIN:VCARD");
+}
+
+std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* problems) {
+  std::vector<VCard> cards;
+  Lines lines{text};
+  if (text.starts_with(kByteOrderMark)) lines.at = kByteOrderMark.size();
+  bool inCard = false;
+  size_t nested = 0;      // BEGIN:VCARD lines inside the card (2.1's AGENT), left out
+  size_t cardLine = 0;
+  while (!lines.Done()) {
+    size_t begin = lines.at;
+    std::string logical(lines.Take());
+    size_t firstLine = lines.number;
+    for (;;) {
+      if (!lines.Done() && logical.ends_with('=') && IsQuotedPrintable(logical)) {
+        logical.pop_back();  // a soft line break
+        logical += lines.Take();
+      } else if (lines.NextIsFolded()) {
+        logical += lines.Take().substr(1);
+      } else {
+        break;
+      }
+    }
+    if (logical.find_first_not_of(" \t") == std::string::npos) continue;
+    VCardProperty property;
+    std::string problem;
+    if (!ParseContentLine(logical, &property, &problem)) {
+      problems->push_back(Numbered(firstLine, problem));
+      continue;
+    }
+    property.rawBegin = begin;
+    property.rawEnd = lines.at;
+    bool vcardValue = SameIgnoringCase(property.value, "VCARD");
+    if (!inCard) {
+      if (property.name == "BEGIN" && vcardValue) {
+        inCard = true;
+        cards.emplace_back();
+        cards.back().rawBegin = begin;
+        cardLine = firstLine;
+      } else {
+        problems->push_back(Numbered(firstLine, "outside a vCard: left out"));
+      }
+      continue;
+    }
+    if (!problem.empty()) problems->push_back(Numbered(firstLine, problem));
+    if (property.name == "BEGIN" && vcardValue) {
+      ++nested;
+    } else if (property.name == "END" && vcardValue) {
+      if (nested > 0) {
+        --nested;
+      } else {
+        cards.back().rawEnd = lines.at;
+        inCard = false;
+      }
+    } else if (nested == 0) {
+      cards.back().properties.push_back(std::move(property));
+    }
+  }
+  if (inCard) {
+    problems->push_back(Numbered(cardLine, "a vCard without its END:VCARD: left out"));
+    cards.pop_back();
+  }
+  return cards;
+}
+
+std::vector<std::string> SplitVCardValue(std::string_view value, char separator) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == separator) {
+      parts.emplace_back();
+    } else if (c == '\\' && i + 1 < value.size()) {
+      char next = value[++i];
+      if (next == 'n' || next == 'N') parts.back() += '\n';
+      else if (next == ',' || next == ';' || next == '\\') parts.back() += next;
+      else parts.back() += {'\\', next};  // no escape: both stay
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+// The non-empty parts joined by single blanks.
+static std::string Joined(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    std::string trimmed = TrimBlanks(part);
+    if (trimmed.empty()) continue;
+    if (!joined.empty()) joined += ' ';
+    joined += trimmed;
+  }
+  return joined;
+}
+
+// The names: N's family name and its given and additional names; FN split at its last
+// blank when N is missing or names no one.
+static void ReadNames(const VCard& card, ContactFields* contact) {
+  if (const VCardProperty* n = card.Find("N")) {
+    std::vector<std::string> parts = SplitVCardValue(n->value, ';');
+    parts.resize(3);
+    contact->lastName = Joined(SplitVCardValue(parts[0], ','));
+    contact->firstName = Joined({Joined(SplitVCardValue(parts[1], ',')), Joined(SplitVCardValue(parts[2], ','))});
+  }
+  if (contact->firstName.empty() && contact->lastName.empty()) {
+    if (const VCardProperty* fn = card.Find("FN")) {
+      SplitFullName(Joined(SplitVCardValue(fn->value, ',')), contact);
+    }
+  }
+  if (const VCardProperty* nickname = card.Find("NICKNAME")) {
+    for (const std::string& part : SplitVCardValue(nickname->value, ',')) {
+      contact->nickname = TrimBlanks(part);
+      if (!contact->nickname.empty()) break;
+    }
+  }
+}
+
+ContactReading ContactFromVCard(const VCard& card) {
+  ContactReading reading;
+  ReadNames(card, &reading.contact);
+  const VCardProperty* bday = card.Find("BDAY");
+  if (bday == nullptr) {
+    reading.skipReason = "no birthday";
+    return reading;
+  }
+  std::string value = TrimBlanks(bday->value);
+  const std::string* type = bday->Param("VALUE");
+  if (type != nullptr && SameIgnoringCase(*type, "text")) {
+    reading.skipReason = "the birthday is text, not a date: \"" + value + "\"";
+    return reading;
+  }
+  if (!ReadIsoBirthday(value, &reading.contact)) {
+    reading.skipReason = "the birthday is not a date: \"" + value + "\"";
+    return reading;
+  }
+  if (bday->Param("X-APPLE-OMIT-YEAR") != nullptr) reading.contact.year = 0;
+  return reading;
+}

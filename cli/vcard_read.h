@@ -1,0 +1,55 @@
+// Reading vCard 2.1, 3.0 and 4.0: content lines as they came, and a person from them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/contact.h"
+
+struct VCardProperty {
+  std::string group;  // "item1" of item1.BDAY; empty when there is none
+  std::string name;   // upper-case
+  std::vector<std::pair<std::string, std::string>> params;  // names upper-case, values as given
+  // Unfolded and decoded (QUOTED-PRINTABLE taken off, CHARSET converted to UTF-8), still
+  // escaped: SplitVCardValue unescapes.
+  std::string value;
+  size_t rawBegin = 0, rawEnd = 0;  // its physical (folded) lines in the text, line ends included
+
+  // The first value of the parameter (name upper-case), or nullptr when it is not given.
+  const std::string* Param(std::string_view paramName) const;
+};
+
+struct VCard {
+  std::vector<VCardProperty> properties;  // BEGIN and END left out
+  size_t rawBegin = 0, rawEnd = 0;        // from its BEGIN line to the end of its END line
+
+  const VCardProperty* Find(std::string_view name) const;  // the first one named so
+  size_t Count(std::string_view name) const;
+};
+
+// Every vCard of text: CRLF or LF line ends, a UTF-8 byte-order mark, folded lines,
+// quoted-printable soft line breaks, names and parameters in any case, 2.1's bare
+// parameters (";HOME;QUOTED-PRINTABLE"). What cannot be read (a line outside a vCard, a
+// vCard without its END, a line without a colon) is left out and told in problems, one
+// line each, starting "line N: ".
+std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* problems);
+
+// Whether text starts, after a byte-order mark and blank lines, with BEGIN:VCARD.
+bool LooksLikeVCard(std::string_view text);
+
+// A value split at the separators that are not escaped, each part unescaped (\n, \, \;
+// and \\ as RFC 6350 has them).
+std::vector<std::string> SplitVCardValue(std::string_view value, char separator);
+
+// The person of a vCard: N gives the last and first names (the first name is the given
+// name and any additional names), or else FN split at its last space; NICKNAME the first
+// of its list. BDAY as ISO 8601 (ReadIsoBirthday) or with VALUE=date; X-APPLE-OMIT-YEAR
+// means an unknown year. Skipped with the reason: no BDAY, or one given as text or in no
+// form of a date.
+ContactReading ContactFromVCard(const VCard& card);
+
+// How many BDAY properties the vCard has (the first one is the one read).
+inline size_t BirthdayCount(const VCard& card) { return card.Count("BDAY"); }

@@ -19,3 +19,6 @@ struct CommandInfo {
 
 Result<int> RunExport(CommandArgs args);
 Result<int> RunImport(CommandArgs args);
+Result<int> RunCheck(CommandArgs args);    // cli/check.cpp
+Result<int> RunDeleted(CommandArgs args);  // cli/deleted.cpp
+Result<int> RunRestore(CommandArgs args);  // cli/restore.cpp

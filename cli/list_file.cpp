@@ -11,19 +11,10 @@
 #include <memory>
 
 #include "calendar/calendar.h"
+#include "cli/file_io.h"
 #include "cli/text.h"
 
 static constexpr size_t kBlockRecords = 1355;  // 1 MiB of whole records a read
-
-namespace {
-// The descriptor, closed however the scan ends.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
-}  // namespace
 
 static Failure Unreadable(const std::string& path, const char* reason) {
   return Failure{exit_status::kNoInput, path + ": " + reason};

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/file_io.h"
+
 namespace {
 
 // The list opened for a change, closed however the change ends.
@@ -37,62 +39,24 @@ class OpenList {
   int fd_;
 };
 
-Failure SystemFailure(int status, const std::string& path, const std::string& what, int error) {
-  return Failure{status, path + ": " + what + ": " + std::strerror(error)};
-}
-
-// All of bytes at offset; false with errno set when the system wrote less.
-bool WriteAll(int fd, const uint8_t* bytes, size_t count, off_t offset) {
-  size_t put = 0;
-  while (put < count) {
-    ssize_t n = pwrite(fd, bytes + put, count - put, offset + static_cast<off_t>(put));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    put += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, uint8_t* bytes, size_t count, off_t offset, size_t* got) {
-  *got = 0;
-  while (*got < count) {
-    ssize_t n = pread(fd, bytes + *got, count - *got, offset + static_cast<off_t>(*got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    *got += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool Flush(int fd) {
-  int result;
-  do result = fdatasync(fd);
-  while (result != 0 && errno == EINTR);
-  return result == 0;
-}
-
 // Writes bytes at offset and flushes; on a failure puts back old (the bytes that were
 // there) and the size, and reports the failure.
-Status ChangeBytes(const OpenList& list, off_t offset, const std::vector<uint8_t>& bytes,
+Status ChangeBytes(const OpenList& list, off_t offset, std::span<const uint8_t> bytes,
                    off_t oldSize) {
   std::vector<uint8_t> old(bytes.size());
   size_t oldCount = 0;
-  if (offset < oldSize && !ReadAll(list.fd(), old.data(), old.size(), offset, &oldCount))
+  if (offset < oldSize && !ReadAllAt(list.fd(), old.data(), old.size(), offset, &oldCount))
     return SystemFailure(exit_status::kIoError, list.path(), "cannot read", errno);
-  if (WriteAll(list.fd(), bytes.data(), bytes.size(), offset) && Flush(list.fd())) return Done{};
+  if (WriteAllAt(list.fd(), bytes.data(), bytes.size(), offset) && FlushData(list.fd())) return Done{};
   int error = errno;
-  bool restored = WriteAll(list.fd(), old.data(), oldCount, offset);
+  bool restored = WriteAllAt(list.fd(), old.data(), oldCount, offset);
   while (ftruncate(list.fd(), oldSize) != 0) {
     if (errno != EINTR) {
       restored = false;
       break;
     }
   }
-  restored = Flush(list.fd()) && restored;
+  restored = FlushData(list.fd()) && restored;
   return SystemFailure(exit_status::kIoError, list.path(),
                        restored ? "nothing was changed, the write failed"
                                 : "the write failed and the list could not be put back",
@@ -111,15 +75,30 @@ Result<off_t> SizeOf(const OpenList& list) {
 }  // namespace
 
 Status AppendRecords(const std::string& path, std::span<const BirthdayRecord> records) {
+  std::vector<uint8_t> bytes(records.size() * kRecordSize);
+  for (size_t i = 0; i < records.size(); ++i) EncodeRecord(records[i], bytes.data() + i * kRecordSize);
+  return AppendRecordBytes(path, bytes);
+}
+
+Status AppendRecordBytes(const std::string& path, std::span<const uint8_t> bytes) {
   OpenList list(path);
   if (list.fd() < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);
   Result<off_t> size = SizeOf(list);
   if (!size) return size.error();
-  if (records.empty()) return Done{};
-  std::vector<uint8_t> bytes(records.size() * kRecordSize);
-  for (size_t i = 0; i < records.size(); ++i) EncodeRecord(records[i], bytes.data() + i * kRecordSize);
+  if (bytes.empty()) return Done{};
   off_t end = *size - *size % kRecordSize;  // after the last whole record
   return ChangeBytes(list, end, bytes, *size);
+}
+
+Status TruncateList(const std::string& path, uint64_t size) {
+  OpenList list(path);
+  if (list.fd() < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);
+  int result;
+  do result = ftruncate(list.fd(), static_cast<off_t>(size));
+  while (result != 0 && errno == EINTR);
+  if (result != 0 || !FlushData(list.fd()))
+    return SystemFailure(exit_status::kIoError, path, "cannot cut it to its whole records", errno);
+  return Done{};
 }
 
 Status OverwriteRecord(const std::string& path, uint32_t index, const BirthdayRecord& record) {

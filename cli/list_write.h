@@ -13,6 +13,11 @@
 // its end are written over). If any write or the flush fails, the list is put back to its
 // former size and bytes, and the failure says so (status 74).
 Status AppendRecords(const std::string& path, std::span<const BirthdayRecord> records);
+// The same for records already in their disk form, kept byte for byte (a multiple of 774).
+Status AppendRecordBytes(const std::string& path, std::span<const uint8_t> bytes);
+
+// Cuts the list to size bytes and flushes it (status 74 on a failure).
+Status TruncateList(const std::string& path, uint64_t size);
 
 // Writes record over the one at index (from 0), which must exist; on a failure the old
 // bytes are put back (status 74).

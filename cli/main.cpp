@@ -36,6 +36,29 @@ static constexpr CommandInfo kCommands[] = {
      "example:\n"
      "  solberiantus import ~/Downloads/contacts.vcf --dry-run\n",
      RunImport},
+    {"check", "check [--repair] [--file LIST]",
+     "Reports, with each person's number in the window's list: a cut record at the end (its\n"
+     "size), impossible dates (day 0, month 0 or over 12, a day past its month's end; 29\n"
+     "February is fine), unknown years (0) and exact duplicates (all three texts and the\n"
+     "date), then the totals. Status 0 for a clean list, 1 when it found something, 66 when\n"
+     "the list cannot be read.\n"
+     "  --repair     also move a cut record at the end into a side file beside the list\n"
+     "               (LIST.cut-YYYYMMDD-HHMMSS) and cut the list to its whole records;\n"
+     "               the rest is for you to mend in the window. Refused (75) while a\n"
+     "               window has the list.\n"
+     "  --file LIST  the list to check\n"
+     "example: solberiantus check --repair\n",
+     RunCheck},
+    {"deleted", "deleted [--file LIST]",
+     "Lists the people that the window's delete kept in urodziny-usuniete.dat beside the\n"
+     "list, newest last, with the numbers that restore takes.\n"
+     "example: solberiantus deleted\n",
+     RunDeleted},
+    {"restore", "restore N [--file LIST]",
+     "Puts deleted person N (as deleted numbers them) back at the end of the list, byte for\n"
+     "byte, and takes it out of urodziny-usuniete.dat. Refused (75) while a window has the list.\n"
+     "example: solberiantus restore 2\n",
+     RunRestore},
 };
 
 static void Print(FILE* stream, std::string_view text) {

@@ -1,0 +1,183 @@
+// check [--repair]: what in the list the window cannot show rightly, and the one repair
+// that loses nothing.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/file_io.h"
+#include "cli/list_file.h"
+#include "cli/list_write.h"
+#include "cli/lock.h"
+#include "cli/names.h"
+#include "cli/options.h"
+#include "cli/paths.h"
+#include "cli/side_files.h"
+#include "cli/text.h"
+
+namespace {
+
+struct Totals {
+  uint32_t impossibleDates = 0;
+  uint32_t unknownYears = 0;
+  uint32_t duplicates = 0;
+  bool Any() const { return impossibleDates + unknownYears + duplicates > 0; }
+};
+
+// The significant bytes of a record: the texts to their lengths and the date (the bytes
+// after a text do not count, as the window never shows them).
+std::vector<uint8_t> Significant(RecordBytes bytes) {
+  BirthdayRecord record;
+  DecodeRecord(bytes.data(), &record);
+  std::vector<uint8_t> clean(kRecordSize);
+  EncodeRecord(record, clean.data());
+  return clean;
+}
+
+uint64_t Hash(const std::vector<uint8_t>& bytes) {  // FNV-1a
+  uint64_t hash = 14695981039346656037ull;
+  for (uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}
+
+// The exact duplicates: each record's hash keeps the numbers of the first ones seen with
+// it, and a match is confirmed on the bytes, read again from the list.
+class DuplicateFinder {
+ public:
+  explicit DuplicateFinder(const std::string& path) : list_{open(path.c_str(), O_RDONLY | O_CLOEXEC)} {}
+
+  // The number of the first person with the same texts and date, or 0.
+  uint32_t EarlierCopy(uint32_t number, const std::vector<uint8_t>& clean) {
+    uint64_t hash = Hash(clean);
+    auto [first, last] = seen_.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+      if (SameAs(it->second, clean)) return it->second;
+    seen_.emplace(hash, number);
+    return 0;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  bool SameAs(uint32_t number, const std::vector<uint8_t>& clean) {
+    uint8_t bytes[kRecordSize];
+    size_t got = 0;
+    if (!ReadAllAt(list_.fd, bytes, kRecordSize, static_cast<off_t>(number - 1) * kRecordSize, &got) ||
+        got != kRecordSize) {
+      failed_ = true;
+      return false;
+    }
+    return Significant(RecordBytes(bytes, kRecordSize)) == clean;
+  }
+
+  Descriptor list_;
+  bool failed_ = false;
+  std::unordered_multimap<uint64_t, uint32_t> seen_;
+};
+
+std::string Plural(uint32_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void Say(const std::string& line) {
+  std::string text = line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// The findings of one record, as lines.
+void CheckRecord(uint32_t number, RecordBytes bytes, DuplicateFinder* duplicates, Totals* totals) {
+  BirthdayRecord record;
+  DecodeRecord(bytes.data(), &record);
+  std::string name = DisplayName(record);
+  std::string who = "person " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")");
+  if (!IsRealDate(record)) {
+    ++totals->impossibleDates;
+    Say(who + ": impossible date: day " + std::to_string(record.day) + ", month " +
+        std::to_string(record.month));
+  }
+  if (record.year == 0) {
+    ++totals->unknownYears;
+    Say(who + ": unknown year (0)");
+  }
+  if (uint32_t earlier = duplicates->EarlierCopy(number, Significant(bytes)); earlier != 0) {
+    ++totals->duplicates;
+    Say(who + ": the same as person " + std::to_string(earlier));
+  }
+}
+
+// Moves the cut record at the end into a side file, then cuts the list to its whole records.
+Status RepairCut(const std::string& path, const ListScan& scan) {
+  uint64_t whole = static_cast<uint64_t>(scan.records) * kRecordSize;
+  std::vector<uint8_t> cut(scan.trailingBytes);
+  Descriptor list{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  size_t got = 0;
+  if (list.fd < 0 || !ReadAllAt(list.fd, cut.data(), cut.size(), static_cast<off_t>(whole), &got))
+    return SystemFailure(exit_status::kNoInput, path, "cannot read its last bytes", errno);
+  if (got != cut.size()) return Failure{exit_status::kNoInput, path + ": changed during the check"};
+  Result<std::string> side = WriteDatedSideFile(path, "cut", cut);
+  if (!side) return side.error();
+  Status cutDown = TruncateList(path, whole);
+  if (!cutDown) return cutDown;
+  Say("repaired: the last " + Plural(scan.trailingBytes, "byte", "bytes") + " moved to " +
+      PrintableUtf8(*side) + "; the list holds its " + Plural(scan.records, "whole record", "whole records"));
+  return Done{};
+}
+
+}  // namespace
+
+Result<int> RunCheck(CommandArgs args) {
+  static constexpr OptionSpec kSpecs[] = {{"--file", true}, {"--repair", false}};
+  Result<ParsedOptions> options = ParseOptions(args, kSpecs);
+  if (!options) return options.error();
+  if (!options->positional.empty()) return UsageError("check takes no words, only options");
+  Result<std::string> path = ListPath(options->Get("--file"));
+  if (!path) return path.error();
+
+  bool repair = options->Has("--repair");
+  std::optional<FolderLock> lock;  // only the repair changes the list
+  if (repair) {
+    Result<FolderLock> taken = FolderLock::Take(*path);
+    if (!taken) return taken.error();
+    lock.emplace(std::move(*taken));
+  }
+
+  Totals totals;
+  DuplicateFinder duplicates(*path);
+  Result<ListScan> scan = ScanList(*path, [&](uint32_t number, RecordBytes bytes) {
+    CheckRecord(number, bytes, &duplicates, &totals);
+  });
+  if (!scan) return scan.error();
+  if (duplicates.failed())
+    return Failure{exit_status::kNoInput, *path + ": changed or unreadable during the check"};
+  if (scan->trailingBytes > 0)
+    Say("the end of the list: " + Plural(scan->trailingBytes, "byte", "bytes") +
+        " that are not a whole record (a cut record)");
+
+  std::string summary = Plural(scan->records, "person", "people") + ": ";
+  if (!totals.Any() && scan->trailingBytes == 0) {
+    Say(summary + "no problems found");
+    return exit_status::kOk;
+  }
+  std::vector<std::string> parts;
+  if (totals.impossibleDates) parts.push_back(Plural(totals.impossibleDates, "impossible date", "impossible dates"));
+  if (totals.unknownYears) parts.push_back(Plural(totals.unknownYears, "unknown year", "unknown years"));
+  if (totals.duplicates) parts.push_back(Plural(totals.duplicates, "duplicate", "duplicates"));
+  if (scan->trailingBytes) parts.push_back("1 cut record (" + Plural(scan->trailingBytes, "byte", "bytes") + ")");
+  for (size_t i = 0; i < parts.size(); ++i) summary += (i ? ", " : "") + parts[i];
+  Say(summary);
+
+  if (repair) {
+    if (scan->trailingBytes > 0) {
+      Status repaired = RepairCut(*path, *scan);
+      if (!repaired) return repaired.error();
+    }
+    if (totals.Any()) Say("left as they are: dates, years and duplicates are for you to mend in the window");
+  }
+  return exit_status::kFound;
+}

@@ -1,0 +1,48 @@
+// deleted: the people that the window's delete has kept aside, numbered for restore.
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/names.h"
+#include "cli/options.h"
+#include "cli/paths.h"
+#include "cli/side_files.h"
+#include "cli/text.h"
+
+static std::string TwoDigits(uint16_t value) {
+  return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// 15.09.1990, or 15.09 when the year is unknown.
+static std::string DateText(const BirthdayRecord& record) {
+  std::string text = TwoDigits(record.day) + "." + TwoDigits(record.month);
+  if (record.year != 0) text += "." + std::to_string(record.year);
+  return text;
+}
+
+Result<int> RunDeleted(CommandArgs args) {
+  static constexpr OptionSpec kSpecs[] = {{"--file", true}};
+  Result<ParsedOptions> options = ParseOptions(args, kSpecs);
+  if (!options) return options.error();
+  if (!options->positional.empty()) return UsageError("deleted takes no words, only --file");
+  Result<std::string> list = ListPath(options->Get("--file"));
+  if (!list) return list.error();
+  Result<std::vector<std::vector<uint8_t>>> kept = ReadKept(*list);
+  if (!kept) return kept.error();
+  std::string where = PrintableUtf8(KeptDeletedPath(*list));
+  std::string text;
+  if (kept->empty()) {
+    text = "no deleted people are kept in " + where + "\n";
+  } else {
+    text = "kept in " + where + ", newest last:\n";
+    for (size_t i = 0; i < kept->size(); ++i) {
+      BirthdayRecord record;
+      DecodeRecord((*kept)[i].data(), &record);
+      std::string number = std::to_string(i + 1);
+      text += std::string(number.size() < 4 ? 4 - number.size() : 0, ' ') + number + "  " +
+              DateText(record) + "  " + DisplayName(record) + "\n";
+    }
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return exit_status::kOk;
+}

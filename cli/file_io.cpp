@@ -1,0 +1,58 @@
+// The system calls that the companion's file changes share.
+#include "cli/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+Descriptor::~Descriptor() {
+  if (fd >= 0) close(fd);
+}
+
+bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
+  size_t put = 0;
+  while (put < count) {
+    ssize_t n = pwrite(fd, bytes + put, count - put, offset + static_cast<off_t>(put));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    put += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAllAt(int fd, uint8_t* bytes, size_t count, off_t offset, size_t* got) {
+  *got = 0;
+  while (*got < count) {
+    ssize_t n = pread(fd, bytes + *got, count - *got, offset + static_cast<off_t>(*got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool FlushData(int fd) {
+  int result;
+  do result = fdatasync(fd);
+  while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool FlushFolder(const std::string& folder) {
+  Descriptor dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) return false;
+  int result;
+  do result = fsync(dir.fd);
+  while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+Failure SystemFailure(int status, const std::string& path, const std::string& what, int error) {
+  return Failure{status, path + ": " + what + ": " + std::strerror(error)};
+}

@@ -1,0 +1,53 @@
+// restore N: a person that the window deleted back at the end of the list, byte for byte.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/list_write.h"
+#include "cli/lock.h"
+#include "cli/names.h"
+#include "cli/options.h"
+#include "cli/paths.h"
+#include "cli/side_files.h"
+
+Result<int> RunRestore(CommandArgs args) {
+  static constexpr OptionSpec kSpecs[] = {{"--file", true}};
+  Result<ParsedOptions> options = ParseOptions(args, kSpecs);
+  if (!options) return options.error();
+  if (options->positional.size() != 1)
+    return UsageError("restore takes one number, as solberiantus deleted shows it");
+  Result<long> number =
+      ParseNumber("restore", options->positional[0], 1, std::numeric_limits<uint32_t>::max());
+  if (!number) return number.error();
+  Result<std::string> list = ListPath(options->Get("--file"));
+  if (!list) return list.error();
+
+  Result<FolderLock> lock = FolderLock::Take(*list);
+  if (!lock) return lock.error();
+  Result<std::vector<std::vector<uint8_t>>> kept = ReadKept(*list);
+  if (!kept) return kept.error();
+  if (static_cast<size_t>(*number) > kept->size())
+    return UsageError("there is no deleted person " + std::to_string(*number) + ": " +
+                      KeptDeletedPath(*list) + " keeps " + std::to_string(kept->size()));
+  const std::vector<uint8_t>& bytes = (*kept)[static_cast<size_t>(*number - 1)];
+
+  struct stat info;
+  if (stat(list->c_str(), &info) != 0)
+    return Failure{exit_status::kNoInput, *list + ": cannot be read"};
+  // Appended first and taken out of the kept file after: a failure in between leaves the
+  // person in both, never in neither.
+  Status appended = AppendRecordBytes(*list, bytes);
+  if (!appended) return appended.error();
+  Status removed = RemoveKept(*list, static_cast<uint32_t>(*number));
+  if (!removed) return removed.error();
+
+  BirthdayRecord record;
+  DecodeRecord(bytes.data(), &record);
+  std::string line = "restored " + DisplayName(record) + " as person " +
+                     std::to_string(info.st_size / kRecordSize + 1) + " of the list\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  return exit_status::kOk;
+}

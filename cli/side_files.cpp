@@ -1,0 +1,116 @@
+// The files kept beside a list: the deleted people, and dated copies of bytes taken out.
+#include "cli/side_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "cli/file_io.h"
+#include "cli/list_file.h"
+#include "cli/list_write.h"
+#include "cli/paths.h"
+
+static constexpr const char* kKeptDeletedName = "urodziny-usuniete.dat";
+
+namespace {
+
+// Where a file's bytes really are: the target of a symbolic link, so that a rename over
+// it keeps the link.
+std::string RealPath(const std::string& path) {
+  char real[PATH_MAX];
+  return realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+}
+
+}  // namespace
+
+std::string KeptDeletedPath(const std::string& listPath) {
+  return FolderOf(listPath) + "/" + kKeptDeletedName;
+}
+
+Status KeepDeleted(const std::string& listPath, std::span<const uint8_t, kRecordSize> bytes) {
+  std::string path = KeptDeletedPath(listPath);
+  {
+    Descriptor made{open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+    if (made.fd < 0 && errno != EEXIST)
+      return SystemFailure(exit_status::kCantCreate, path, "cannot create", errno);
+    if (made.fd >= 0 && !FlushFolder(FolderOf(path)))
+      return SystemFailure(exit_status::kIoError, path, "cannot flush its folder", errno);
+  }
+  return AppendRecordBytes(path, bytes);
+}
+
+Result<std::vector<std::vector<uint8_t>>> ReadKept(const std::string& listPath) {
+  std::string path = KeptDeletedPath(listPath);
+  std::vector<std::vector<uint8_t>> kept;
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return kept;  // nothing deleted yet
+  Result<ListScan> scan = ScanList(path, [&](uint32_t, RecordBytes bytes) {
+    kept.emplace_back(bytes.begin(), bytes.end());
+  });
+  if (!scan) return scan.error();
+  WarnTrailingBytes(path, *scan);
+  return kept;
+}
+
+Status RemoveKept(const std::string& listPath, uint32_t number) {
+  std::string path = RealPath(KeptDeletedPath(listPath));
+  Descriptor old{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (old.fd < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);
+  struct stat info;
+  if (fstat(old.fd, &info) != 0)
+    return SystemFailure(exit_status::kNoInput, path, "cannot read its size", errno);
+  std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+  size_t got = 0;
+  if (!ReadAllAt(old.fd, bytes.data(), bytes.size(), 0, &got))
+    return SystemFailure(exit_status::kNoInput, path, "cannot read", errno);
+  bytes.resize(got);
+  size_t at = static_cast<size_t>(number - 1) * kRecordSize;
+  if (number == 0 || at + kRecordSize > bytes.size())
+    return Failure{exit_status::kIoError, path + ": there is no entry " + std::to_string(number)};
+  bytes.erase(bytes.begin() + static_cast<ptrdiff_t>(at),
+              bytes.begin() + static_cast<ptrdiff_t>(at + kRecordSize));
+
+  std::string folder = FolderOf(path);
+  std::string temporary = folder + "/." + BaseName(path) + ".XXXXXX";
+  Descriptor fresh{mkostemp(temporary.data(), O_CLOEXEC)};
+  if (fresh.fd < 0) return SystemFailure(exit_status::kCantCreate, temporary, "cannot create", errno);
+  bool written = fchmod(fresh.fd, info.st_mode & 07777) == 0 &&
+                 WriteAllAt(fresh.fd, bytes.data(), bytes.size(), 0) && FlushData(fresh.fd);
+  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    unlink(temporary.c_str());
+    return SystemFailure(exit_status::kIoError, path, "nothing was changed, the write failed", error);
+  }
+  if (!FlushFolder(folder))
+    return SystemFailure(exit_status::kIoError, path, "cannot flush its folder", errno);
+  return Done{};
+}
+
+Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_view kind,
+                                       std::span<const uint8_t> bytes) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string stem = listPath + "." + std::string(kind) + "-" + stamp;
+  for (int attempt = 1; attempt < 1000; ++attempt) {
+    std::string path = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
+    Descriptor file{open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+    if (file.fd < 0 && errno == EEXIST) continue;  // never over another side file
+    if (file.fd < 0) return SystemFailure(exit_status::kCantCreate, path, "cannot create", errno);
+    if (!WriteAllAt(file.fd, bytes.data(), bytes.size(), 0) || !FlushData(file.fd) || !FlushFolder(FolderOf(path))) {
+      int error = errno;
+      unlink(path.c_str());
+      return SystemFailure(exit_status::kIoError, path, "cannot write", error);
+    }
+    return path;
+  }
+  return Failure{exit_status::kCantCreate, stem + ": every name of this second is taken"};
+}

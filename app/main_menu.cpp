@@ -1,6 +1,7 @@
 // The program entry: start-up, the intro, the main menu loop, the info screen and leaving.
 #include "app/activities.h"
 #include "app/state.h"
+#include "platform/work_folder.h"
 #include "screen/animation.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
@@ -40,6 +41,7 @@ void OpenScreen() {
 }
 
 int ProgramMain() {
+  HoldWorkFolder();  // one window per list: a second one ends here with 75
   BindBirthdayFile("urodziny.dat");
   OpenScreen();
   PlayIntro();

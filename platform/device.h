@@ -1,6 +1,7 @@
 // The seam to the machine. Each binary links exactly one implementation:
 // platform/sdl/ (the window) or platform/headless/ (the scripted runner).
-// Called only by the graphics kernel (DeviceOpen) and the machine layer (the rest), and by
+// Called only by the graphics kernel (DeviceOpen), the machine layer and the start's lock
+// (the rest), and by
 // the window benchmark, which times DevicePresent on its own.
 #pragma once
 
@@ -32,5 +33,8 @@ void DeviceTone(uint16_t frequency);  // 0 silences
 // PauseMs: the canvas as the pause begins, to show while it lasts.
 void DevicePause(uint16_t milliseconds, const DevicePicture& picture);
 void DeviceToday(uint16_t* year, uint16_t* month, uint16_t* day);
+// The start's refusal (platform/work_folder.cpp): the UTF-8 text in a message box, until it
+// is dismissed, when there is a display; the headless device shows none.
+void DeviceMessageBox(const char* text);
 // The canvas as the program leaves it.
 [[noreturn]] void DeviceExit(int status, const DevicePicture& picture);

@@ -166,4 +166,6 @@ void DeviceToday(uint16_t* year, uint16_t* month, uint16_t* day) {
   *day = settings.day;
 }
 
+void DeviceMessageBox(const char*) {}  // the runner has no display: standard error says it
+
 void DeviceExit(int status, const DevicePicture& picture) { Finish(status, picture); }

@@ -281,6 +281,11 @@ void DeviceToday(uint16_t* year, uint16_t* month, uint16_t* day) {
   *day = static_cast<uint16_t>(local.tm_mday);
 }
 
+void DeviceMessageBox(const char* text) {
+  // with no display this fails at once, and the line on standard error has said it all
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "SOLBERIANTUS", text, nullptr);
+}
+
 void DeviceExit(int status, const DevicePicture&) {
   std::fflush(nullptr);
   SDL_Quit();

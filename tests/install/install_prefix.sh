@@ -4,7 +4,9 @@
 # their usual places. Then the installed launcher, with HOME and XDG_DATA_HOME in a
 # temporary folder and the window under Xvfb:
 #   - the first run makes the user's folder, puts the driver and font files there and an
-#     empty list, says so once, and shows the runner's menu in the window;
+#     empty list, says so once, and shows the runner's menu in the window; the folder it
+#     makes is 0700 and the list 0600, whatever the umask;
+#   - an existing folder and list keep their modes;
 #   - the second run says nothing and leaves an existing list alone: same bytes, same
 #     modification time, also after the month view has read it;
 #   - without XDG_DATA_HOME, or with a relative one, the folder is ~/.local/share/solberiantus;
@@ -77,6 +79,8 @@ for file in EGAVGA.BGI LITT.CHR; do
   cmp -s "$source/bgi/$file" "$folder/bgi/$file" || fail "the first run did not put bgi/$file in the folder"
 done
 [[ -f $folder/urodziny.dat && ! -s $folder/urodziny.dat ]] || fail "the first run did not make an empty list"
+[[ $(stat -c %a "$folder") == 700 ]] || fail "the first run made the folder $(stat -c %a "$folder"), not 700"
+[[ $(stat -c %a "$folder/urodziny.dat") == 600 ]] || fail "the first run made the list $(stat -c %a "$folder/urodziny.dat"), not 600"
 [[ $(wc -l <"$work/first/window.out") == 1 ]] && grep -qF "$folder/urodziny.dat" "$work/first/window.out" ||
   fail "the first run said '$(cat "$work/first/window.out")', not one line naming the new list"
 
@@ -101,6 +105,22 @@ for setting in "" "XDG_DATA_HOME=relative"; do
   [[ -f $home/.local/share/solberiantus/urodziny.dat ]] || fail "with '$setting' the list is not in ~/.local/share/solberiantus"
   [[ ! -e $work/plain/relative ]] || fail "a relative XDG_DATA_HOME was used"
 done
+
+# A folder and a list that the user made with other modes keep them; a list the launcher
+# makes in an existing folder is still 0600, also under a permissive umask.
+kept="$work/kept modes/solberiantus"
+mkdir -p "$kept"
+chmod 755 "$kept"
+(umask 000 && env -u DISPLAY HOME="$home" XDG_DATA_HOME="$work/kept modes" "$launcher" >/dev/null 2>&1) || true
+[[ $(stat -c %a "$kept") == 755 ]] || fail "the launcher changed an existing folder to $(stat -c %a "$kept")"
+[[ $(stat -c %a "$kept/urodziny.dat") == 600 ]] || fail "the new list in an existing folder is $(stat -c %a "$kept/urodziny.dat")"
+chmod 644 "$kept/urodziny.dat"
+(env -u DISPLAY HOME="$home" XDG_DATA_HOME="$work/kept modes" "$launcher" >/dev/null 2>&1) || true
+[[ $(stat -c %a "$kept/urodziny.dat") == 644 ]] || fail "the launcher changed an existing list to $(stat -c %a "$kept/urodziny.dat")"
+(umask 000 && env -u DISPLAY HOME="$home" XDG_DATA_HOME="$work/open umask" "$launcher" >/dev/null 2>&1) || true
+[[ $(stat -c %a "$work/open umask/solberiantus") == 700 && $(stat -c %a "$work/open umask/solberiantus/urodziny.dat") == 600 ]] ||
+  fail "under umask 000 the launcher made the folder $(stat -c %a "$work/open umask/solberiantus") and the list" \
+       "$(stat -c %a "$work/open umask/solberiantus/urodziny.dat")"
 
 # A dangling link where the list should be: nothing is created through it.
 linked="$work/linked"

@@ -11,6 +11,8 @@
 #     modification time, also after the month view has read it;
 #   - without XDG_DATA_HOME, or with a relative one, the folder is ~/.local/share/solberiantus;
 #   - a list that is a dangling link is not created through it;
+#   - with no display at all the launcher says so in one line and starts nothing, while
+#     a command (--version) still runs;
 #   - the program itself, started without the launcher where there is no list, never
 #     creates one: the first screen that needs it ends with error 2.
 # Usage: bash install_prefix.sh BUILD-DIR SOURCE-DIR
@@ -95,13 +97,14 @@ leave enter esc
 cmp -s "$work/list.dat" "$folder/urodziny.dat" || fail "the second run changed the list"
 [[ $(stat -c %y "$folder/urodziny.dat") == "$before" ]] || fail "the second run touched the list: $(stat -c %y "$folder/urodziny.dat")"
 
-# Without graphics the program ends at once (status 1): enough to see what the launcher
-# made. No XDG_DATA_HOME, and a relative one: both mean ~/.local/share.
+# With a display that cannot be opened the program ends at once (status 1): enough to see
+# what the launcher made. No XDG_DATA_HOME, and a relative one: both mean ~/.local/share.
+unopenable=(-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:no-such-display)
 for setting in "" "XDG_DATA_HOME=relative"; do
   mkdir -p "$work/plain"
   status=0
-  (cd "$work/plain" && env -u XDG_DATA_HOME -u DISPLAY HOME="$home" $setting "$launcher" >"$work/plain/out" 2>&1) || status=$?
-  ((status == 1)) || fail "without a display the launched program ended with $status, not 1"
+  (cd "$work/plain" && env -u XDG_DATA_HOME "${unopenable[@]}" HOME="$home" $setting "$launcher" >"$work/plain/out" 2>&1) || status=$?
+  ((status == 1)) || fail "with an unopenable display the launched program ended with $status, not 1"
   [[ -f $home/.local/share/solberiantus/urodziny.dat ]] || fail "with '$setting' the list is not in ~/.local/share/solberiantus"
   [[ ! -e $work/plain/relative ]] || fail "a relative XDG_DATA_HOME was used"
 done
@@ -126,8 +129,25 @@ chmod 644 "$kept/urodziny.dat"
 linked="$work/linked"
 mkdir -p "$linked/solberiantus"
 ln -s "$work/nowhere.dat" "$linked/solberiantus/urodziny.dat"
-(env -u DISPLAY HOME="$home" XDG_DATA_HOME="$linked" "$launcher" >/dev/null 2>&1) || true
+(env "${unopenable[@]}" HOME="$home" XDG_DATA_HOME="$linked" "$launcher" >/dev/null 2>&1) || true
 [[ ! -e $work/nowhere.dat ]] || fail "the launcher created a list through a dangling link"
+
+# No display at all: one line that points to the terminal's commands, status 1, and
+# neither the program nor the user's folder; a command still runs (the companion's).
+bare_home="$work/bare home"
+mkdir -p "$bare_home"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME HOME="$bare_home" "$launcher" \
+  >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
+((status == 1)) || fail "without a display the launcher ended with $status, not 1"
+[[ ! -s $work/nodisplay.out ]] || fail "without a display the program started: '$(cat "$work/nodisplay.out")'"
+[[ $(wc -l <"$work/nodisplay.err") == 1 ]] && grep -q "^solberiantus: no graphical display.*'solberiantus --help'" "$work/nodisplay.err" ||
+  fail "without a display the launcher said '$(cat "$work/nodisplay.err")'"
+[[ ! -e $bare_home/.local ]] || fail "without a display the launcher made the user's folder"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$bare_home" "$launcher" --version >"$work/version.out" 2>&1 || status=$?
+((status == 0)) && grep -q '[0-9]' "$work/version.out" ||
+  fail "without a display 'solberiantus --version' ended with $status: '$(cat "$work/version.out")'"
 
 # ---- the program alone never creates the list: "Pokaz urodziny" ends with error 2.
 window=$prefix/libexec/solberiantus/solberiantus

@@ -576,6 +576,7 @@ TEST_P(RandomKeys, NothingLostNothingTorn) {
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Soak, RandomKeys, ::testing::Range(0, kSeeds));
+INSTANTIATE_TEST_SUITE_P(Soak, RandomKeys, ::testing::Range(0, kSeeds),
+                         [](const ::testing::TestParamInfo<int>& seed) { return "Seed" + std::to_string(seed.param); });
 
 }  // namespace

@@ -1,0 +1,371 @@
+// export: small lists written byte by byte against the exact bytes each format must give,
+// the identifiers, and how a file given with -o is made, kept or refused.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStampEpoch = "1700000000";  // 2023-11-14 22:13:20 UTC
+const std::string kFffd = "\xEF\xBF\xBD";
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+struct Outcome {
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+// The built program on a list made of records, in a new folder; the list is DIR/l.dat.
+Outcome Export(const Bytes& list, const std::vector<std::string>& options, std::string* dir = nullptr) {
+  std::string folder = MakeTempDir();
+  if (dir != nullptr) *dir = folder;
+  WriteBytes(folder + "/l.dat", list);
+  std::vector<std::string> argv = {SOL_CLI, "export", "--file", "l.dat"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  Outcome run;
+  run.status = RunCommand(argv, folder, &run.output, &run.errors);
+  return run;
+}
+
+// Identifiers are checked on their own (below); in whole outputs they are masked.
+std::string MaskUids(const std::string& text) {
+  static const std::regex uid(
+      "urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-8[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  return std::regex_replace(text, uid, "UID");
+}
+
+std::vector<std::string> Uids(const std::string& text) {
+  static const std::regex line("\r\nUID:([^\r]*)\r\n");
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+    found.push_back((*it)[1]);
+  return found;
+}
+
+class ExportEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { setenv("SOURCE_DATE_EPOCH", kStampEpoch, 1); }
+};
+const testing::Environment* const kEnvironment =
+    testing::AddGlobalTestEnvironment(new ExportEnvironment);
+
+// ---- iCalendar: one event a person
+
+std::string Event(const std::string& start, const std::string& end, const std::string& rule,
+                  const std::string& summary) {
+  return "BEGIN:VEVENT\r\nUID:UID\r\nDTSTAMP:20231114T221320Z\r\n"
+         "DTSTART;VALUE=DATE:" + start + "\r\nDTEND;VALUE=DATE:" + end + "\r\n"
+         "RRULE:" + rule + "\r\nSUMMARY:" + summary + "\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n";
+}
+
+std::string Calendar(const std::string& events) {
+  return "BEGIN:VCALENDAR\r\nPRODID:-//solberiantus//NONSGML solberiantus-cli//PL\r\n"
+         "VERSION:2.0\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+const std::string kYearly = "FREQ=YEARLY";
+const std::string kLastOfFebruary = "FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2";
+
+struct IcsCase {
+  const char* name;
+  std::vector<Bytes> records;
+  std::string events;  // the expected VEVENTs, in order
+};
+void PrintTo(const IcsCase& c, std::ostream* out) { *out << c.name; }
+
+
+const IcsCase kIcsCases[] = {
+    {"KnownYearWithNickname", {RecordBytes("Jan", "Kowalski", "Janek", 15, 1, 1980)},
+     Event("19800115", "19800116", kYearly, "Urodziny Jan \"Janek\" Kowalski")},
+    {"YearEndRollsOver", {RecordBytes("Ewa", "Lis", "", 31, 12, 1975)},
+     Event("19751231", "19760101", kYearly, "Urodziny Ewa Lis")},
+    {"LeapDayInLeapYear", {RecordBytes("Ola", "Nowak", "", 29, 2, 1996)},
+     Event("19960229", "19960301", kLastOfFebruary, "Urodziny Ola Nowak")},
+    {"LeapDayInCommonYearStartsOn28th", {RecordBytes("Ola", "Nowak", "", 29, 2, 1999)},
+     Event("19990228", "19990301", kLastOfFebruary, "Urodziny Ola Nowak")},
+    {"UnknownYearStartsIn2000", {RecordBytes("Piotr", "", "", 3, 5, 0)},
+     Event("20000503", "20000504", kYearly, "Urodziny Piotr")},
+    {"UnknownLeapDay", {RecordBytes("", "Zych", "", 29, 2, 0)},
+     Event("20000229", "20000301", kLastOfFebruary, "Urodziny Zych")},
+    {"FutureYearIsUnknown", {RecordBytes("Ala", "Mak", "", 7, 7, 2999)},
+     Event("20000707", "20000708", kYearly, "Urodziny Ala Mak")},
+    {"PolishLetters", {RecordBytes("\xA3ucja", "Wi\xB6niewska-\xAF\xF3\xB3\xE6", "", 1, 6, 1990)},
+     Event("19900601", "19900602", kYearly,
+           "Urodziny \xC5\x81ucja Wi\xC5\x9Bniewska-\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87")},
+    {"TextEscapes", {RecordBytes("A,b;c\\d", "O'Neil", "", 2, 2, 1961)},
+     Event("19610202", "19610203", kYearly, "Urodziny A\\,b\\;c\\\\d O'Neil")},
+    {"ControlBytesReplaced", {RecordBytes("a\r\nb\x1B", "c\x7F\x85", "", 9, 9, 1999)},
+     Event("19990909", "19990910", kYearly,
+           "Urodziny a" + kFffd + kFffd + "b" + kFffd + " c" + kFffd + kFffd)},
+    {"ImpossibleDatesLeftOut",
+     {RecordBytes("Zero", "Day", "", 0, 3, 1990), RecordBytes("Jan", "A", "", 1, 1, 1990),
+      RecordBytes("April", "Long", "", 31, 4, 1990), RecordBytes("Month", "13", "", 1, 13, 1990),
+      RecordBytes("Leap", "30", "", 30, 2, 2000)},
+     Event("19900101", "19900102", kYearly, "Urodziny Jan A")},
+    {"EmptyList", {}, ""},
+};
+
+class IcsExport : public testing::TestWithParam<IcsCase> {};
+
+TEST_P(IcsExport, GivesTheseEvents) {
+  const IcsCase& c = GetParam();
+  Outcome run = Export(Concat(c.records), {"--format", "ics"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(MaskUids(run.output), Calendar(c.events));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IcsExport, testing::ValuesIn(kIcsCases),
+                         [](const testing::TestParamInfo<IcsCase>& param) { return param.param.name; });
+
+TEST(IcsExport, LongSummaryFoldedBetweenCharacters) {
+  Outcome run = Export(RecordBytes("Ab", Repeat("\xBF", 60), "", 1, 1, 1990), {"--format", "ics"});
+  ASSERT_EQ(run.status, 0);
+  size_t at = run.output.find("SUMMARY:");
+  ASSERT_NE(at, std::string::npos);
+  std::string folded = run.output.substr(at, run.output.find("\r\nTRANSP", at) - at);
+  std::string unfolded;
+  for (size_t i = 0; i < folded.size(); ++i) {
+    if (folded.compare(i, 3, "\r\n ") == 0) {
+      i += 2;
+      continue;
+    }
+    unfolded += folded[i];
+  }
+  EXPECT_EQ(unfolded, "SUMMARY:Urodziny Ab " + Repeat("\xC5\xBC", 60));
+  size_t start = 0;
+  for (size_t end; (end = folded.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    EXPECT_LE(end - start, 75u);
+    EXPECT_NE(static_cast<unsigned char>(folded[end + 3]) & 0xC0, 0x80u) << "split character";
+  }
+}
+
+TEST(IcsExport, CountsTheLeftOutRecordsOnStandardError) {
+  Outcome run = Export(Concat({RecordBytes("A", "B", "", 0, 0, 0), RecordBytes("C", "D", "", 1, 2, 3),
+                           RecordBytes("E", "F", "", 31, 6, 1990)}),
+                   {"--format", "ics"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "solberiantus: 2 of 3 records have impossible dates and were left out\n");
+}
+
+// ---- vCard and CSV: one list, every format
+
+const std::vector<Bytes> kPeople = {
+    RecordBytes("Jan", "Kowalski", "Janek", 15, 1, 1980),
+    RecordBytes("\xA3ucja", "\xAF\xF3\xB3\xE6", "", 29, 2, 0),
+    RecordBytes("A,b;c\\d", "\"Q\"", "x,y", 3, 3, 5),
+    RecordBytes("Ab", Repeat("\xBF", 40), "", 1, 12, 1999),
+    RecordBytes("", "", "Kot", 2, 2, 12000),
+    RecordBytes("Bad", "Date", "", 31, 11, 1990),
+};
+
+const std::string kUtf8Zolc = "\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87";
+const std::string kUtf8Lucja = "\xC5\x81ucja";
+const std::string kZ = "\xC5\xBC";  // ż, two octets
+
+std::string Card(const std::string& version, const std::string& lines) {
+  return "BEGIN:VCARD\r\nVERSION:" + version + "\r\n"
+         "PRODID:-//solberiantus//NONSGML solberiantus-cli//PL\r\nUID:UID\r\n" + lines +
+         "END:VCARD\r\n";
+}
+
+// The cards that both versions share but for the birthday without a year.
+std::string Cards(const std::string& version, const std::string& unknownLeapDay,
+                  const std::string& yearPast9999) {
+  return Card(version, "FN:Jan Kowalski\r\nN:Kowalski;Jan;;;\r\nNICKNAME:Janek\r\nBDAY:19800115\r\n") +
+         Card(version, "FN:" + kUtf8Lucja + " " + kUtf8Zolc + "\r\nN:" + kUtf8Zolc + ";" + kUtf8Lucja +
+                           ";;;\r\n" + unknownLeapDay + "\r\n") +
+         Card(version, "FN:A\\,b\\;c\\\\d \"Q\"\r\nN:\"Q\";A\\,b\\;c\\\\d;;;\r\nNICKNAME:x\\,y\r\n"
+                       "BDAY:00050303\r\n") +
+         // 75 octets would end inside a ż: the lines break one octet earlier.
+         Card(version, "FN:Ab " + Repeat(kZ, 34) + "\r\n " + Repeat(kZ, 6) + "\r\n" +
+                           "N:" + Repeat(kZ, 36) + "\r\n " + Repeat(kZ, 4) + ";Ab;;;\r\n" +
+                           "BDAY:19991201\r\n") +
+         Card(version, "FN:Kot\r\nN:;;;;\r\nNICKNAME:Kot\r\n" + yearPast9999 + "\r\n");
+}
+
+struct FormatCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string expected;
+};
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+
+
+const FormatCase kFormatCases[] = {
+    {"VCard40", {"--format", "vcf"}, Cards("4.0", "BDAY:--0229", "BDAY:--0202")},
+    {"VCard40Named", {"--format=vcf", "--vcard-version", "4.0"}, Cards("4.0", "BDAY:--0229", "BDAY:--0202")},
+    {"VCard30", {"--format", "vcf", "--vcard-version=3.0"},
+     Cards("3.0", "BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29", "BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-02")},
+    {"Csv", {"--format", "csv"},
+     "First Name,Last Name,Nickname,Birthday\r\n"
+     "Jan,Kowalski,Janek,1980-01-15\r\n" +
+         kUtf8Lucja + "," + kUtf8Zolc + ",,--02-29\r\n"
+         "\"A,b;c\\d\",\"\"\"Q\"\"\",\"x,y\",0005-03-03\r\n"
+         "Ab," + Repeat(kZ, 40) + ",,1999-12-01\r\n"
+         ",,Kot,--02-02\r\n"},
+};
+
+class ContactExport : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(ContactExport, GivesTheseBytes) {
+  const FormatCase& c = GetParam();
+  Outcome run = Export(Concat(kPeople), c.options);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(MaskUids(run.output), c.expected);
+  EXPECT_EQ(run.errors,
+            "solberiantus: 1 of 6 records have impossible dates and were left out\n"
+            "solberiantus: 1 records have a year past 9999 and were written without it\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContactExport, testing::ValuesIn(kFormatCases),
+                         [](const testing::TestParamInfo<FormatCase>& param) { return param.param.name; });
+
+// ---- identifiers
+
+TEST(ExportUids, StableAcrossRunsAndDistinctForIdenticalEntries) {
+  Bytes list = Concat({RecordBytes("Jan", "Kowalski", "", 1, 1, 1980),
+                       RecordBytes("Jan", "Kowalski", "", 1, 1, 1980),
+                       RecordBytes("Jan", "Kowalski", "", 1, 1, 1981),
+                       RecordBytes("Jan", "Kowalski", "", 1, 1, 1980)});
+  for (const char* format : {"ics", "vcf"}) {
+    std::vector<std::string> first = Uids(Export(list, {"--format", format}).output);
+    std::vector<std::string> second = Uids(Export(list, {"--format", format}).output);
+    ASSERT_EQ(first.size(), 4u) << format;
+    EXPECT_EQ(first, second) << format;
+    for (size_t i = 0; i < first.size(); ++i)
+      for (size_t j = i + 1; j < first.size(); ++j) EXPECT_NE(first[i], first[j]) << format;
+  }
+}
+
+// An entry keeps its identifier when others are added after it or its unused bytes change.
+TEST(ExportUids, KeptWhenTheListGrowsOrSpareBytesChange) {
+  Bytes one = RecordBytes("Ewa", "Lis", "", 5, 5, 1970);
+  Bytes dirty = one;
+  dirty[200] = 'x';  // past the first name's three characters
+  std::string alone = Uids(Export(one, {"--format", "ics"}).output).at(0);
+  EXPECT_EQ(Uids(Export(dirty, {"--format", "ics"}).output).at(0), alone);
+  EXPECT_EQ(Uids(Export(Concat({one, RecordBytes("A", "B", "", 1, 1, 1)}), {"--format", "ics"}).output).at(0),
+            alone);
+}
+
+// Without SOURCE_DATE_EPOCH, DTSTAMP is the list's last change.
+TEST(IcsExport, StampIsTheListsModificationTime) {
+  std::string dir = MakeTempDir();
+  WriteBytes(dir + "/l.dat", RecordBytes("Jan", "A", "", 1, 1, 1990));
+  const struct timespec changed[2] = {{1234567890, 0}, {1234567890, 0}};  // 2009-02-13 23:31:30 UTC
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/l.dat").c_str(), changed, 0), 0);
+  std::string output;
+  std::string command = "unset SOURCE_DATE_EPOCH; exec " + std::string(SOL_CLI) +
+                        " export --format ics --file l.dat";
+  ASSERT_EQ(RunCommand({"/bin/sh", "-c", command}, dir, &output), 0);
+  EXPECT_NE(output.find("\r\nDTSTAMP:20090213T233130Z\r\n"), std::string::npos) << output;
+}
+
+// ---- the output file
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const Bytes kOnePerson = RecordBytes("Jan", "Kowalski", "", 15, 1, 1980);
+const std::string kOnePersonCsv = "First Name,Last Name,Nickname,Birthday\r\nJan,Kowalski,,1980-01-15\r\n";
+
+TEST(ExportOutput, NewFileHasTheUmasksMode) {
+  std::string dir;
+  Outcome probe = Export(kOnePerson, {"--format", "csv"}, &dir);
+  ASSERT_EQ(probe.status, 0);
+  std::string command = "umask 027; exec " + std::string(SOL_CLI) + " export --format csv --file l.dat -o out.csv";
+  ASSERT_EQ(RunCommand({"/bin/sh", "-c", command}, dir, nullptr), 0);
+  Bytes written = ReadBytes(dir + "/out.csv");
+  EXPECT_EQ(std::string(written.begin(), written.end()), kOnePersonCsv);
+  EXPECT_EQ(fs::status(dir + "/out.csv").permissions(), fs::perms(0640));
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{".stderr", ".stdout", "l.dat", "out.csv"}));
+}
+
+TEST(ExportOutput, ReplacedFileKeepsItsModeAndLinkStays) {
+  std::string dir = MakeTempDir();
+  WriteBytes(dir + "/l.dat", kOnePerson);
+  WriteBytes(dir + "/target.csv", Bytes{'o', 'l', 'd'});
+  fs::permissions(dir + "/target.csv", fs::perms(0600));
+  fs::create_symlink("target.csv", dir + "/link.csv");
+  std::string errors;
+  ASSERT_EQ(RunCommand({SOL_CLI, "export", "--format", "csv", "--file", "l.dat", "-o", "link.csv"}, dir,
+                       nullptr, &errors), 0) << errors;
+  EXPECT_TRUE(fs::is_symlink(dir + "/link.csv"));
+  Bytes written = ReadBytes(dir + "/target.csv");
+  EXPECT_EQ(std::string(written.begin(), written.end()), kOnePersonCsv);
+  EXPECT_EQ(fs::status(dir + "/target.csv").permissions(), fs::perms(0600));
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string shell;   // run in the folder with l.dat (one person) and old.csv ("old")
+  int status;
+  std::string message;  // a part of what standard error must say
+};
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+
+const std::string kCli = SOL_CLI;
+const RefusalCase kRefusals[] = {
+    {"MissingFolder", kCli + " export --format csv --file l.dat -o no/such/out.csv", 73, "no/such/out.csv: cannot create"},
+    {"OutputIsAFolder", "mkdir d; " + kCli + " export --format csv --file l.dat -o d", 73, "d: cannot create"},
+    {"OutputIsTheList", kCli + " export --format csv --file l.dat -o ./l.dat", 64, "is the list itself"},
+    {"FileSizeLimit", "ulimit -f 1; " + kCli + " export --format ics --file big.dat -o old.csv", 74, "old.csv: cannot write"},
+    {"FullStandardOutput", kCli + " export --format vcf --file l.dat > /dev/full", 74, "standard output: cannot write"},
+    {"MissingList", kCli + " export --format vcf --file none.dat -o old.csv", 66, "none.dat: No such file"},
+    {"NoFormat", kCli + " export --file l.dat -o old.csv", 64, "--format is needed"},
+    {"UnknownFormat", kCli + " export --format xml --file l.dat -o old.csv", 64, "not 'xml'"},
+    {"VersionWithoutVcf", kCli + " export --format csv --vcard-version 3.0 --file l.dat", 64, "goes with --format vcf"},
+    {"VersionTwoOne", kCli + " export --format vcf --vcard-version 2.1 --file l.dat", 64, "not '2.1'"},
+    {"StrayArgument", kCli + " export --format vcf --file l.dat extra", 64, "unexpected argument extra"},
+};
+
+class ExportRefusal : public testing::TestWithParam<RefusalCase> {};
+
+// Whatever fails, the list and the old output stay byte for byte and no file is left over.
+TEST_P(ExportRefusal, LeavesEverythingAsItWas) {
+  const RefusalCase& c = GetParam();
+  std::string dir = MakeTempDir();
+  Bytes big;
+  for (int i = 0; i < 20; ++i) big.insert(big.end(), kOnePerson.begin(), kOnePerson.end());
+  WriteBytes(dir + "/l.dat", kOnePerson);
+  WriteBytes(dir + "/big.dat", big);
+  WriteBytes(dir + "/old.csv", Bytes{'o', 'l', 'd'});
+  std::vector<std::string> before = FolderEntries(dir);
+  std::string errors;
+  EXPECT_EQ(RunCommand({"/bin/bash", "-c", c.shell}, dir, nullptr, &errors), c.status);
+  EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+  EXPECT_EQ(ReadBytes(dir + "/l.dat"), kOnePerson);
+  EXPECT_EQ(ReadBytes(dir + "/old.csv"), (Bytes{'o', 'l', 'd'}));
+  std::vector<std::string> after = FolderEntries(dir);
+  std::erase(after, ".stdout");
+  std::erase(after, ".stderr");
+  std::erase(after, "d");
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportRefusal, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
+
+}  // namespace

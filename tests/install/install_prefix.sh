@@ -114,13 +114,13 @@ done
 kept="$work/kept modes/solberiantus"
 mkdir -p "$kept"
 chmod 755 "$kept"
-(umask 000 && env -u DISPLAY HOME="$home" XDG_DATA_HOME="$work/kept modes" "$launcher" >/dev/null 2>&1) || true
+(umask 000 && env "${unopenable[@]}" HOME="$home" XDG_DATA_HOME="$work/kept modes" "$launcher" >/dev/null 2>&1) || true
 [[ $(stat -c %a "$kept") == 755 ]] || fail "the launcher changed an existing folder to $(stat -c %a "$kept")"
 [[ $(stat -c %a "$kept/urodziny.dat") == 600 ]] || fail "the new list in an existing folder is $(stat -c %a "$kept/urodziny.dat")"
 chmod 644 "$kept/urodziny.dat"
-(env -u DISPLAY HOME="$home" XDG_DATA_HOME="$work/kept modes" "$launcher" >/dev/null 2>&1) || true
+(env "${unopenable[@]}" HOME="$home" XDG_DATA_HOME="$work/kept modes" "$launcher" >/dev/null 2>&1) || true
 [[ $(stat -c %a "$kept/urodziny.dat") == 644 ]] || fail "the launcher changed an existing list to $(stat -c %a "$kept/urodziny.dat")"
-(umask 000 && env -u DISPLAY HOME="$home" XDG_DATA_HOME="$work/open umask" "$launcher" >/dev/null 2>&1) || true
+(umask 000 && env "${unopenable[@]}" HOME="$home" XDG_DATA_HOME="$work/open umask" "$launcher" >/dev/null 2>&1) || true
 [[ $(stat -c %a "$work/open umask/solberiantus") == 700 && $(stat -c %a "$work/open umask/solberiantus/urodziny.dat") == 600 ]] ||
   fail "under umask 000 the launcher made the folder $(stat -c %a "$work/open umask/solberiantus") and the list" \
        "$(stat -c %a "$work/open umask/solberiantus/urodziny.dat")"

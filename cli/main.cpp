@@ -8,10 +8,37 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/autostart.h"
 #include "cli/list_file.h"
+#include "cli/remind.h"
+#include "cli/upcoming.h"
 
 // One row a command, in the order the usage lists them.
 static constexpr CommandInfo kCommands[] = {
+    {"upcoming", "upcoming [--days N] [--date YYYY-MM-DD] [--leap-day feb28|mar1] [--json]",
+     "The birthdays from today (or --date) through N days later (0 to 366, default 14),\n"
+     "by date, then by place in the list; --json prints them as one JSON array.\n"
+     "29 February is reminded on 28 February in a common year (--leap-day mar1: 1 March).\n"
+     "\nexample:\n"
+     "  $ solberiantus upcoming --days 7\n"
+     "  dziś          Jan \"Janek\" Kowalski, kończy 40 lat\n"
+     "  jutro         Anna Nowak, kończy 22 lata\n"
+     "  piątek 27.12  Łucja Żółć\n",
+     RunUpcoming},
+    {"remind", "remind [--days N] [--date YYYY-MM-DD] [--leap-day feb28|mar1]",
+     "For login: one desktop notification of the birthdays from today through N days later\n"
+     "(default 7), with upcoming's lines; nothing due, nothing shown. Without a notification\n"
+     "service the lines are printed; on a terminal they are printed too.\n"
+     "\nexample:\n"
+     "  $ solberiantus remind --days 3\n",
+     RunRemind},
+    {"autostart", "autostart on|off",
+     "on: writes ~/.config/autostart/solberiantus-remind.desktop (under $XDG_CONFIG_HOME\n"
+     "when set), which runs solberiantus remind at login; off: removes it.\n"
+     "\nexample:\n"
+     "  $ solberiantus autostart on\n"
+     "  solberiantus remind runs at login: /home/ola/.config/autostart/solberiantus-remind.desktop\n",
+     RunAutostart},
     {"export", "export --format ics|vcf|csv [--vcard-version 3.0] [-o FILE] [--file LIST]",
      "Writes every birthday with a real date, in UTF-8, to standard output or to FILE (made\n"
      "whole beside it, then renamed over it). Records with impossible dates are left out\n"

@@ -1,0 +1,139 @@
+// autostart: writes or removes $XDG_CONFIG_HOME/autostart/solberiantus-remind.desktop,
+// whose Exec runs the installed launcher's "remind" at login.
+#include "cli/autostart.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/coming.h"
+#include "cli/options.h"
+#include "cli/paths.h"
+#include "cli/text.h"
+
+static constexpr std::string_view kEntryName = "solberiantus-remind.desktop";
+
+static constexpr OptionSpec kOptions[] = {
+    {"--file", true},
+};
+
+Result<std::string> ExecArgument(std::string_view argument) {
+  if (PrintableUtf8(argument) != argument)
+    return Failure{exit_status::kCantCreate,
+                   "'" + PrintableUtf8(argument) + "' cannot be written in a desktop entry"};
+  // Inside double quotes ", `, $ and \ take a backslash; the value's own escaping then
+  // doubles every backslash; % is a field code unless doubled.
+  std::string quoted = "\"";
+  for (char c : argument) {
+    if (c == '"' || c == '`' || c == '$') quoted += "\\\\";
+    if (c == '\\') quoted += "\\\\\\";
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+static std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+// What runs "remind": the installed launcher, found from this program's own place, when it
+// is there and starts this very program; otherwise (in a build folder) this program itself.
+static std::string RemindProgram() {
+  std::string self = RealPath("/proc/self/exe");
+  std::string launcher = RealPath(FolderOf(self) + "/" SOL_LAUNCHER_FROM_PROGRAM);
+  if (!launcher.empty() && access(launcher.c_str(), X_OK) == 0 &&
+      RealPath(FolderOf(launcher) + "/" SOL_PROGRAM_FROM_LAUNCHER) == self)
+    return launcher;
+  return self;
+}
+
+static Failure CantCreate(const std::string& path, int error) {
+  return Failure{exit_status::kCantCreate, path + ": " + std::strerror(error)};
+}
+
+// The folder and any missing parents, new ones private to the user as the XDG rules ask.
+static Status MakeFolders(const std::string& folder) {
+  if (folder.empty() || folder == "/" || folder == ".") return Done{};
+  struct stat info;
+  if (stat(folder.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return Done{};
+    return CantCreate(folder, ENOTDIR);
+  }
+  if (Status parent = MakeFolders(FolderOf(folder)); !parent) return parent;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return CantCreate(folder, errno);
+  return Done{};
+}
+
+// The entry written beside its place, flushed, then renamed over it: all or nothing.
+static Status WriteEntry(const std::string& path, const std::string& text) {
+  if (Status folders = MakeFolders(FolderOf(path)); !folders) return folders;
+  std::string temporary = FolderOf(path) + "/." + std::string(kEntryName) + ".XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return CantCreate(path, errno);
+  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                 fchmod(fd, 0644) == 0 && fdatasync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+    if (written) error = errno;
+    unlink(temporary.c_str());
+    return Failure{exit_status::kIoError, path + ": " + std::strerror(error)};
+  }
+  return Done{};
+}
+
+static Result<std::string> EntryText(const ParsedOptions& options) {
+  Result<std::string> program = ExecArgument(RemindProgram());
+  if (!program) return program.error();
+  std::string exec = *program + " remind";
+  if (options.Has("--file")) {
+    std::string list = options.Get("--file");
+    if (!list.starts_with("/")) list = RealPath(".") + "/" + list;
+    Result<std::string> file = ExecArgument(list);
+    if (!file) return file.error();
+    exec += " --file " + *file;
+  }
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=SOLBERIANTUS\n"
+         "Comment=Przypomina o urodzinach po zalogowaniu\n"
+         "Exec=" + exec + "\n"
+         "Icon=solberiantus\n"
+         "Terminal=false\n"
+         "NoDisplay=true\n";
+}
+
+Result<int> RunAutostart(CommandArgs args) {
+  Result<ParsedOptions> options = ParseOptions(args, kOptions);
+  if (!options) return options.error();
+  const std::vector<std::string>& words = options->positional;
+  if (words.size() != 1 || (words[0] != "on" && words[0] != "off"))
+    return UsageError("autostart takes on or off");
+  Result<std::string> config = ConfigHome();
+  if (!config) return config.error();
+  std::string path = *config + "/autostart/" + std::string(kEntryName);
+
+  if (words[0] == "off") {
+    if (options->Has("--file")) return UsageError("autostart off takes no --file");
+    if (unlink(path.c_str()) != 0 && errno != ENOENT)
+      return Failure{exit_status::kIoError, path + ": " + std::strerror(errno)};
+    return exit_status::kOk;
+  }
+  Result<std::string> text = EntryText(*options);
+  if (!text) return text.error();
+  if (Status written = WriteEntry(path, *text); !written) return written.error();
+  if (Status said = WriteOut("solberiantus remind runs at login: " + PrintableUtf8(path) + "\n");
+      !said)
+    return said.error();
+  return exit_status::kOk;
+}

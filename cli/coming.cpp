@@ -1,0 +1,241 @@
+// The coming birthdays of a list, found in one pass that decodes a record only when its
+// date falls in the days asked for.
+#include "cli/coming.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "cli/list_file.h"
+#include "cli/names.h"
+#include "cli/paths.h"
+#include "cli/text.h"
+#include "record/record.h"
+
+const OptionSpec kComingOptions[4] = {
+    {"--days", true},
+    {"--date", true},
+    {"--leap-day", true},
+    {"--file", true},
+};
+
+static bool IsDigits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return !text.empty();
+}
+
+// YYYY-MM-DD, a real date of the years 1 to 9999.
+static Result<Date> ParseDate(std::string_view text) {
+  Failure bad = UsageError("--date takes a date as YYYY-MM-DD, not '" + std::string(text) + "'");
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return bad;
+  std::string_view year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
+  if (!IsDigits(year) || !IsDigits(month) || !IsDigits(day)) return bad;
+  Date date{static_cast<uint16_t>(std::stoi(std::string(day))),
+            static_cast<uint16_t>(std::stoi(std::string(month))),
+            static_cast<uint16_t>(std::stoi(std::string(year)))};
+  if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > DaysInMonth(static_cast<uint8_t>(date.month), static_cast<int16_t>(date.year)))
+    return bad;
+  return date;
+}
+
+// The local date of the system clock.
+static Date SystemToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return Date{static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_mon + 1),
+              static_cast<uint16_t>(local.tm_year + 1900)};
+}
+
+Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDays) {
+  ComingQuery query{};
+  query.days = static_cast<uint16_t>(defaultDays);
+  if (options.Has("--days")) {
+    Result<long> days = ParseNumber("--days", options.Get("--days"), 0, kMostDays);
+    if (!days) return days.error();
+    query.days = static_cast<uint16_t>(*days);
+  }
+  query.today = SystemToday();
+  if (options.Has("--date")) {
+    Result<Date> date = ParseDate(options.Get("--date"));
+    if (!date) return date.error();
+    query.today = *date;
+  }
+  std::string leapDay = options.Get("--leap-day", "feb28");
+  if (leapDay == "feb28") query.leapDay = LeapDay::kFeb28;
+  else if (leapDay == "mar1") query.leapDay = LeapDay::kMar1;
+  else return UsageError("--leap-day takes feb28 or mar1, not '" + leapDay + "'");
+  Result<std::string> path = ListPath(options.Get("--file"));
+  if (!path) return path.error();
+  query.path = *path;
+  return query;
+}
+
+// The day on which day.month is celebrated in year.
+static Date CelebratedIn(uint16_t day, uint16_t month, uint16_t year, LeapDay leapDay) {
+  if (month == 2 && day == 29 && !IsLeapYear(static_cast<int16_t>(year)))
+    return leapDay == LeapDay::kFeb28 ? Date{28, 2, year} : Date{1, 3, year};
+  return Date{day, month, year};
+}
+
+static bool Before(const Date& a, const Date& b) {
+  if (a.year != b.year) return a.year < b.year;
+  if (a.month != b.month) return a.month < b.month;
+  return a.day < b.day;
+}
+
+Date ComingBirthday(uint16_t day, uint16_t month, const Date& today, LeapDay leapDay) {
+  Date thisYear = CelebratedIn(day, month, today.year, leapDay);
+  if (!Before(thisYear, today)) return thisYear;
+  return CelebratedIn(day, month, static_cast<uint16_t>(today.year + 1), leapDay);
+}
+
+namespace {
+// For every day.month a record can hold: its coming birthday and the days until it, or
+// kOutside / kNotADate. Made once a run, so that a record costs two reads and a look-up.
+struct ComingTable {
+  static constexpr int kOutside = -1;
+  static constexpr int kNotADate = -2;
+  std::array<std::array<int, 32>, 13> days;
+  std::array<std::array<Date, 32>, 13> dates;
+
+  explicit ComingTable(const ComingQuery& query) {
+    for (uint16_t month = 0; month <= 12; ++month)
+      for (uint16_t day = 0; day <= 31; ++day) {
+        days[month][day] = kNotADate;
+        if (!IsRealDate(day, month)) continue;
+        Date coming = ComingBirthday(day, month, query.today, query.leapDay);
+        uint32_t distance = DayDistance(query.today, coming);
+        dates[month][day] = coming;
+        days[month][day] = distance <= query.days ? static_cast<int>(distance) : kOutside;
+      }
+  }
+
+  int DaysUntil(uint16_t day, uint16_t month) const {
+    return month <= 12 && day <= 31 ? days[month][day] : kNotADate;
+  }
+};
+}  // namespace
+
+Result<ComingList> FindComing(const ComingQuery& query) {
+  const ComingTable table(query);
+  // One bucket a day, each filled in list order: read out in turn, they give the order.
+  std::vector<std::vector<ComingEntry>> byDay(query.days + 1u);
+  ComingList list;
+  Result<ListScan> scan = ScanList(query.path, [&](uint32_t number, RecordBytes bytes) {
+    uint16_t day = RecordWord(bytes.data(), kRecordDayAt);
+    uint16_t month = RecordWord(bytes.data(), kRecordMonthAt);
+    int days = table.DaysUntil(day, month);
+    if (days == ComingTable::kNotADate) ++list.badDates;
+    if (days < 0) return;
+    BirthdayRecord record;
+    DecodeRecord(bytes.data(), &record);
+    ComingEntry entry{table.dates[month][day], static_cast<uint16_t>(days), number,
+                      ContactFromRecord(record), std::nullopt};
+    if (record.year != 0 && record.year <= entry.date.year) entry.age = entry.date.year - record.year;
+    byDay[static_cast<size_t>(days)].push_back(std::move(entry));
+  });
+  if (!scan) return scan.error();
+  WarnTrailingBytes(query.path, *scan);
+  if (list.badDates != 0)
+    Warn("warning: " + query.path + ": " + std::to_string(list.badDates) +
+         (list.badDates == 1 ? " entry was" : " entries were") +
+         " left out: no calendar has its date");
+  size_t total = 0;
+  for (const std::vector<ComingEntry>& bucket : byDay) total += bucket.size();
+  list.entries.reserve(total);
+  for (std::vector<ComingEntry>& bucket : byDay)
+    for (ComingEntry& entry : bucket) list.entries.push_back(std::move(entry));
+  return list;
+}
+
+std::string AgeText(int age) {
+  int lastTwo = age % 100, last = age % 10;
+  const char* word = age == 1                                                ? "rok"
+                     : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? "lata"
+                                                                             : "lat";
+  return "kończy " + std::to_string(age) + " " + word;
+}
+
+// The weekday names as a sentence writes them; index 0 is Sunday, as DayOfWeek counts.
+static constexpr std::string_view kWeekdays[7] = {
+    "niedziela",     // 0
+    "poniedziałek",  // 1
+    "wtorek",        // 2
+    "środa",         // 3
+    "czwartek",      // 4
+    "piątek",        // 5
+    "sobota",        // 6
+};
+
+static std::string TwoDigits(uint16_t value) {
+  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+         static_cast<char>('0' + value % 10);
+}
+
+std::string WhenText(const ComingEntry& entry) {
+  if (entry.days == 0) return "dziś";
+  if (entry.days == 1) return "jutro";
+  return std::string(kWeekdays[DayOfWeek(entry.date)]) + " " + TwoDigits(entry.date.day) + "." +
+         TwoDigits(entry.date.month);
+}
+
+// Characters, not bytes: every one of these texts is one column a character.
+static size_t Columns(std::string_view utf8) {
+  size_t columns = 0;
+  for (char c : utf8) columns += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
+std::vector<std::string> ComingLines(const ComingList& list) {
+  std::vector<std::string> whens;
+  size_t width = 0;
+  for (const ComingEntry& entry : list.entries) {
+    whens.push_back(WhenText(entry));
+    width = std::max(width, Columns(whens.back()));
+  }
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const ComingEntry& entry = list.entries[i];
+    std::string line = whens[i] + std::string(width - Columns(whens[i]) + 2, ' ');
+    std::string name = DisplayName(entry.person);
+    line += name;
+    if (entry.age) line += (name.empty() ? "" : ", ") + AgeText(*entry.age);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// Standard output is a terminal that may be given escape sequences: not with NO_COLOR set
+// (whatever its value) or on a dumb terminal.
+static bool HighlightsToday() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr &&
+         !(term != nullptr && std::string_view(term) == "dumb");
+}
+
+Status PrintComingLines(const ComingList& list) {
+  std::vector<std::string> lines = ComingLines(list);
+  bool highlight = HighlightsToday();
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    bool today = list.entries[i].days == 0 && highlight;
+    out += today ? "\x1B[1m" + lines[i] + "\x1B[0m\n" : lines[i] + "\n";
+  }
+  return WriteOut(out);
+}
+
+Status WriteOut(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    return Failure{exit_status::kIoError,
+                   std::string("cannot write to standard output: ") + std::strerror(errno)};
+  return Done{};
+}

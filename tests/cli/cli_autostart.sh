@@ -1,0 +1,92 @@
+#!/bin/bash
+# autostart on|off with temporary XDG folders: the entry lands in
+# $XDG_CONFIG_HOME/autostart (~/.config/autostart when that is unset or relative), passes
+# desktop-file-validate, is the same file when written twice, and off removes it alone.
+# Then from an installation under a prefix full of characters that a desktop entry must
+# quote: the entry runs the installed launcher's remind, which a real desktop-entry reader
+# (GLib's, through gio launch) starts, with a --file path holding a backslash and %.
+# The installed launcher also runs upcoming.
+# Usage: bash cli_autostart.sh CLI RUNNER SOURCE-DIR BUILD-DIR
+set -euo pipefail
+cli=$1
+build=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home
+unset XDG_CONFIG_HOME DISPLAY DBUS_SESSION_BUS_ADDRESS
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# valid FILE: desktop-file-validate finds nothing to say
+valid() {
+  desktop-file-validate "$1" >"$work/validate" 2>&1 && [[ ! -s $work/validate ]] ||
+    fail "$1 is not a valid desktop entry: $(cat "$work/validate")"
+}
+
+# ---- from the build folder: the entry runs the companion itself
+config=$work/config
+entry=$config/autostart/solberiantus-remind.desktop
+XDG_CONFIG_HOME=$config "$cli" autostart on >"$work/out" || fail "autostart on: status $?"
+[[ $(cat "$work/out") == "solberiantus remind runs at login: $entry" ]] || fail "autostart on said $(cat "$work/out")"
+valid "$entry"
+[[ $(stat -c %a "$config" "$config/autostart") == $'700\n700' ]] || fail "new folders are not private"
+grep -qx "Exec=\"$(realpath "$cli")\" remind" "$entry" || fail "the entry's Exec: $(grep Exec "$entry")"
+cp "$entry" "$work/first"
+XDG_CONFIG_HOME=$config "$cli" autostart on >/dev/null || fail "autostart on again: status $?"
+cmp -s "$entry" "$work/first" || fail "autostart on twice gave another file"
+[[ -z $(find "$config/autostart" -name '.*') ]] || fail "a temporary file was left in the folder"
+
+# off: that file only, and fine when it is already gone
+echo "[Desktop Entry]" >"$config/autostart/other.desktop"
+XDG_CONFIG_HOME=$config "$cli" autostart off || fail "autostart off: status $?"
+[[ ! -e $entry && -e $config/autostart/other.desktop ]] || fail "autostart off did not remove just its entry"
+XDG_CONFIG_HOME=$config "$cli" autostart off || fail "autostart off with no entry: status $?"
+
+# unset and relative XDG_CONFIG_HOME: ~/.config
+"$cli" autostart on >/dev/null && [[ -f $HOME/.config/autostart/solberiantus-remind.desktop ]] ||
+  fail "without XDG_CONFIG_HOME the entry is not in ~/.config/autostart"
+(cd "$work" && XDG_CONFIG_HOME=relative "$cli" autostart off) && [[ ! -e $HOME/.config/autostart/solberiantus-remind.desktop ]] ||
+  fail "a relative XDG_CONFIG_HOME is not ignored"
+[[ ! -e $work/relative ]] || fail "a relative XDG_CONFIG_HOME was used"
+
+# usage errors: 64, nothing written
+for words in "" "maybe" "on off" "on --days 3"; do
+  status=0
+  # shellcheck disable=SC2086
+  XDG_CONFIG_HOME=$work/usage "$cli" autostart $words >/dev/null 2>"$work/err" || status=$?
+  ((status == 64)) || fail "autostart $words: status $status"
+  [[ ! -e $work/usage ]] || fail "autostart $words wrote something"
+done
+
+# ---- installed under an awkward prefix: the entry runs the installed launcher
+prefix="$work/the prefix \$HOME \"q\" 'a' \`b\`"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install: $(cat "$work/install.log")"
+launcher=$prefix/bin/solberiantus
+list="$work/back\\slash 100%u.dat"
+python3 -c '
+import datetime, struct, sys
+today = datetime.date.today()
+out = b""
+for text in (b"Jan", b"Nowak", b""):
+    out += bytes([len(text)]) + text + bytes(255 - len(text))
+sys.stdout.buffer.write(out + struct.pack("<HHH", today.day, today.month, 0))' >"$list"
+
+config=$work/installed-config
+entry=$config/autostart/solberiantus-remind.desktop
+XDG_CONFIG_HOME=$config "$launcher" autostart on --file "$list" >/dev/null || fail "the installed autostart on: status $?"
+valid "$entry"
+grep -q '^Exec=.*/bin/solberiantus" remind --file ' "$entry" || fail "the entry does not run the launcher: $(grep Exec "$entry")"
+gio launch "$entry" >"$work/launched" 2>"$work/launched.err" || fail "gio launch: $(cat "$work/launched.err")"
+for _ in $(seq 200); do [[ -s $work/launched ]] && break; sleep 0.05; done
+[[ $(cat "$work/launched") == "dziś  Jan Nowak" ]] ||
+  fail "the entry, started by gio, printed '$(cat "$work/launched")' ($(cat "$work/launched.err"))"
+
+# the installed launcher hands upcoming to the companion
+[[ $("$launcher" upcoming --file "$list" --days 0) == "dziś  Jan Nowak" ]] || fail "the installed launcher's upcoming"
+echo ok

@@ -11,7 +11,7 @@ static constexpr int32_t kLargestNumber = 32767;  // the result is a signed 16-b
 static int16_t NameColumnWidth() { return static_cast<int16_t>((GetMaxX() - 175) / 3); }
 static int16_t RowPitch() { return static_cast<int16_t>((GetMaxY() - 100) / 20); }
 
-void DrawListHeader() {
+static void DrawListHeader() {
   int16_t width = NameColumnWidth();
   int16_t maxX = GetMaxX();
   int16_t maxY = GetMaxY();

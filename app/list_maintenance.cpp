@@ -7,6 +7,7 @@
 #include "screen/edit_text.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
+#include "store/birthday_file.h"
 
 static constexpr uint16_t kSavingNoticeMs = 400;  // the notice stands this long before the file opens
 
@@ -49,7 +50,7 @@ static void EditNumberField(uint16_t* field, const char* prompt) {
   *field = TextToNumber(&inputBuffer1);
 }
 
-void EditBirthday(BirthdayRecord entry, bool editing, uint16_t recordIndex) {
+static void EditBirthday(BirthdayRecord entry, bool editing, uint16_t recordIndex) {
   for (;;) {
     FillEditorMenu(entry);
     choice = ShowMenu(8, menuItems);

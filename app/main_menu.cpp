@@ -16,7 +16,7 @@ static void FillMainMenu() {
   menuItems.slot[kItemLeave] = MakeText("Wyjscie");
 }
 
-void ShowInfo() {
+static void ShowInfo() {
   ClearDevice();
   SetColor(kBlue);
   OutTextXY(static_cast<int16_t>(centerX - 40), static_cast<int16_t>(centerY - 40),

@@ -4,33 +4,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include "record/little_endian.h"
+
 static constexpr uint8_t kMagic[4] = {'S', 'D', 'R', 'V'};
 static constexpr uint16_t kVersion = 1;
 static constexpr uint16_t kColours = 16;  // the kernel draws colour numbers 0 to 15 only
-
-static uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-static uint32_t Long(const uint8_t* p) {
-  return static_cast<uint32_t>(Word(p)) | static_cast<uint32_t>(Word(p + 2)) << 16;
-}
-
-static void PutWord(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value & 0xFF);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
 
 static bool InRange(uint16_t value) { return value >= 1 && value <= 32767; }
 
 bool DecodeDriver(const uint8_t* bytes, size_t size, DriverInfo* info) {
   if (size < kDriverHeaderBytes + 4 || size > kDriverMaxBytes) return false;
   if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return false;
-  if (Word(bytes + 4) != kVersion || Word(bytes + 6) != size) return false;
+  if (GetLe16(bytes + 4) != kVersion || GetLe16(bytes + 6) != size) return false;
   int count = bytes[12];
   if (count < 1 || count > kDriverMaxModes || bytes[13] != 0) return false;
   if (size != kDriverHeaderBytes + kDriverModeBytes * static_cast<size_t>(count) + 4) return false;
-  if (Long(bytes + size - 4) != Crc32(bytes, size - 4)) return false;
+  if (GetLe32(bytes + size - 4) != Crc32(bytes, size - 4)) return false;
   DriverInfo read{};
-  uint16_t adapter = Word(bytes + 8);
+  uint16_t adapter = GetLe16(bytes + 8);
   if (!InRange(adapter) || bytes[10] == 0 || bytes[11] == 0) return false;
   read.adapter = static_cast<int16_t>(adapter);
   read.displayAcross = bytes[10];
@@ -38,7 +29,7 @@ bool DecodeDriver(const uint8_t* bytes, size_t size, DriverInfo* info) {
   read.modeCount = count;
   for (int m = 0; m < count; ++m) {
     const uint8_t* p = bytes + kDriverHeaderBytes + kDriverModeBytes * static_cast<size_t>(m);
-    uint16_t width = Word(p), height = Word(p + 2), colours = Word(p + 4);
+    uint16_t width = GetLe16(p), height = GetLe16(p + 2), colours = GetLe16(p + 4);
     if (!InRange(width) || !InRange(height) || colours != kColours) return false;
     read.modes[m] = {static_cast<int16_t>(width), static_cast<int16_t>(height), colours};
   }
@@ -49,22 +40,21 @@ bool DecodeDriver(const uint8_t* bytes, size_t size, DriverInfo* info) {
 size_t EncodeDriver(const DriverInfo& info, uint8_t out[kDriverMaxBytes]) {
   size_t size = kDriverHeaderBytes + kDriverModeBytes * static_cast<size_t>(info.modeCount) + 4;
   std::memcpy(out, kMagic, sizeof kMagic);
-  PutWord(out + 4, kVersion);
-  PutWord(out + 6, static_cast<uint16_t>(size));
-  PutWord(out + 8, static_cast<uint16_t>(info.adapter));
+  PutLe16(out + 4, kVersion);
+  PutLe16(out + 6, static_cast<uint16_t>(size));
+  PutLe16(out + 8, static_cast<uint16_t>(info.adapter));
   out[10] = info.displayAcross;
   out[11] = info.displayDown;
   out[12] = static_cast<uint8_t>(info.modeCount);
   out[13] = 0;
   for (int m = 0; m < info.modeCount; ++m) {
     uint8_t* p = out + kDriverHeaderBytes + kDriverModeBytes * static_cast<size_t>(m);
-    PutWord(p, static_cast<uint16_t>(info.modes[m].width));
-    PutWord(p + 2, static_cast<uint16_t>(info.modes[m].height));
-    PutWord(p + 4, info.modes[m].colours);
+    PutLe16(p, static_cast<uint16_t>(info.modes[m].width));
+    PutLe16(p + 2, static_cast<uint16_t>(info.modes[m].height));
+    PutLe16(p + 4, info.modes[m].colours);
   }
   uint32_t crc = Crc32(out, size - 4);
-  PutWord(out + size - 4, static_cast<uint16_t>(crc & 0xFFFF));
-  PutWord(out + size - 2, static_cast<uint16_t>(crc >> 16));
+  PutLe32(out + size - 4, crc);
   return size;
 }
 

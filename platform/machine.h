@@ -15,3 +15,6 @@ void TodayDate(uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* weekday
 void ConsoleWrite(const char* text);
 // Ends the program: traces "Exit N" and hands the status to the device.
 [[noreturn]] void ExitProgram(int status);
+
+// The program itself, which app/ defines; each binary's main calls it. It never returns.
+int ProgramMain();

@@ -15,7 +15,6 @@
 
 #include <cerrno>
 
-static constexpr int64_t kNsPerMs = 1000000;
 static constexpr int64_t kChainNs = 5 * kNsPerMs;  // how late a pause may start and still be in step;
                                                    // a present under load can take over 2 ms
 
@@ -24,7 +23,7 @@ static int64_t lastDeadline = INT64_MIN / 2;  // no pause yet
 int64_t ClockNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  return int64_t{now.tv_sec} * kNsPerSecond + now.tv_nsec;
 }
 
 void UseFineTimerSlack() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
@@ -38,8 +37,8 @@ int64_t PauseDeadline(uint16_t milliseconds) {
 
 bool SleepUntilSignal(int64_t deadlineNs) {
   timespec until{};
-  until.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
-  until.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
+  until.tv_sec = static_cast<time_t>(deadlineNs / kNsPerSecond);
+  until.tv_nsec = static_cast<long>(deadlineNs % kNsPerSecond);
   return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != EINTR;
 }
 

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+constexpr int64_t kNsPerMs = 1000000;
+constexpr int64_t kNsPerSecond = 1000000000;
+
 int64_t ClockNs();  // monotonic, nanoseconds
 // Asks the kernel to wake sleepers within a microsecond of their deadline.
 void UseFineTimerSlack();

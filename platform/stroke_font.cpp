@@ -32,6 +32,7 @@
 #include <cstring>
 
 #include "platform/raster.h"
+#include "record/little_endian.h"
 
 static constexpr size_t kHeaderSize = 24;
 static constexpr int kMaxSizes = 16;
@@ -61,12 +62,6 @@ struct StrokeFont {
 
 static StrokeFont font;
 
-static uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-static uint32_t Long(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
 static bool Ascending(const uint8_t* map, int n) {
   for (int i = 1; i < n; ++i)
     if (map[i] < map[i - 1]) return false;
@@ -76,18 +71,18 @@ static bool Ascending(const uint8_t* map, int n) {
 // Checks everything before anything is kept, so a bad file leaves no half-loaded font.
 static bool Valid(const uint8_t* data, size_t size) {
   if (data == nullptr || size < kHeaderSize) return false;
-  if (std::memcmp(data, "SOLF", 4) != 0 || Word(data + 4) != 1) return false;
+  if (std::memcmp(data, "SOLF", 4) != 0 || GetLe16(data + 4) != 1) return false;
   int sizeCount = data[6], xSteps = data[7], ySteps = data[8];
-  int glyphCount = Word(data + 10), pointCount = Word(data + 12);
+  int glyphCount = GetLe16(data + 10), pointCount = GetLe16(data + 12);
   if (sizeCount < 1 || sizeCount > kMaxSizes) return false;
   if (xSteps < 1 || xSteps > kMaxSteps || ySteps < 1 || ySteps > kMaxSteps) return false;
-  if (data[9] != 0 || Word(data + 14) != 0) return false;
+  if (data[9] != 0 || GetLe16(data + 14) != 0) return false;
   if (glyphCount < 1 || glyphCount > kMaxGlyphs) return false;
   size_t mapBytes = static_cast<size_t>(sizeCount) * static_cast<size_t>(xSteps + ySteps);
   size_t body = mapBytes + static_cast<size_t>(glyphCount) * 6 + static_cast<size_t>(pointCount) * 2;
-  if (Long(data + 16) != body || size - kHeaderSize != body) return false;
+  if (GetLe32(data + 16) != body || size - kHeaderSize != body) return false;
   const uint8_t* p = data + kHeaderSize;
-  if (StrokeFontChecksum(p, body) != Long(data + 20)) return false;
+  if (StrokeFontChecksum(p, body) != GetLe32(data + 20)) return false;
 
   for (int s = 0; s < sizeCount; ++s, p += xSteps + ySteps)
     if (!Ascending(p, xSteps) || !Ascending(p + xSteps, ySteps)) return false;
@@ -95,7 +90,7 @@ static bool Valid(const uint8_t* data, size_t size) {
   for (int g = 0; g < glyphCount; ++g, p += 6) {
     if (g > 0 && p[0] <= p[-6]) return false;  // codes strictly increasing
     if (p[1] >= xSteps) return false;
-    long first = Word(p + 2), count = Word(p + 4);
+    long first = GetLe16(p + 2), count = GetLe16(p + 4);
     if (first + count > pointCount) return false;
     if (count > 0 && (points[first * 2] & kPenDown) != 0) return false;
   }
@@ -108,7 +103,7 @@ bool ParseStrokeFont(const uint8_t* data, size_t size) {
   font.loaded = false;
   if (!Valid(data, size)) return false;
   int sizeCount = data[6], xSteps = data[7], ySteps = data[8];
-  int glyphCount = Word(data + 10), pointCount = Word(data + 12);
+  int glyphCount = GetLe16(data + 10), pointCount = GetLe16(data + 12);
   const uint8_t* p = data + kHeaderSize;
   std::memset(&font, 0, sizeof font);
   font.sizeCount = sizeCount;
@@ -118,7 +113,7 @@ bool ParseStrokeFont(const uint8_t* data, size_t size) {
     std::memcpy(font.rows[s], p + xSteps, static_cast<size_t>(ySteps));
   }
   for (int g = 0; g < glyphCount; ++g, p += 6)
-    font.glyphs[p[0]] = StrokeGlyph{true, p[1], Word(p + 2), Word(p + 4)};
+    font.glyphs[p[0]] = StrokeGlyph{true, p[1], GetLe16(p + 2), GetLe16(p + 4)};
   std::memcpy(font.points, p, static_cast<size_t>(pointCount) * 2);
   font.loaded = true;
   return true;

@@ -22,18 +22,13 @@ static void GetText(const uint8_t* slot, ShortText* text) {
   std::memcpy(text->chars, slot + 1, text->length);
 }
 
-static void PutWord(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value & 0xFF);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
 void EncodeRecord(const BirthdayRecord& record, uint8_t bytes[kRecordSize]) {
   PutText(bytes + kFirstNameAt, record.firstName);
   PutText(bytes + kLastNameAt, record.lastName);
   PutText(bytes + kNicknameAt, record.nickname);
-  PutWord(bytes + kRecordDayAt, record.day);
-  PutWord(bytes + kRecordMonthAt, record.month);
-  PutWord(bytes + kRecordYearAt, record.year);
+  PutLe16(bytes + kRecordDayAt, record.day);
+  PutLe16(bytes + kRecordMonthAt, record.month);
+  PutLe16(bytes + kRecordYearAt, record.year);
 }
 
 void DecodeRecord(const uint8_t bytes[kRecordSize], BirthdayRecord* record) {

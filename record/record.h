@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "record/little_endian.h"
 #include "record/short_text.h"
 
 constexpr int kRecordSize = 774;
@@ -23,9 +24,7 @@ constexpr int kRecordMonthAt = 770;
 constexpr int kRecordYearAt = 772;
 
 // The little-endian 16-bit number at a place of a disk form.
-inline uint16_t RecordWord(const uint8_t* bytes, int at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
+inline uint16_t RecordWord(const uint8_t* bytes, int at) { return GetLe16(bytes + at); }
 
 void EncodeRecord(const BirthdayRecord& record, uint8_t bytes[kRecordSize]);
 void DecodeRecord(const uint8_t bytes[kRecordSize], BirthdayRecord* record);

@@ -36,7 +36,7 @@ static ShortText TitleLetters(uint8_t first, uint8_t length) {
   return piece;
 }
 
-void DrawTiltedSquare(int16_t x, int16_t y, int16_t r, int16_t w) {
+static void DrawTiltedSquare(int16_t x, int16_t y, int16_t r, int16_t w) {
   int16_t k = Wrap16(Wrap16(Wrap16(2 * r) * w) / 90);
   int16_t h = Wrap16(r - k / 2);
   int16_t ax = Wrap16(x + h), ay = Wrap16(y + h - k);

@@ -1,7 +1,7 @@
 // Writes a data file of sample birthdays for the demo folder: make_sample_birthdays FILE
 #include <cstdio>
 
-#include "store/birthday_file.h"
+#include "record/record.h"
 
 struct Sample {
   const char* firstName;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/stroke_font.h"
+#include "record/little_endian.h"
 
 namespace {
 
@@ -152,13 +153,15 @@ Source Read(const std::string& path) {
 }
 
 void PutWord(std::vector<uint8_t>* out, unsigned value) {
-  out->push_back(static_cast<uint8_t>(value & 0xFF));
-  out->push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+  uint8_t bytes[2];
+  PutLe16(bytes, static_cast<uint16_t>(value));
+  out->insert(out->end(), bytes, bytes + 2);
 }
 
 void PutLong(std::vector<uint8_t>* out, uint32_t value) {
-  PutWord(out, value & 0xFFFF);
-  PutWord(out, value >> 16);
+  uint8_t bytes[4];
+  PutLe32(bytes, value);
+  out->insert(out->end(), bytes, bytes + 4);
 }
 
 std::vector<uint8_t> Compile(const Source& source) {

@@ -31,8 +31,6 @@ static int64_t realStartNs = 0;     // the monotonic clock at the start, for --r
 static int shotCount = 0;
 static DevicePicture shown{};       // the canvas as last presented, for the shot at the script's end
 
-static constexpr int64_t kNsPerMs = 1000000;
-
 static void OnSignal(int) { signalBreak = 1; }
 
 static int64_t RunnerNs() { return settings.realtime ? ClockNs() - realStartNs : virtualNs; }
@@ -46,7 +44,7 @@ static bool BreakRaised() {
 static void RecordSpeaker() {
   if (!WavIsOpen()) return;
   int64_t ns = RunnerNs();
-  WavRenderTo(ns / 1000000000 * kToneSampleRate + ns % 1000000000 * kToneSampleRate / 1000000000);
+  WavRenderTo(ns / kNsPerSecond * kToneSampleRate + ns % kNsPerSecond * kToneSampleRate / kNsPerSecond);
 }
 
 [[noreturn]] static void Fail(const std::string& message) {

@@ -14,7 +14,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/activities.h"
 #include "platform/headless/frame_shots.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"

@@ -5,31 +5,28 @@
 #include <cstring>
 
 #include "platform/tone.h"
+#include "record/little_endian.h"
 
 static FILE* wavFile = nullptr;
 static ToneWave wave{};
 static int64_t samplesWritten = 0;
 
-static void PutLe(uint8_t* at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // The RIFF header for dataBytes bytes of samples.
 static void WriteHeader(uint32_t dataBytes) {
   uint8_t header[44] = {};
   std::memcpy(header + 0, "RIFF", 4);
-  PutLe(header + 4, 36 + dataBytes, 4);
+  PutLe32(header + 4, 36 + dataBytes);
   std::memcpy(header + 8, "WAVE", 4);
   std::memcpy(header + 12, "fmt ", 4);
-  PutLe(header + 16, 16, 4);                    // format block size
-  PutLe(header + 20, 1, 2);                     // PCM
-  PutLe(header + 22, 1, 2);                     // one channel
-  PutLe(header + 24, kToneSampleRate, 4);       // samples a second
-  PutLe(header + 28, kToneSampleRate * 2, 4);   // bytes a second
-  PutLe(header + 32, 2, 2);                     // bytes a sample
-  PutLe(header + 34, 16, 2);                    // bits a sample
+  PutLe32(header + 16, 16);                   // format block size
+  PutLe16(header + 20, 1);                    // PCM
+  PutLe16(header + 22, 1);                    // one channel
+  PutLe32(header + 24, kToneSampleRate);      // samples a second
+  PutLe32(header + 28, kToneSampleRate * 2);  // bytes a second
+  PutLe16(header + 32, 2);                    // bytes a sample
+  PutLe16(header + 34, 16);                   // bits a sample
   std::memcpy(header + 36, "data", 4);
-  PutLe(header + 40, dataBytes, 4);
+  PutLe32(header + 40, dataBytes);
   std::fseek(wavFile, 0, SEEK_SET);
   std::fwrite(header, 1, sizeof header, wavFile);
 }
@@ -51,7 +48,7 @@ void WavRenderTo(int64_t sampleCount) {
     int64_t left = sampleCount - samplesWritten;
     int n = left < 2048 ? static_cast<int>(left) : 2048;
     ToneRender(&wave, samples, n);
-    for (int i = 0; i < n; ++i) PutLe(bytes + 2 * i, static_cast<uint16_t>(samples[i]), 2);
+    for (int i = 0; i < n; ++i) PutLe16(bytes + 2 * i, static_cast<uint16_t>(samples[i]));
     std::fwrite(bytes, 2, static_cast<size_t>(n), wavFile);
     samplesWritten += n;
   }

@@ -25,7 +25,6 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 
-static constexpr int64_t kNsPerMs = 1000000;
 static constexpr int64_t kFrameNs = 16 * kNsPerMs;  // presents inside pauses: about 60 a second
 static constexpr int kRingSize = 256;                // far more keys than anyone types ahead
 static constexpr int kSpeakerIdleMs = 2000;          // a key wait this long lets the audio output go

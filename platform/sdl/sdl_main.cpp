@@ -1,5 +1,4 @@
 // solberiantus: the program in a window. It takes no arguments and reads no configuration.
-#include "app/activities.h"
 #include "platform/machine.h"
 
 int main() { ExitProgram(ProgramMain()); }  // it never returns

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "store/birthday_file.h"
+#include "record/record.h"
 #include "tests/fuzz/fuzz_check.h"
 
 static constexpr int kSlots[3] = {0, 256, 512};  // first name, last name, nickname

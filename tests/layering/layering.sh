@@ -1,0 +1,61 @@
+#!/bin/bash
+# The layering check: the tree as it stands passes, and each kind of breach, planted in a
+# small tree of its own, fails with the file and line named.
+#   layering.sh SOURCE_DIR
+set -u
+source_dir=$1
+check=$source_dir/tools/check-layers
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+if ! out=$("$check" "$source_dir" 2>&1); then
+  fail "the source tree breaks the layering:"
+  echo "$out"
+fi
+
+# name | file planted | its include line | expected: pass or the breach's text
+cases=(
+  "calendar uses platform|calendar/bad.cpp|#include \"platform/graph.h\"|includes platform/graph.h, but calendar/"
+  "record uses calendar|record/bad.h|#include \"calendar/calendar.h\"|includes calendar/calendar.h, but record/"
+  "store uses screen|store/bad.cpp|#include \"screen/screen.h\"|includes screen/screen.h, but store/"
+  "screen uses app|screen/bad.cpp|  #  include \"app/state.h\"|includes app/state.h, but screen/"
+  "platform uses store|platform/bad.cpp|#include \"store/birthday_file.h\"|includes store/birthday_file.h, but platform/"
+  "cli uses platform|cli/bad.cpp|#include \"platform/dos_file.h\"|includes platform/dos_file.h, but cli/"
+  "cli uses store|cli/bad.cpp|#include \"store/birthday_file.h\"|includes store/birthday_file.h, but cli/"
+  "app uses SDL|app/bad.cpp|#include <SDL.h>|includes SDL (SDL.h)"
+  "screen uses SDL2/|screen/bad.h|#include <SDL2/SDL_events.h>|includes SDL (SDL2/SDL_events.h)"
+  "the kernel uses SDL|platform/bad.cpp|#include \"SDL.h\"|includes SDL (SDL.h)"
+  "a benchmark uses SDL|bench/bad.cpp|#include <SDL.h>|includes SDL (SDL.h)"
+  "the kernel uses a device|platform/bad.cpp|#include \"platform/headless/headless.h\"|includes platform/headless/headless.h: only the headless device's own files may"
+  "one device uses the other|platform/sdl/bad.cpp|#include \"platform/headless/key_script.h\"|includes platform/headless/key_script.h: only the headless device's own files may"
+  "a relative path|calendar/bad.cpp|#include \"../platform/graph.h\"|includes ../platform/graph.h by a relative or absolute path"
+  "app uses every folder below|app/good.cpp|#include \"platform/machine.h\"|pass"
+  "the window device uses SDL|platform/sdl/good.cpp|#include <SDL.h>|pass"
+  "a test uses anything|tests/good.cpp|#include \"app/state.h\"|pass"
+  "a window test shim uses SDL|tests/window/good.c|#include <SDL.h>|pass"
+  "system headers|calendar/good.cpp|#include <cstdint>|pass"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name file line expected <<<"$row"
+  tree=$work/tree
+  rm -rf "$tree"
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '// planted\n%s\n' "$line" >"$tree/$file"
+  out=$("$check" "$tree" 2>&1)
+  status=$?
+  if [[ $expected == pass ]]; then
+    ((status == 0)) || fail "$name: breach reported: $out"
+  else
+    ((status == 1)) || fail "$name: status $status, not 1"
+    [[ $out == *"$file:2: $expected"* ]] || fail "$name: output does not name $file:2 and '$expected': $out"
+  fi
+done
+
+((failures == 0)) && echo "layering: all cases pass"
+exit $((failures > 0))

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/file_io.h"
 #include "cli/paths.h"
 
 static constexpr size_t kBufferSize = 1 << 20;  // bytes gathered before a write
@@ -85,16 +86,9 @@ bool Output::Drain() {
   return error_ == 0;
 }
 
-static bool FlushData(int fd) {
-  int result;
-  do result = fdatasync(fd);
-  while (result != 0 && errno == EINTR);
-  return result == 0;
-}
-
 Status Output::Finish() {
   auto failed = [this](const char* what, int error) {
-    return Failure{exit_status::kIoError, path_ + ": " + what + ": " + std::strerror(error)};
+    return SystemFailure(exit_status::kIoError, path_, what, error);
   };
   if (!Drain()) return failed("cannot write", error_);
   if (temporary_.empty()) return Done{};
@@ -104,10 +98,6 @@ Status Output::Finish() {
   if (closed != 0) return failed("cannot write", errno);
   if (rename(temporary_.c_str(), path_.c_str()) != 0) return failed("cannot replace", errno);
   finished_ = true;
-  int folder = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool folderFlushed = folder >= 0 && fsync(folder) == 0;
-  int error = errno;
-  if (folder >= 0) close(folder);
-  if (!folderFlushed) return failed("written, but its folder cannot be flushed", error);
+  if (!FlushFolder(FolderOf(path_))) return failed("written, but its folder cannot be flushed", errno);
   return Done{};
 }

@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/support.h"
@@ -44,18 +45,40 @@ Outcome Export(const Bytes& list, const std::vector<std::string>& options, std::
   return run;
 }
 
+// A UUID of version 8 in its text form: 8-4-4-4-12 lower-case hex digits, the version
+// digit 8 and the variant digit 8 to b.
+bool IsUuid8(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    char c = text[i];
+    if (dash != (c == '-') || (!dash && !std::isxdigit(static_cast<unsigned char>(c)))) return false;
+    if (!dash && std::isupper(static_cast<unsigned char>(c))) return false;
+  }
+  return text[14] == '8' && std::string_view("89ab").find(text[19]) != std::string_view::npos;
+}
+
 // Identifiers are checked on their own (below); in whole outputs they are masked.
 std::string MaskUids(const std::string& text) {
-  static const std::regex uid(
-      "urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-8[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
-  return std::regex_replace(text, uid, "UID");
+  const std::string prefix = "urn:uuid:";
+  std::string out;
+  size_t at = 0;
+  for (size_t found; (found = text.find(prefix, at)) != std::string::npos;) {
+    std::string_view uuid = std::string_view(text).substr(found + prefix.size(), 36);
+    out += text.substr(at, found - at);
+    out += IsUuid8(uuid) ? "UID" : prefix + std::string(uuid);
+    at = found + prefix.size() + uuid.size();
+  }
+  return out + text.substr(at);
 }
 
 std::vector<std::string> Uids(const std::string& text) {
-  static const std::regex line("\r\nUID:([^\r]*)\r\n");
+  const std::string start = "\r\nUID:";
   std::vector<std::string> found;
-  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
-    found.push_back((*it)[1]);
+  for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+    size_t begin = at + start.size();
+    found.push_back(text.substr(begin, text.find("\r\n", begin) - begin));
+  }
   return found;
 }
 

@@ -1,0 +1,346 @@
+// The sync's rules as a table: each case is a list, a folder and a last state, with the
+// changes the sync must make. Every case is also carried out on a small model of both sides
+// and synced again (nothing left to do), and carried out in part, as a killed sync leaves
+// it, then finished by a full sync: the same people on both sides, nobody lost or doubled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/sync_engine.h"
+
+namespace {
+
+PersonFields P(std::string first, std::string last, std::string nick, uint16_t day,
+               uint16_t month, uint16_t year) {
+  return PersonFields{std::move(first), std::move(last), std::move(nick), day, month, year};
+}
+
+ContactFields C(std::string first, std::string last, std::string nick, uint16_t day,
+                uint16_t month, uint16_t year) {
+  return ContactFields{std::move(first), std::move(last), std::move(nick), day, month, year};
+}
+
+// The test's own conversion to the list's letters: the few that the cases use.
+std::string ToLatin2(const std::string& utf8, bool* lost) {
+  static const std::map<std::string, std::string> kLetters = {
+      {"\xC5\x82", "\xB3"}, {"\xC5\xBB", "\xAF"}, {"\xC3\xB3", "\xF3"},  // ł Ż ó
+      {"\xC4\x87", "\xE6"}, {"\xC3\xAB", "e"},                           // ć ë (lacking)
+  };
+  std::string out;
+  for (size_t at = 0; at < utf8.size();) {
+    bool matched = false;
+    for (const auto& [from, to] : kLetters) {
+      if (utf8.compare(at, from.size(), from) != 0) continue;
+      out += to;
+      at += from.size();
+      matched = true;
+      if (from == "\xC3\xAB") *lost = true;
+      break;
+    }
+    if (!matched) out += utf8[at++];
+  }
+  return out;
+}
+
+struct Card {
+  ContactFields fields;
+  bool hasBirthday = true;
+  bool holdsMore = false;
+  bool held = false;
+};
+
+SyncContact ContactOf(const std::string& file, const Card& card) {
+  SyncContact contact{.file = file, .fields = card.fields, .asPerson = {}};
+  contact.asPerson = P(ToLatin2(card.fields.firstName, &contact.transliterated),
+                       ToLatin2(card.fields.lastName, &contact.transliterated),
+                       ToLatin2(card.fields.nickname, &contact.transliterated), card.fields.day,
+                       card.fields.month, card.fields.year);
+  contact.hasBirthday = card.hasBirthday;
+  contact.holdsMore = card.holdsMore;
+  return contact;
+}
+
+// Both sides and the state, as files and a list would hold them.
+struct Model {
+  std::vector<PersonFields> list;
+  std::map<std::string, Card> folder;
+  std::vector<SyncPair> state;
+};
+
+SyncInput InputOf(const Model& model) {
+  SyncInput input;
+  for (size_t i = 0; i < model.list.size(); ++i)
+    input.people.push_back({static_cast<uint32_t>(i + 1), model.list[i]});
+  for (const auto& [file, card] : model.folder) {
+    if (card.held)
+      input.heldFiles.push_back(file);
+    else
+      input.contacts.push_back(ContactOf(file, card));
+  }
+  input.last = model.state;
+  return input;
+}
+
+enum Part { kFolder = 1, kList = 2, kState = 4, kAll = 7 };
+
+void Apply(const SyncPlan& plan, int parts, Model* model) {
+  if (parts & kFolder) {
+    for (const NewContact& made : plan.creates) model->folder[made.file] = Card{made.fields};
+    for (const ContactRewrite& rewrite : plan.rewrites) model->folder[rewrite.file].fields = rewrite.fields;
+    for (const std::string& file : plan.removes) model->folder.erase(file);
+    for (const std::string& file : plan.dropBirthdays) model->folder[file].hasBirthday = false;
+  }
+  if (parts & kList) {
+    for (const auto& [number, fields] : plan.overwrites) model->list[number - 1] = fields;
+    for (auto it = plan.deletes.rbegin(); it != plan.deletes.rend(); ++it)
+      model->list.erase(model->list.begin() + (*it - 1));
+    for (const PersonFields& fields : plan.appends) model->list.push_back(fields);
+  }
+  if (parts & kState) model->state = plan.next;
+}
+
+// A new identifier each call, from a counter of the test's own.
+struct Uids {
+  int next = 0;
+  std::string operator()() { return "u" + std::to_string(++next); }
+};
+
+SyncPlan Sync(Model* model, Uids* uids, int parts = kAll) {
+  SyncPlan plan = PlanSync(InputOf(*model), [uids] { return (*uids)(); });
+  Apply(plan, parts, model);
+  return plan;
+}
+
+std::string Text(const PersonFields& p) {
+  return p.firstName + "|" + p.lastName + "|" + p.nickname + "|" + std::to_string(p.day) + "." +
+         std::to_string(p.month) + "." + std::to_string(p.year);
+}
+std::string Text(const ContactFields& c) { return Text(P(c.firstName, c.lastName, c.nickname, c.day, c.month, c.year)); }
+
+const char* EventName(SyncEvent event) {
+  switch (event) {
+    case SyncEvent::kPersonAdded: return "person-added";
+    case SyncEvent::kPersonChanged: return "person-changed";
+    case SyncEvent::kPersonDeleted: return "person-deleted";
+    case SyncEvent::kContactAdded: return "card-added";
+    case SyncEvent::kContactChanged: return "card-changed";
+    case SyncEvent::kContactRemoved: return "card-removed";
+    case SyncEvent::kBirthdayRemoved: return "birthday-removed";
+    case SyncEvent::kConflict: return "conflict";
+    case SyncEvent::kKeptPersonEdit: return "kept-person-edit";
+    case SyncEvent::kKeptContactEdit: return "kept-card-edit";
+    case SyncEvent::kHeld: return "held";
+    case SyncEvent::kUnsyncable: return "unsyncable";
+  }
+  return "?";
+}
+
+// The plan as lines: the changes on each side, the report's events, then the state.
+std::vector<std::string> Describe(const SyncPlan& plan) {
+  std::vector<std::string> lines;
+  for (const auto& [number, fields] : plan.overwrites)
+    lines.push_back("list ~" + std::to_string(number) + " " + Text(fields));
+  for (uint32_t number : plan.deletes) lines.push_back("list -" + std::to_string(number));
+  for (const PersonFields& fields : plan.appends) lines.push_back("list + " + Text(fields));
+  for (const NewContact& made : plan.creates) lines.push_back("card + " + made.file + " " + Text(made.fields));
+  for (const ContactRewrite& rewrite : plan.rewrites)
+    lines.push_back("card ~ " + rewrite.file + " " + Text(rewrite.fields));
+  for (const std::string& file : plan.removes) lines.push_back("card - " + file);
+  for (const std::string& file : plan.dropBirthdays) lines.push_back("card -BDAY " + file);
+  for (const SyncNote& note : plan.notes)
+    lines.push_back(std::string("event ") + EventName(note.event) + " " + std::to_string(note.number) +
+                    " " + note.file);
+  for (const SyncPair& pair : plan.next)
+    lines.push_back("pair " + std::to_string(pair.number) + " " + pair.file);
+  return lines;
+}
+
+// The people of both sides, without their places and file names.
+std::vector<std::string> Contents(const Model& model) {
+  std::vector<std::string> out;
+  for (const PersonFields& p : model.list) out.push_back("list " + Text(p));
+  for (const auto& [file, card] : model.folder)
+    out.push_back("card " + Text(card.fields) + (card.hasBirthday ? "" : " no-bday"));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct SyncCase {
+  const char* name;
+  Model before;
+  std::vector<std::string> expected;
+};
+void PrintTo(const SyncCase& c, std::ostream* out) { *out << c.name; }
+
+const PersonFields kJan = P("Jan", "Kowalski", "Janek", 15, 3, 1980);
+const PersonFields kJanMoved = P("Jan", "Kowalski", "Janek", 16, 3, 1980);
+const PersonFields kJanRenamed = P("Jan", "Nowak", "Janek", 15, 3, 1980);
+const PersonFields kAnna = P("Anna", "Nowak", "", 29, 2, 0);
+const PersonFields kOla = P("Ola", "Wilk", "", 1, 1, 2001);
+const ContactFields kJanCard = C("Jan", "Kowalski", "Janek", 15, 3, 1980);
+const ContactFields kJanCardMoved = C("Jan", "Kowalski", "Janek", 16, 3, 1980);
+const ContactFields kAnnaCard = C("Anna", "Nowak", "", 29, 2, 0);
+const ContactFields kOlaCard = C("Ola", "Wilk", "", 1, 1, 2001);
+
+SyncPair Paired(uint32_t number, const PersonFields& person, const std::string& file,
+                const ContactFields& contact) {
+  return SyncPair{number, person, file, contact};
+}
+
+const SyncCase kCases[] = {
+    {"FirstSyncPairsEqualPeople",
+     {{kJan, kAnna}, {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}}, {}},
+     {"pair 1 j.vcf", "pair 2 a.vcf"}},
+    {"FirstSyncMakesCardsAndPeople",
+     {{kJan}, {{"a.vcf", {kAnnaCard}}}, {}},
+     {"list + Anna|Nowak||29.2.0", "card + u1.vcf Jan|Kowalski|Janek|15.3.1980",
+      "event card-added 1 u1.vcf", "event person-added 0 a.vcf", "pair 1 u1.vcf", "pair 2 a.vcf"}},
+    {"CardWithoutBirthdayIsNeverTouched",
+     {{}, {{"a.vcf", {kAnnaCard, false, true}}}, {}},
+     {}},
+    {"CardChangedRewritesPerson",
+     {{kOla, kJan}, {{"j.vcf", {kJanCardMoved}}, {"o.vcf", {kOlaCard}}},
+      {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, kJan, "j.vcf", kJanCard)}},
+     {"list ~2 Jan|Kowalski|Janek|16.3.1980", "event person-changed 2 j.vcf", "pair 1 o.vcf",
+      "pair 2 j.vcf"}},
+    {"PersonEditedInTheWindowRewritesCard",
+     {{kOla, kJanMoved}, {{"j.vcf", {kJanCard}}, {"o.vcf", {kOlaCard}}},
+      {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, kJan, "j.vcf", kJanCard)}},
+     {"card ~ j.vcf Jan|Kowalski|Janek|16.3.1980", "event card-changed 2 j.vcf", "pair 1 o.vcf",
+      "pair 2 j.vcf"}},
+    {"EditAfterADeleteBeforeItIsStillAnEdit",
+     {{kJanRenamed, kAnna}, {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}, {"o.vcf", {kOlaCard}}},
+      {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, kJan, "j.vcf", kJanCard),
+       Paired(3, kAnna, "a.vcf", kAnnaCard)}},
+     {"card ~ j.vcf Jan|Nowak|Janek|15.3.1980", "card - o.vcf", "event card-removed 0 o.vcf",
+      "event card-changed 1 j.vcf", "pair 1 j.vcf", "pair 2 a.vcf"}},
+    {"CardRemovedDeletesPerson",
+     {{kOla, kJan, kAnna}, {{"a.vcf", {kAnnaCard}}, {"o.vcf", {kOlaCard}}},
+      {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, kJan, "j.vcf", kJanCard),
+       Paired(3, kAnna, "a.vcf", kAnnaCard)}},
+     {"list -2", "event person-deleted 2 j.vcf", "pair 1 o.vcf", "pair 2 a.vcf"}},
+    {"BirthdayTakenFromCardDeletesPerson",
+     {{kJan}, {{"j.vcf", {kJanCard, false, true}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"list -1", "event person-deleted 1 j.vcf"}},
+    {"PersonDeletedRemovesPlainCard",
+     {{kAnna}, {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}},
+      {Paired(1, kJan, "j.vcf", kJanCard), Paired(2, kAnna, "a.vcf", kAnnaCard)}},
+     {"card - j.vcf", "event card-removed 0 j.vcf", "pair 1 a.vcf"}},
+    {"PersonDeletedCardWithPhoneLosesOnlyBirthday",
+     {{}, {{"j.vcf", {kJanCard, true, true}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"card -BDAY j.vcf", "event birthday-removed 0 j.vcf"}},
+    {"BothChangedKeepsBothVersionsOnBothSides",
+     {{kJanMoved}, {{"j.vcf", {C("Jan", "Kowalski", "Kuba", 15, 3, 1980)}}},
+      {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"list + Jan|Kowalski|Kuba|15.3.1980", "card + u1.vcf Jan|Kowalski|Janek|16.3.1980",
+      "event conflict 1 j.vcf", "pair 1 u1.vcf", "pair 2 j.vcf"}},
+    {"BothMadeTheSameChange",
+     {{kJanMoved}, {{"j.vcf", {kJanCardMoved}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"pair 1 j.vcf"}},
+    {"PersonEditedWhileCardRemovedGetsNewCard",
+     {{kJanMoved}, {}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"card + u1.vcf Jan|Kowalski|Janek|16.3.1980", "event kept-person-edit 1 u1.vcf", "pair 1 u1.vcf"}},
+    {"CardEditedWhilePersonDeletedComesBack",
+     {{}, {{"j.vcf", {kJanCardMoved}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"list + Jan|Kowalski|Janek|16.3.1980", "event kept-card-edit 0 j.vcf", "pair 1 j.vcf"}},
+    {"NewOnBothSidesArePaired",
+     {{kJan, kAnna}, {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"pair 1 j.vcf", "pair 2 a.vcf"}},
+    {"BadCardHoldsItsPair",
+     {{kJanMoved}, {{"j.vcf", {kJanCard, true, false, true}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"event held 1 j.vcf", "pair 1 j.vcf"}},
+    {"BadCardHoldsItsDeletedPerson",
+     {{}, {{"j.vcf", {kJanCard, true, false, true}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"event held 0 j.vcf", "pair 0 j.vcf"}},
+    {"BadCardIsNeverNew",
+     {{}, {{"j.vcf", {kJanCard, true, false, true}}}, {}},
+     {}},
+    {"DateNoCardCarriesIsLeftOut",
+     {{P("Ewa", "Lis", "", 0, 5, 1990), P("Ewa", "Lis", "", 31, 4, 1990)}, {}, {}},
+     {"event unsyncable 1 ", "event unsyncable 2 "}},
+    {"EditToADateNoCardCarriesHoldsThePair",
+     {{P("Jan", "Kowalski", "Janek", 15, 13, 1980)}, {{"j.vcf", {kJanCard}}},
+      {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"event unsyncable 1 j.vcf", "pair 1 j.vcf"}},
+    {"SpellingTheListCannotHoldStaysOnTheCard",
+     {{P("Zoe", "Kowalska", "", 2, 2, 1990)}, {{"z.vcf", {C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990)}}},
+      {Paired(1, P("Zoe", "Kowalska", "", 1, 2, 1990), "z.vcf", C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990))}},
+     {"card ~ z.vcf Zo\xC3\xAB|Kowalska||2.2.1990", "event card-changed 1 z.vcf", "pair 1 z.vcf"}},
+    {"NameEditedInTheListReplacesTheSpelling",
+     {{P("Zosia", "Kowalska", "", 1, 2, 1990)}, {{"z.vcf", {C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990)}}},
+      {Paired(1, P("Zoe", "Kowalska", "", 1, 2, 1990), "z.vcf", C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990))}},
+     {"card ~ z.vcf Zosia|Kowalska||1.2.1990", "event card-changed 1 z.vcf", "pair 1 z.vcf"}},
+    {"TransliteratedCardPairsWithItsPerson",
+     {{P("Zoe", "\xAF\xF3\xB3\xE6", "", 1, 2, 1990)},
+      {{"z.vcf", {C("Zo\xC3\xAB", "\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "", 1, 2, 1990)}}}, {}},
+     {"pair 1 z.vcf"}},
+    {"TwinPeopleGetACardEach",
+     {{kJan, kJan}, {{"j.vcf", {kJanCard}}}, {}},
+     {"card + u1.vcf Jan|Kowalski|Janek|15.3.1980", "event card-added 2 u1.vcf", "pair 1 j.vcf",
+      "pair 2 u1.vcf"}},
+    {"DeleteOfOneTwinDeletesOneCard",
+     {{kJan, kAnna}, {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}, {"k.vcf", {kJanCard}}},
+      {Paired(1, kJan, "j.vcf", kJanCard), Paired(2, kJan, "k.vcf", kJanCard), Paired(3, kAnna, "a.vcf", kAnnaCard)}},
+     {"card - k.vcf", "event card-removed 0 k.vcf", "pair 1 j.vcf", "pair 2 a.vcf"}},
+    {"DeleteAndEditInOneGapPairsTheLikelierOne",
+     {{kOla, kJanMoved, kAnna},
+      {{"a.vcf", {kAnnaCard}}, {"e.vcf", {C("Ewa", "Lis", "", 3, 4, 1970)}}, {"j.vcf", {kJanCard}}, {"o.vcf", {kOlaCard}}},
+      {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, P("Ewa", "Lis", "", 3, 4, 1970), "e.vcf", C("Ewa", "Lis", "", 3, 4, 1970)),
+       Paired(3, kJan, "j.vcf", kJanCard), Paired(4, kAnna, "a.vcf", kAnnaCard)}},
+     {"card ~ j.vcf Jan|Kowalski|Janek|16.3.1980", "card - e.vcf", "event card-removed 0 e.vcf",
+      "event card-changed 2 j.vcf", "pair 1 o.vcf", "pair 2 j.vcf", "pair 3 a.vcf"}},
+    {"EditAndAppendAtTheEnd",
+     {{kJanMoved, kAnna}, {{"j.vcf", {kJanCard}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {"card + u1.vcf Anna|Nowak||29.2.0", "card ~ j.vcf Jan|Kowalski|Janek|16.3.1980",
+      "event card-changed 1 j.vcf", "event card-added 2 u1.vcf", "pair 1 j.vcf", "pair 2 u1.vcf"}},
+};
+
+class SyncRules : public testing::TestWithParam<SyncCase> {};
+
+TEST_P(SyncRules, PlansTheChanges) {
+  const SyncCase& c = GetParam();
+  Model model = c.before;
+  Uids uids;
+  EXPECT_EQ(Describe(Sync(&model, &uids)), c.expected);
+}
+
+// Carried out whole, the plan leaves nothing for the next sync to do.
+TEST_P(SyncRules, SecondSyncHasNothingToDo) {
+  Model model = GetParam().before;
+  Uids uids;
+  Sync(&model, &uids);
+  SyncPlan again = Sync(&model, &uids);
+  std::vector<std::string> left;
+  for (const std::string& line : Describe(again))
+    if (line.rfind("pair ", 0) != 0 && line.rfind("event held", 0) != 0 &&
+        line.rfind("event unsyncable", 0) != 0)
+      left.push_back(line);
+  EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+// Killed after the folder, after the list, or after both but before the state: the next
+// sync, started from the old state, ends where one whole sync ends.
+TEST_P(SyncRules, InterruptedSyncIsFinishedByTheNext) {
+  Model whole = GetParam().before;
+  Uids wholeUids;
+  Sync(&whole, &wholeUids);
+  for (int parts : {0, int(kFolder), int(kList), kFolder | kList}) {
+    SCOPED_TRACE(parts);
+    Model model = GetParam().before;
+    Uids uids;
+    Sync(&model, &uids, parts);
+    Sync(&model, &uids);
+    EXPECT_EQ(Contents(model), Contents(whole));
+    SyncPlan again = Sync(&model, &uids);
+    EXPECT_TRUE(again.creates.empty() && again.appends.empty() && again.rewrites.empty() &&
+                again.overwrites.empty() && again.deletes.empty() && again.removes.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SyncRules, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<SyncCase>& param) { return param.param.name; });
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The state of the last sync between a list and a vCard folder: a text file beside the
+// list, one per folder, written whole and renamed into place.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/result.h"
+#include "cli/sync_engine.h"
+
+// Beside the list, named after it and the folder's absolute path, so that one list can be
+// kept in step with several folders: urodziny.dat.sync-0123456789abcdef.
+std::string SyncStatePath(const std::string& listPath, std::string_view folder);
+
+// The state as the file holds it: the header, the folder, then one line a pair.
+std::string FormatSyncState(std::string_view folder, const std::vector<SyncPair>& pairs);
+// The pairs of a state file's text; status 65 when it is not one.
+Result<std::vector<SyncPair>> ParseSyncState(std::string_view text, const std::string& path);
+
+// The pairs of the state file, none when there is no file yet.
+Result<std::vector<SyncPair>> ReadSyncState(const std::string& path);
+// Writes the state to a new file beside path, flushes it and renames it over path (a new
+// one private to the user, mode 0600).
+Status WriteSyncState(const std::string& path, std::string_view folder,
+                      const std::vector<SyncPair>& pairs);

@@ -1,0 +1,61 @@
+// The sync's state file: its lines written out and read back, and damaged files refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/sync_state.h"
+
+namespace {
+
+TEST(SyncState, WritesOneLineAPairWithTextsAsWords) {
+  std::vector<SyncPair> pairs = {
+      {1, {"Jan", "Kowalski", "", 15, 3, 1980}, "a b.vcf", {"Jan", "Kowalski", "", 15, 3, 1980}},
+      {0, {"\xA3\xF3\x64\xBC", "50%", "", 29, 2, 0}, "x.vcf", {"\xC5\x81\xC3\xB3\x64\xC5\xBA", "50%", "", 29, 2, 0}},
+  };
+  std::string text = FormatSyncState("/home/ola/ksi\xC4\x85\xC5\xBCka", pairs);
+  EXPECT_EQ(text,
+            "solberiantus sync state 1\n"
+            "folder /home/ola/ksi%C4%85%C5%BCka\n"
+            "1 a%20b.vcf Jan Kowalski % 15 3 1980 Jan Kowalski % 15 3 1980\n"
+            "0 x.vcf %A3%F3d%BC 50%25 % 29 2 0 %C5%81%C3%B3d%C5%BA 50%25 % 29 2 0\n");
+  Result<std::vector<SyncPair>> back = ParseSyncState(text, "state");
+  ASSERT_TRUE(back.ok()) << back.error().message;
+  EXPECT_EQ(*back, pairs);
+}
+
+struct DamagedCase {
+  const char* name;
+  std::string text;
+};
+
+const DamagedCase kDamaged[] = {
+    {"Empty", ""},
+    {"OtherHeader", "solberiantus sync state 2\nfolder /x\n"},
+    {"NoFolder", "solberiantus sync state 1\n"},
+    {"CutShort", "solberiantus sync state 1\nfolder /x\n1 a.vcf Jan"},
+    {"TooFewWords", "solberiantus sync state 1\nfolder /x\n1 a.vcf Jan Kowalski % 15 3 1980\n"},
+    {"BadEscape", "solberiantus sync state 1\nfolder /x\n1 a.vcf J%G1 K % 1 1 0 J K % 1 1 0\n"},
+    {"NumberTooBig", "solberiantus sync state 1\nfolder /x\n1 a.vcf J K % 70000 1 0 J K % 1 1 0\n"},
+};
+
+class SyncStateDamaged : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(SyncStateDamaged, IsRefusedAsData) {
+  Result<std::vector<SyncPair>> read = ParseSyncState(GetParam().text, "state");
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().status, 65);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SyncStateDamaged, testing::ValuesIn(kDamaged),
+                         [](const testing::TestParamInfo<DamagedCase>& p) { return p.param.name; });
+
+TEST(SyncState, PathIsBesideTheListAndDiffersByFolder) {
+  std::string a = SyncStatePath("/home/ola/.local/share/solberiantus/urodziny.dat", "/home/ola/a");
+  std::string b = SyncStatePath("/home/ola/.local/share/solberiantus/urodziny.dat", "/home/ola/b");
+  EXPECT_EQ(a.rfind("/home/ola/.local/share/solberiantus/urodziny.dat.sync-", 0), 0u);
+  EXPECT_EQ(a.size(), std::string("/home/ola/.local/share/solberiantus/urodziny.dat.sync-").size() + 16);
+  EXPECT_NE(a, b);
+}
+
+}  // namespace

@@ -22,3 +22,4 @@ Result<int> RunImport(CommandArgs args);
 Result<int> RunCheck(CommandArgs args);    // cli/check.cpp
 Result<int> RunDeleted(CommandArgs args);  // cli/deleted.cpp
 Result<int> RunRestore(CommandArgs args);  // cli/restore.cpp
+Result<int> RunSync(CommandArgs args);     // cli/sync.cpp

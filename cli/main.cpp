@@ -86,6 +86,15 @@ static constexpr CommandInfo kCommands[] = {
      "byte, and takes it out of urodziny-usuniete.dat. Refused (75) while a window has the list.\n"
      "example: solberiantus restore 2\n",
      RunRestore},
+    {"sync", "sync --vdir DIR [--dry-run] [--file LIST]",
+     "Keeps the list and DIR, a folder of vCard files (one contact a file, as vdirsyncer\n"
+     "keeps them), in step both ways: new, changed and deleted people and contacts go\n"
+     "across; when both sides changed one person, both versions are kept on both sides.\n"
+     "Contacts without a birthday are never touched. The state of the last sync is kept\n"
+     "beside the list. --dry-run prints the report and changes nothing. Refused (75) while\n"
+     "a window has the list.\n"
+     "example: solberiantus sync --vdir ~/.local/share/vdirsyncer/contacts/birthdays\n",
+     RunSync},
 };
 
 static void Print(FILE* stream, std::string_view text) {

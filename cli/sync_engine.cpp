@@ -21,7 +21,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "cli/list_file.h"
 #include "cli/text.h"
 
 namespace {
@@ -453,7 +452,7 @@ SyncPlan Planner::Run() {
 }  // namespace
 
 bool Syncable(const PersonFields& person) {
-  return IsRealDate(person.day, person.month) && person.year <= 9999;
+  return IsRealBirthday(person.day, person.month, person.year) && person.year <= 9999;
 }
 
 ContactFields ContactFieldsOf(const PersonFields& person) {

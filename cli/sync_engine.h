@@ -105,8 +105,8 @@ struct SyncPlan {
   std::vector<SyncPair> next;              // the state after the plan is carried out
 };
 
-// A person's date that a vCard can carry: a real day of a month, a year of at most four
-// digits (0: unknown).
+// A person's date that a vCard can carry: a real date (29 February only in a leap year or
+// with the year unknown), a year of at most four digits (0: unknown).
 bool Syncable(const PersonFields& person);
 
 // The person's texts in UTF-8, as a new card spells them.

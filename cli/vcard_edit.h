@@ -1,0 +1,27 @@
+// Changing a card that the folder already holds: only the lines that say who the person is
+// and when they were born (and REV) change; every other line, parameter and group, and the
+// bytes between them, stay as they were.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/contact.h"
+#include "cli/vcard_read.h"
+
+// Whether the card holds anything beyond what the sync itself writes (VERSION, UID,
+// PRODID, REV, FN, N, NICKNAME, BDAY): a phone number, an e-mail, a photo, a note.
+bool HoldsMoreThanABirthday(const VCard& card);
+
+// text with card (read from it) changed from the fields was to now: FN and N when a name
+// changed, NICKNAME when the nickname did (added or taken out as needed), BDAY when the
+// date did, in the card's own version; REV set to rev (YYYYMMDDTHHMMSSZ). New lines keep
+// the group of the line they replace and the card's line ends.
+std::string RewriteCard(std::string_view text, const VCard& card, const ContactFields& was,
+                        const ContactFields& now, std::string_view rev);
+
+// text with every BDAY line of card taken out and REV set to rev.
+std::string WithoutBirthday(std::string_view text, const VCard& card, std::string_view rev);
+
+// The time now as REV gives it, in UTC.
+std::string RevisionNow();

@@ -18,7 +18,8 @@ struct CommandInfo {
 };
 
 Result<int> RunExport(CommandArgs args);
-Result<int> RunImport(CommandArgs args);
+Result<int> RunImport(CommandArgs args);   // cli/import.cpp
+Result<int> RunRecode(CommandArgs args);   // cli/recode.cpp
 Result<int> RunCheck(CommandArgs args);    // cli/check.cpp
 Result<int> RunDeleted(CommandArgs args);  // cli/deleted.cpp
 Result<int> RunRestore(CommandArgs args);  // cli/restore.cpp

@@ -1,11 +1,5 @@
 // import: people from a phone's vCards or a contact export's CSV, appended to the list.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -34,32 +28,6 @@ struct Entry {
   size_t line;  // where it starts in the file, from 1
   ContactReading reading;
 };
-
-// The whole of a file that import reads; 66 when it cannot.
-Result<std::string> ReadWholeFile(const std::string& path) {
-  int fd;
-  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failure{exit_status::kNoInput, path + ": " + std::strerror(errno)};
-  struct stat info;
-  std::string text;
-  bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-  int error = ok ? 0 : S_ISDIR(info.st_mode) ? EISDIR : errno;
-  char block[65536];
-  while (ok) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      error = errno;
-    }
-    if (n <= 0) break;
-    text.append(block, static_cast<size_t>(n));
-  }
-  close(fd);
-  if (!ok) return Failure{exit_status::kNoInput, path + ": " + std::strerror(error)};
-  return text;
-}
 
 // The line that the byte at offset is on, counting on from an earlier place.
 struct LineCounter {

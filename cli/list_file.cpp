@@ -58,6 +58,31 @@ Result<ListScan> ScanList(const std::string& path,
   return scan;
 }
 
+Result<std::string> ReadWholeFile(const std::string& path) {
+  int fd;
+  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Failure{exit_status::kNoInput, path + ": " + std::strerror(errno)};
+  struct stat info;
+  std::string text;
+  bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  int error = ok ? 0 : S_ISDIR(info.st_mode) ? EISDIR : errno;
+  char block[65536];
+  while (ok) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      error = errno;
+    }
+    if (n <= 0) break;
+    text.append(block, static_cast<size_t>(n));
+  }
+  close(fd);
+  if (!ok) return Failure{exit_status::kNoInput, path + ": " + std::strerror(error)};
+  return text;
+}
+
 void Warn(std::string_view text) {
   std::string line = "solberiantus: " + PrintableUtf8(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);

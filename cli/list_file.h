@@ -22,6 +22,10 @@ struct ListScan {
 Result<ListScan> ScanList(const std::string& path,
                           const std::function<void(uint32_t number, RecordBytes bytes)>& visit);
 
+// The whole of a file (a list, or a file to import); 66 naming the path and the reason when
+// it cannot be read or is a folder.
+Result<std::string> ReadWholeFile(const std::string& path);
+
 // One warning on standard error when the scan left trailing bytes out.
 void WarnTrailingBytes(const std::string& path, const ListScan& scan);
 

@@ -58,11 +58,26 @@ static constexpr CommandInfo kCommands[] = {
      "to the list, each with a birthday; the format is found from the content. Letters\n"
      "that the list's ISO-8859-2 lacks are transliterated, and people already in the\n"
      "list (same names and date) are skipped. Prints a line for each entry, then totals.\n"
-     "  --format vcf|csv  read FILE as this format\n"
-     "  --dry-run         print what would be done, write nothing\n"
-     "example:\n"
-     "  solberiantus import ~/Downloads/contacts.vcf --dry-run\n",
+     "\n"
+     "  --format vcf|csv   read FILE as this format\n"
+     "  --dry-run          print what would be done, write nothing\n"
+     "  --file LIST        the list to add to (default: the launcher's)\n"
+     "\n"
+     "example: solberiantus import ~/Downloads/contacts.vcf --dry-run\n",
      RunImport},
+    {"recode", "recode --from cp852|mazovia [--dry-run] [--file LIST]",
+     "Rewrites the three texts of every person from a DOS code page into the ISO-8859-2\n"
+     "that the window draws, for a list typed on a DOS machine under code page 852 or\n"
+     "the Mazovia code. Dates and every other byte stay; the old list is kept beside it\n"
+     "as urodziny-YYYYMMDD-HHMMSS.dat. --dry-run says whether the list looks typed under\n"
+     "either, and what would change.\n"
+     "\n"
+     "  --from cp852|mazovia   the code page the names were typed under\n"
+     "  --dry-run              print what would change, write nothing\n"
+     "  --file LIST            the list to rewrite (default: the launcher's)\n"
+     "\n"
+     "example: solberiantus recode --from cp852 --dry-run\n",
+     RunRecode},
     {"check", "check [--repair] [--file LIST]",
      "Reports, with each person's number in the window's list: a cut record at the end (its\n"
      "size), impossible dates (day 0, month 0 or over 12, a day past its month's end; 29\n"

@@ -1,0 +1,106 @@
+// recode: a list typed under DOS code page 852 or the Mazovia code, rewritten as ISO-8859-2.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/code_pages.h"
+#include "cli/commands.h"
+#include "cli/list_file.h"
+#include "cli/list_rewrite.h"
+#include "cli/lock.h"
+#include "cli/names.h"
+#include "cli/options.h"
+#include "cli/paths.h"
+#include "cli/text.h"
+#include "record/record.h"
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {{"--from", true}, {"--dry-run", false}, {"--file", true}};
+constexpr size_t kTextSlots[] = {0, 256, 512};  // first name, last name, nickname
+
+struct RecodeResult {
+  size_t changedPeople = 0;
+  bool transliterated = false;  // in any record
+};
+
+// Changes the text bytes of every whole record in bytes, and only those (the lengths, the
+// bytes after each text and the dates stay); a line for each person changed.
+RecodeResult RecodeTexts(CodePage page, std::string& bytes, std::string* lines) {
+  RecodeResult result;
+  size_t records = bytes.size() / kRecordSize;
+  for (size_t r = 0; r < records; ++r) {
+    auto* record = reinterpret_cast<uint8_t*>(bytes.data() + r * kRecordSize);
+    bool changed = false, nearest = false;
+    for (size_t slot : kTextSlots) {
+      for (size_t i = 1; i <= record[slot]; ++i) {
+        Latin2Byte latin2 = ToLatin2(page, record[slot + i]);
+        changed = changed || latin2.byte != record[slot + i];
+        nearest = nearest || !latin2.exact;
+        record[slot + i] = latin2.byte;
+      }
+    }
+    if (!changed) continue;
+    ++result.changedPeople;
+    result.transliterated = result.transliterated || nearest;
+    BirthdayRecord decoded;
+    DecodeRecord(record, &decoded);
+    *lines += PrintableUtf8("person " + std::to_string(r + 1) + ": " + DisplayName(decoded) +
+                            (nearest ? " (characters that ISO-8859-2 lacks written as the nearest it has)" : "")) +
+              "\n";
+  }
+  return result;
+}
+
+}  // namespace
+
+Result<int> RunRecode(CommandArgs args) {
+  Result<ParsedOptions> options = ParseOptions(args, kOptions);
+  if (!options) return options.error();
+  if (!options->positional.empty()) return UsageError("recode takes no " + options->positional[0]);
+  if (!options->Has("--from")) return UsageError("recode needs --from cp852 or --from mazovia");
+  std::optional<CodePage> page = CodePageNamed(options->Get("--from"));
+  if (!page) return UsageError("--from takes cp852 or mazovia, not '" + options->Get("--from") + "'");
+  bool dryRun = options->Has("--dry-run");
+  Result<std::string> list = ListPath(options->Get("--file"));
+  if (!list) return list.error();
+
+  std::optional<FolderLock> lock;
+  if (!dryRun) {
+    Result<FolderLock> taken = FolderLock::Take(*list);
+    if (!taken) return taken.error();
+    lock.emplace(std::move(*taken));
+  }
+  Result<std::string> old = ReadWholeFile(*list);
+  if (!old) return old.error();
+  ListScan scan{static_cast<uint32_t>(old->size() / kRecordSize), static_cast<uint32_t>(old->size() % kRecordSize)};
+  WarnTrailingBytes(*list, scan);
+
+  CodePageDetector detector;
+  for (size_t at = 0; at + kRecordSize <= old->size(); at += kRecordSize)
+    detector.AddRecord(std::span(reinterpret_cast<const uint8_t*>(old->data()) + at, kRecordSize));
+  std::string finding = detector.Finding();
+  if (detector.Verdict() != page)
+    Warn("warning: " + *list + ": the names do not look typed under " + std::string(CodePageTitle(*page)) +
+         (finding.empty() ? "" : "; " + finding));
+
+  std::string recoded = *old;
+  std::string lines;
+  RecodeResult result = RecodeTexts(*page, recoded, &lines);
+  std::string total = std::to_string(result.changedPeople) + " of " + std::to_string(scan.records) + " people ";
+  if (dryRun) {
+    if (!finding.empty()) lines += PrintableUtf8(finding) + "\n";
+    lines += total + "would change: nothing written (dry run)\n";
+  } else if (result.changedPeople == 0) {
+    lines += "nothing to change: no text has a byte that " + std::string(CodePageTitle(*page)) +
+             " and ISO-8859-2 put apart\n";
+  } else {
+    Result<std::string> side = RewriteList(*list, std::span(reinterpret_cast<const uint8_t*>(old->data()), old->size()),
+                                           std::span(reinterpret_cast<const uint8_t*>(recoded.data()), recoded.size()));
+    if (!side) return side.error();
+    lines += PrintableUtf8(total + "changed; the old list is kept as " + *side) + "\n";
+  }
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
+  return exit_status::kOk;
+}

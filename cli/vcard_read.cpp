@@ -258,21 +258,40 @@ std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* p
   return cards;
 }
 
-std::vector<std::string> SplitVCardValue(std::string_view value, char separator) {
-  std::vector<std::string> parts(1);
+// The parts of value between the separators that are not escaped, still escaped.
+static std::vector<std::string_view> SplitEscaped(std::string_view value, char separator) {
+  std::vector<std::string_view> parts;
+  size_t begin = 0;
   for (size_t i = 0; i < value.size(); ++i) {
-    char c = value[i];
-    if (c == separator) {
-      parts.emplace_back();
-    } else if (c == '\\' && i + 1 < value.size()) {
-      char next = value[++i];
-      if (next == 'n' || next == 'N') parts.back() += '\n';
-      else if (next == ',' || next == ';' || next == '\\') parts.back() += next;
-      else parts.back() += {'\\', next};  // no escape: both stay
-    } else {
-      parts.back() += c;
+    if (value[i] == '\\') {
+      ++i;
+    } else if (value[i] == separator) {
+      parts.push_back(value.substr(begin, i - begin));
+      begin = i + 1;
     }
   }
+  parts.push_back(value.substr(begin));
+  return parts;
+}
+
+static std::string Unescaped(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    char next = text[++i];
+    if (next == 'n' || next == 'N') out += '\n';
+    else if (next == ',' || next == ';' || next == '\\') out += next;
+    else out += {'\\', next};  // no escape: both stay
+  }
+  return out;
+}
+
+std::vector<std::string> SplitVCardValue(std::string_view value, char separator) {
+  std::vector<std::string> parts;
+  for (std::string_view part : SplitEscaped(value, separator)) parts.push_back(Unescaped(part));
   return parts;
 }
 
@@ -292,7 +311,7 @@ static std::string Joined(const std::vector<std::string>& parts) {
 // blank when N is missing or names no one.
 static void ReadNames(const VCard& card, ContactFields* contact) {
   if (const VCardProperty* n = card.Find("N")) {
-    std::vector<std::string> parts = SplitVCardValue(n->value, ';');
+    std::vector<std::string_view> parts = SplitEscaped(n->value, ';');
     parts.resize(3);
     contact->lastName = Joined(SplitVCardValue(parts[0], ','));
     contact->firstName = Joined({Joined(SplitVCardValue(parts[1], ',')), Joined(SplitVCardValue(parts[2], ','))});

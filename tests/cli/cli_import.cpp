@@ -268,4 +268,47 @@ TEST(Import, FullDiskLeavesTheListByteIdentical) {
   }
 }
 
+// Round trips: a list exported, then imported into an empty list, gives back its bytes, for
+// people with real dates and texts that ISO-8859-2 holds (signs that the formats escape
+// included).
+struct RoundTrip {
+  const char* name;
+  std::vector<std::string> exportArgs;
+};
+
+void PrintTo(const RoundTrip& c, std::ostream* out) { *out << c.name; }
+
+const RoundTrip kRoundTrips[] = {
+    {"VCard40", {"--format", "vcf"}},
+    {"VCard30", {"--format", "vcf", "--vcard-version", "3.0"}},
+    {"Csv", {"--format", "csv"}},
+};
+
+class ExportThenImport : public testing::TestWithParam<RoundTrip> {};
+
+TEST_P(ExportThenImport, GivesBackTheSameBytes) {
+  const Bytes list = Concat({
+      RecordBytes(kL + "ucja", "Wi" + ks + "niewska-" + kZdot + ko + kl + kc, "", 1, 2, 1990),
+      RecordBytes("Jan", "Kowalski", "Janek", 29, 2, 1988),
+      RecordBytes("Ewa", "Nowak", "", 24, 12, 0),
+      RecordBytes("Anna Maria", "O'Brien, Jr; \\x \"y\"", "A,B;C", 31, 12, 2001),
+      RecordBytes(std::string(255, 'a'), std::string(255, '\xB1'), "\xA1\xBF", 7, 7, 1907),
+      RecordBytes("Kto" + std::string(80, ka[0]), "", "", 1, 1, 0),
+  });
+  std::string dir = MakeTempDir();
+  WriteBytes(dir + "/urodziny.dat", list);
+  WriteBytes(dir + "/nowa.dat", {});
+  std::vector<std::string> args = {"export", "-o", "out", "--file", "urodziny.dat"};
+  args.insert(args.end(), GetParam().exportArgs.begin(), GetParam().exportArgs.end());
+  CliRun exported = Cli(args, dir);
+  ASSERT_EQ(exported.status, 0) << exported.errors;
+  CliRun imported = Cli({"import", "out", "--file", "nowa.dat"}, dir);
+  ASSERT_EQ(imported.status, 0) << imported.errors;
+  EXPECT_EQ(ReadBytes(dir + "/nowa.dat"), list) << imported.output;
+  EXPECT_NE(imported.output.find("6 taken, 0 changed, 0 skipped"), std::string::npos) << imported.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportThenImport, testing::ValuesIn(kRoundTrips),
+                         [](const testing::TestParamInfo<RoundTrip>& param) { return param.param.name; });
+
 }  // namespace

@@ -97,9 +97,9 @@ TEST_P(Recode, GivesTheIso88592BytesAndKeepsEveryOtherByte) {
   struct stat info;
   ASSERT_EQ(stat((dir + "/urodziny.dat").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  std::vector<std::string> sides = FilesStartingWith(dir, "urodziny-");
+  std::vector<std::string> sides = FilesStartingWith(dir, "urodziny.dat.recode-");
   ASSERT_EQ(sides.size(), 1u);
-  EXPECT_EQ(sides[0].size(), std::string("urodziny-20250314-093000.dat").size()) << sides[0];
+  EXPECT_EQ(sides[0].size(), std::string("urodziny.dat.recode-20250314-093000").size()) << sides[0];
   EXPECT_EQ(ReadBytes(dir + "/" + sides[0]), before);
   EXPECT_NE(run.output.find("1 of 2 people changed; the old list is kept as"), std::string::npos) << run.output;
   EXPECT_EQ(FilesStartingWith(dir, ".urodziny"), std::vector<std::string>{});  // no temporary file left
@@ -107,7 +107,7 @@ TEST_P(Recode, GivesTheIso88592BytesAndKeepsEveryOtherByte) {
   // Again in the same second: a second side file, the first one kept.
   WriteBytes(dir + "/urodziny.dat", before);
   ASSERT_EQ(Cli({"recode", "--from", c.option, "--file", "urodziny.dat"}, dir).status, 0);
-  EXPECT_EQ(FilesStartingWith(dir, "urodziny-").size(), 2u);
+  EXPECT_EQ(FilesStartingWith(dir, "urodziny.dat.recode-").size(), 2u);
   EXPECT_EQ(ReadBytes(dir + "/" + sides[0]), before);
 }
 
@@ -119,7 +119,7 @@ TEST_P(Recode, DryRunSaysWhichPageTheListLooksTypedUnder) {
   CliRun run = Cli({"recode", "--from", c.option, "--dry-run", "--file", "urodziny.dat"}, dir);
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), before);
-  EXPECT_EQ(FilesStartingWith(dir, "urodziny-"), std::vector<std::string>{});
+  EXPECT_EQ(FilesStartingWith(dir, "urodziny.dat.recode-"), std::vector<std::string>{});
   std::string page = c.option == std::string("cp852") ? "code page 852" : "the Mazovia code";
   EXPECT_NE(run.output.find("the names look typed under " + page), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("1 of 2 people would change: nothing written (dry run)"), std::string::npos);
@@ -191,7 +191,7 @@ TEST(Recode, KeepsTheSymbolicLinkAndWritesBesideItsTarget) {
   ASSERT_EQ(lstat((dir + "/urodziny.dat").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
   EXPECT_EQ(ReadBytes(dir + "/data/lista.dat"), ListIn(kLatin2Capitals, kLatin2Smalls));
-  std::vector<std::string> sides = FilesStartingWith(dir + "/data", "lista-");
+  std::vector<std::string> sides = FilesStartingWith(dir + "/data", "lista.dat.recode-");
   ASSERT_EQ(sides.size(), 1u);
   EXPECT_EQ(ReadBytes(dir + "/data/" + sides[0]), before);
 }
@@ -207,7 +207,7 @@ TEST(Recode, RefusesWithSeventyFiveWhileTheFolderIsLocked) {
   close(folder);
   EXPECT_EQ(run.status, 75) << run.errors;
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), before);
-  EXPECT_EQ(FilesStartingWith(dir, "urodziny-"), std::vector<std::string>{});
+  EXPECT_EQ(FilesStartingWith(dir, "urodziny.dat.recode-"), std::vector<std::string>{});
 }
 
 TEST(Recode, FullDiskLeavesTheListAndNoOtherFile) {
@@ -220,7 +220,7 @@ TEST(Recode, FullDiskLeavesTheListAndNoOtherFile) {
                           dir, &output, &errors);
   EXPECT_EQ(status, 74) << errors;
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), before);
-  EXPECT_EQ(FilesStartingWith(dir, "urodziny-"), std::vector<std::string>{});
+  EXPECT_EQ(FilesStartingWith(dir, "urodziny.dat.recode-"), std::vector<std::string>{});
   EXPECT_EQ(FilesStartingWith(dir, ".urodziny"), std::vector<std::string>{});
 }
 

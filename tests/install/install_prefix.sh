@@ -149,6 +149,19 @@ env -u DISPLAY -u WAYLAND_DISPLAY HOME="$bare_home" "$launcher" --version >"$wor
 ((status == 0)) && grep -q '[0-9]' "$work/version.out" ||
   fail "without a display 'solberiantus --version' ended with $status: '$(cat "$work/version.out")'"
 
+# The companion's export through the installed launcher, from the user's default list of
+# one record written byte by byte: "Jan", "Lis", no nickname, 15 January 1980.
+export_home="$work/export home"
+mkdir -p "$export_home/.local/share/solberiantus"
+{ printf '\003Jan'; head -c 252 /dev/zero; printf '\003Lis'; head -c 252 /dev/zero; head -c 256 /dev/zero
+  printf '\017\000\001\000\274\007'; } >"$export_home/.local/share/solberiantus/urodziny.dat"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME="$export_home" "$launcher" export --format csv \
+  >"$work/export.csv" 2>"$work/export.err" || status=$?
+printf 'First Name,Last Name,Nickname,Birthday\r\nJan,Lis,,1980-01-15\r\n' >"$work/export.expected"
+((status == 0)) && cmp -s "$work/export.csv" "$work/export.expected" ||
+  fail "'solberiantus export --format csv' ended with $status: '$(cat "$work/export.err")'"
+
 # ---- the program alone never creates the list: "Pokaz urodziny" ends with error 2.
 window=$prefix/libexec/solberiantus/solberiantus
 make_folder "$work/bare"

@@ -47,7 +47,8 @@ static std::string RealPath(const std::string& path) {
 // is there and starts this very program; otherwise (in a build folder) this program itself.
 static std::string RemindProgram() {
   std::string self = RealPath("/proc/self/exe");
-  std::string launcher = RealPath(FolderOf(self) + "/" SOL_LAUNCHER_FROM_PROGRAM);
+  std::string launcher =
+      RealPath(FolderOf(self) + "/" SOL_LAUNCHER_FOLDER_FROM_PROGRAM + "/" + "solberiantus");
   if (!launcher.empty() && access(launcher.c_str(), X_OK) == 0 &&
       RealPath(FolderOf(launcher) + "/" SOL_PROGRAM_FROM_LAUNCHER) == self)
     return launcher;

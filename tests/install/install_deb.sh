@@ -1,7 +1,9 @@
 #!/bin/bash
 # The .deb that CPack builds: its control fields (name, version, this machine's
 # architecture, the SDL library among the dependencies), its files in their places,
-# owned by root, with the programs executable; apt accepts it (a simulation, when apt is
+# owned by root, with the programs executable; its copyright file and changelog; no
+# .comment sections; lintian --pedantic finds nothing but informational tags (and the
+# placeholder address, when the build has it); apt accepts it (a simulation, when apt is
 # there). Unpacked into a temporary folder, its launcher works from there as it is:
 # the first run makes the user's folder and an empty list, says so, and shows the
 # runner's menu; "Wyjscie" ends it with status 0.
@@ -33,6 +35,8 @@ expected=(
   "-rw-r--r-- ./usr/share/applications/solberiantus.desktop"
   "-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/solberiantus.png"
   "-rw-r--r-- ./usr/share/man/man1/solberiantus.1.gz"
+  "-rw-r--r-- ./usr/share/doc/solberiantus/copyright"
+  "-rw-r--r-- ./usr/share/doc/solberiantus/changelog.gz"
 )
 for entry in "${expected[@]}"; do
   awk -v mode="${entry% *}" -v path="${entry#* }" '$1 == mode && $6 == path { found = 1 } END { exit !found }' \
@@ -41,13 +45,42 @@ done
 awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' "$work/contents" >"$work/owners" ||
   fail "files not owned by root: $(cat "$work/owners")"
 
+# The documents: a machine-readable copyright file under the MIT (Expat) licence, and
+# NEWS.md as a Debian changelog whose newest entry is this version.
+dpkg-deb -x "$deb" "$work/root"
+doc=$work/root/usr/share/doc/solberiantus
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+  grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file is not machine-readable under Expat"
+zcat "$doc/changelog.gz" | head -n 1 | grep -qx "solberiantus ($version) unstable; urgency=medium" ||
+  fail "the changelog does not start with $version: $(zcat "$doc/changelog.gz" | head -n 1)"
+for program in solberiantus solberiantus-cli; do
+  ! readelf -S "$work/root/usr/libexec/solberiantus/$program" | grep -q '\.comment' ||
+    fail "$program keeps its .comment section"
+done
+
+# lintian --pedantic: nothing but informational tags, and with the placeholder maintainer
+# (no real address) the tags about that address.
+if command -v lintian >/dev/null; then
+  status=0
+  lintian --fail-on none --pedantic --display-info --display-experimental "$deb" >"$work/lintian.log" 2>"$work/lintian.err" ||
+    status=$?
+  ((status == 0)) || fail "lintian could not check the package ($status): $(cat "$work/lintian.err")"
+  allowed='^I: '
+  if [[ $(dpkg-deb -f "$deb" Maintainer) == *'<solberiantus@localhost>' ]]; then
+    grep -q '^E: solberiantus: bogus-mail-host Maintainer solberiantus@localhost$' "$work/lintian.log" ||
+      fail "lintian did not flag the placeholder address: $(cat "$work/lintian.log")"
+    allowed='^(I: |E: solberiantus: bogus-mail-host(-in-debian-changelog)? )'
+  fi
+  grep -Ev "$allowed" "$work/lintian.log" >"$work/lintian.bad" &&
+    fail "lintian --pedantic reports more than it may: $(cat "$work/lintian.bad")"
+fi
+
 if command -v apt-get >/dev/null; then
   apt-get install -s "$deb" >"$work/apt.log" 2>&1 && grep -q '^Inst solberiantus' "$work/apt.log" ||
     fail "apt would not install the package: $(tail -n 5 "$work/apt.log")"
 fi
 
 # ---- unpacked, the launcher runs from where it lies
-dpkg-deb -x "$deb" "$work/root"
 window=$work/root/usr/bin/solberiantus
 start_xvfb 640x480
 make_folder "$work/reference"

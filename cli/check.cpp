@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cli/code_pages.h"
 #include "cli/commands.h"
 #include "cli/file_io.h"
 #include "cli/list_file.h"
@@ -149,18 +150,22 @@ Result<int> RunCheck(CommandArgs args) {
 
   Totals totals;
   DuplicateFinder duplicates(*path);
+  CodePageDetector codePage;
   Result<ListScan> scan = ScanList(*path, [&](uint32_t number, RecordBytes bytes) {
     CheckRecord(number, bytes, &duplicates, &totals);
+    codePage.AddRecord(bytes);
   });
   if (!scan) return scan.error();
   if (duplicates.failed())
     return Failure{exit_status::kNoInput, *path + ": changed or unreadable during the check"};
+  std::string codePageFinding = codePage.Finding();
+  if (!codePageFinding.empty()) Say(PrintableUtf8(codePageFinding));
   if (scan->trailingBytes > 0)
     Say("the end of the list: " + Plural(scan->trailingBytes, "byte", "bytes") +
         " that are not a whole record (a cut record)");
 
   std::string summary = Plural(scan->records, "person", "people") + ": ";
-  if (!totals.Any() && scan->trailingBytes == 0) {
+  if (!totals.Any() && scan->trailingBytes == 0 && codePageFinding.empty()) {
     Say(summary + "no problems found");
     return exit_status::kOk;
   }
@@ -169,6 +174,7 @@ Result<int> RunCheck(CommandArgs args) {
   if (totals.unknownYears) parts.push_back(Plural(totals.unknownYears, "unknown year", "unknown years"));
   if (totals.duplicates) parts.push_back(Plural(totals.duplicates, "duplicate", "duplicates"));
   if (scan->trailingBytes) parts.push_back("1 cut record (" + Plural(scan->trailingBytes, "byte", "bytes") + ")");
+  if (!codePageFinding.empty()) parts.push_back("names in a DOS code page");
   for (size_t i = 0; i < parts.size(); ++i) summary += (i ? ", " : "") + parts[i];
   Say(summary);
 

@@ -128,6 +128,22 @@ TEST_P(Recode, DryRunSaysWhichPageTheListLooksTypedUnder) {
 INSTANTIATE_TEST_SUITE_P(Pages, Recode, testing::ValuesIn(kPages),
                          [](const testing::TestParamInfo<PageCase>& param) { return param.param.name; });
 
+// check says so too, as one of its findings.
+TEST_P(Recode, CheckSaysWhichPageTheListLooksTypedUnder) {
+  const PageCase& c = GetParam();
+  std::string dir = MakeTempDir();
+  WriteBytes(dir + "/urodziny.dat", Concat({Record(c.capitals, c.smalls, "", 0), Record("Anna", "Nowak", "", 0)}));
+  CliRun run = Cli({"check", "--file", "urodziny.dat"}, dir);
+  EXPECT_EQ(run.status, 1) << run.errors;
+  std::string page = c.option == std::string("cp852") ? "code page 852" : "the Mazovia code";
+  EXPECT_NE(run.output.find("the names look typed under " + page), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("recode --from " + std::string(c.option)), std::string::npos) << run.output;
+
+  WriteBytes(dir + "/urodziny.dat", Concat({Record(kLatin2Capitals, kLatin2Smalls, "", 0)}));
+  run = Cli({"check", "--file", "urodziny.dat"}, dir);
+  EXPECT_EQ(run.output.find("look typed under"), std::string::npos) << run.output;
+}
+
 // A list whose texts already are ISO-8859-2 does not look typed under either page.
 TEST(CodePageDetector, FindsNothingInAnIso88592List) {
   CodePageDetector detector;

@@ -220,7 +220,7 @@ std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* p
     VCardProperty property;
     std::string problem;
     if (!ParseContentLine(logical, &property, &problem)) {
-      problems->push_back(Numbered(firstLine, problem));
+      problems->push_back(Numbered(firstLine, inCard ? problem : "outside a vCard: left out"));
       continue;
     }
     property.rawBegin = begin;

@@ -162,6 +162,18 @@ printf 'First Name,Last Name,Nickname,Birthday\r\nJan,Lis,,1980-01-15\r\n' >"$wo
 ((status == 0)) && cmp -s "$work/export.csv" "$work/export.expected" ||
   fail "'solberiantus export --format csv' ended with $status: '$(cat "$work/export.err")'"
 
+# And import through it: one vCard appended to that list, its record written byte by byte
+# here: "Ewa", "Nowak", no nickname, 15 March, year unknown.
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nowak;Ewa;;;\r\nBDAY:--0315\r\nEND:VCARD\r\n' >"$work/in.vcf"
+cp "$export_home/.local/share/solberiantus/urodziny.dat" "$work/import.expected"
+{ printf '\003Ewa'; head -c 252 /dev/zero; printf '\005Nowak'; head -c 250 /dev/zero; head -c 256 /dev/zero
+  printf '\017\000\003\000\000\000'; } >>"$work/import.expected"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME="$export_home" "$launcher" import "$work/in.vcf" \
+  >"$work/import.out" 2>"$work/import.err" || status=$?
+((status == 0)) && cmp -s "$export_home/.local/share/solberiantus/urodziny.dat" "$work/import.expected" ||
+  fail "'solberiantus import' ended with $status: '$(cat "$work/import.err")'"
+
 # ---- the program alone never creates the list: "Pokaz urodziny" ends with error 2.
 window=$prefix/libexec/solberiantus/solberiantus
 make_folder "$work/bare"

@@ -1,5 +1,6 @@
-// The window program's two animations under Xvfb (640 x 480, scale 1): how long they take
-// against the sum of their pauses, and how many frames reach the screen a second.
+// The window program's two animations under Xvfb, at scale 1 (a 640 x 480 screen) and 2
+// (1280 x 960): how long they take against the sum of their pauses, and how many frames
+// reach the screen a second.
 //
 // The program runs unchanged; tests/window/animation_presents.c, built here and loaded
 // with LD_PRELOAD, logs the time of every present, every key event the program takes and
@@ -8,9 +9,8 @@
 //   farewell: from the Enter, less the menu's 20 ms tone, to the end.
 // Counters: intro_ratio (bound 1.03 x 3200 ms), intro_fps (bound 30), intro_gap_ms (the
 // longest time between two presents), farewell_ratio (bound 1.05 x 896 ms), farewell_fps
-// over the part where the circles still change the picture (bound 30; the window presents
-// only a changed canvas, and circles beyond the farthest corner change nothing),
-// farewell_fps_whole over the whole farewell, status (0 expected).
+// from the farewell's start to its last present, farewell_fps_whole over the whole
+// farewell (bound 59 to 61: the pauses present every 1/60 s), status (0 expected).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,7 +90,8 @@ int RunOnce(const std::string& dir, const std::string& logPath) {
 }
 
 void AnimationsInTheWindow(benchmark::State& state) {
-  pid_t xvfb = StartXvfb("640x480");
+  int scale = static_cast<int>(state.range(0));
+  pid_t xvfb = StartXvfb(std::to_string(640 * scale) + "x" + std::to_string(480 * scale));
   std::string dir = Prepare();
   std::string logPath = dir + "/presents.log";
   for (auto _ : state) {
@@ -110,12 +111,12 @@ void AnimationsInTheWindow(benchmark::State& state) {
     }
     double introMs = menu - start;
     double enter = log.keys.back(), farewellStart = enter + kMenuToneMs;
-    double lastChange = farewellStart;
+    double lastPresent = farewellStart;
     int farewellPresents = 0;
     for (double at : log.presents)
-      if (at > enter && at < log.quit) {
+      if (at >= farewellStart && at < log.quit) {
         ++farewellPresents;
-        lastChange = at;
+        lastPresent = at;
       }
     double farewellMs = log.quit - farewellStart;
     state.SetIterationTime((introMs + farewellMs) / 1e3);
@@ -125,7 +126,7 @@ void AnimationsInTheWindow(benchmark::State& state) {
     state.counters["intro_gap_ms"] = gap;
     state.counters["farewell_ms"] = farewellMs;
     state.counters["farewell_ratio"] = farewellMs / kFarewellPausesMs;
-    state.counters["farewell_fps"] = farewellPresents * 1e3 / (lastChange - farewellStart);
+    state.counters["farewell_fps"] = farewellPresents * 1e3 / (lastPresent - farewellStart);
     state.counters["farewell_fps_whole"] = farewellPresents * 1e3 / farewellMs;
     state.counters["status"] = status;
   }
@@ -133,7 +134,7 @@ void AnimationsInTheWindow(benchmark::State& state) {
   StopXvfb(xvfb);
 }
 
-BENCHMARK(AnimationsInTheWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(AnimationsInTheWindow)->ArgName("scale")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

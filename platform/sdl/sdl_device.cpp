@@ -1,10 +1,14 @@
 // The window device: the canvas in an SDL window, keys from its events, the speaker
 // through SDL audio.
 //
-// Design note: the window shows the canvas integer-scaled with nearest-neighbour pixels,
-// letterboxed to keep the aspect. It is presented before every key wait, and inside
-// pauses every kFrameNs (only the rows that changed are uploaded); presenting never waits for
-// vsync. Keys are translated as their events are read and kept in order in a ring, so
+// Design note: the window shows the canvas letterboxed to keep its shape, at the largest
+// whole scale with nearest-neighbour pixels where that serves, else (and always in
+// fullscreen) as a sharp picture of the largest size (sharp_scale.cpp), unless
+// SOLBERIANTUS_WHOLE_PIXELS=1 asks for whole pixels only. The picture is presented before
+// every key wait, and inside pauses on a fixed beat of 60 a second from the start of a run
+// of pauses (only the rows that changed are uploaded); presenting never waits for vsync.
+// The audio output is not opened before the first frame: the first key wait that has to
+// block opens it, or the first tone. Keys are translated as their events are read and kept in order in a ring, so
 // keys typed during a pause reach later key waits. A key wait blocks in SDL_WaitEvent;
 // SDL's own SIGINT and SIGTERM handlers turn the signals into SDL_QUIT and wake that
 // wait, so those signals are blocked in every thread but this one. SIGHUP (the terminal
@@ -24,18 +28,26 @@
 #include "platform/sdl/break_signals.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sharp_scale.h"
 
-static constexpr int64_t kFrameNs = 16 * kNsPerMs;  // presents inside pauses: about 60 a second
+static constexpr int64_t kFramesPerSecond = 60;    // presents inside pauses
 static constexpr int kRingSize = 256;                // far more keys than anyone types ahead
 static constexpr int kSpeakerIdleMs = 2000;          // a key wait this long lets the audio output go
 
 static SDL_Window* window = nullptr;
 static SDL_Renderer* renderer = nullptr;
-static SDL_Texture* texture = nullptr;
+static SDL_Texture* texture = nullptr;       // the canvas, one texel a pixel
+static SDL_Texture* sharpTexture = nullptr;  // the sharp picture, one texel a screen pixel
+static PictureFit fit{};
+static SDL_Rect where{};                     // the picture in the window's pixels
+static bool wholePixels = false;             // SOLBERIANTUS_WHOLE_PIXELS=1
 static int canvasWidth = 0;
 static int canvasHeight = 0;
 static std::vector<uint8_t> shown;  // the canvas as last presented
-static int64_t lastPresentNs = INT64_MIN / 2;
+static int64_t beatStartNs = 0;     // the beat of presents inside a run of pauses starts here
+static int64_t beatCount = 0;       // presents due on it so far
+static int64_t lastPauseEndNs = INT64_MIN / 2;
+static bool speakerTried = false;
 static bool breakRaised = false;
 
 static DeviceKey ring[kRingSize];
@@ -56,19 +68,29 @@ static bool PopKey(DeviceKey* key) {
   return true;
 }
 
-// Shows the texture, scaled and letterboxed.
+// Shows the picture, letterboxed.
 static void Redraw() {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderCopy(renderer, fit.sharp ? sharpTexture : texture, nullptr, &where);
   SDL_RenderPresent(renderer);
 }
 
-// Uploads rows first to last of the canvas as it was last presented.
+// Uploads rows first to last of the canvas as it was last presented, into the picture shown.
 static void Upload(int first, int last) {
-  SDL_Rect rows{0, first, canvasWidth, last - first + 1};
   void* target = nullptr;
   int pitch = 0;
+  if (fit.sharp) {
+    int top = 0, bottom = 0;
+    SharpRowsOf(first, last, &top, &bottom);
+    if (bottom < top) return;
+    SDL_Rect rows{0, top, fit.width, bottom - top + 1};
+    if (SDL_LockTexture(sharpTexture, &rows, &target, &pitch) != 0) return;
+    SharpRender(shown.data(), top, bottom, target, pitch);
+    SDL_UnlockTexture(sharpTexture);
+    return;
+  }
+  SDL_Rect rows{0, first, canvasWidth, last - first + 1};
   if (SDL_LockTexture(texture, &rows, &target, &pitch) != 0) return;
   for (int y = first; y <= last; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + static_cast<ptrdiff_t>(y - first) * pitch);
@@ -79,6 +101,24 @@ static void Upload(int first, int last) {
 }
 
 static void UploadAll() { Upload(0, canvasHeight - 1); }
+
+// Fits the picture to the window as it now is (its size, fullscreen or not).
+static void Relayout() {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+  bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  PictureFit next = FitPicture(canvasWidth, canvasHeight, width, height, fullscreen, wholePixels);
+  if (next.sharp && (!fit.sharp || next.width != fit.width || next.height != fit.height || sharpTexture == nullptr)) {
+    if (sharpTexture != nullptr) SDL_DestroyTexture(sharpTexture);
+    sharpTexture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, next.width, next.height);
+    if (sharpTexture == nullptr) next = FitPicture(canvasWidth, canvasHeight, width, height, false, true);
+  }
+  if (next.sharp) SharpSetSize(canvasWidth, canvasHeight, next.width, next.height);
+  fit = next;
+  where = {(width - fit.width) / 2, (height - fit.height) / 2, fit.width, fit.height};  // centred, maybe cut at both sides
+  UploadAll();
+}
 
 // Shows the canvas; only the rows that changed since the last present are uploaded.
 static void Present(const DevicePicture& picture) {
@@ -96,12 +136,12 @@ static void Present(const DevicePicture& picture) {
   }
   if (first >= 0) Upload(first, last);
   Redraw();
-  lastPresentNs = ClockNs();
 }
 
 static void ToggleFullscreen() {
   bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Relayout();
   Redraw();
 }
 
@@ -115,14 +155,16 @@ static void HandleEvent(const SDL_Event& event) {
         breakRaised = true;
       } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         SDL_ResetKeyboard();  // keys held while the focus goes are released, no modifier sticks
-      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Relayout();
+        Redraw();
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
         Redraw();
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      UploadAll();
+      Relayout();
       Redraw();
       break;
     case SDL_KEYDOWN: {
@@ -151,17 +193,22 @@ static void PumpEvents() {
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
 }
 
-// The largest whole scale at which the canvas fits the desktop; at least 1.
-static int FittingScale(int width, int height) {
-  SDL_Rect bounds{};
-  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
-    SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
-    bounds.w = mode.w;
-    bounds.h = mode.h;
-  }
-  int scale = bounds.w / width < bounds.h / height ? bounds.w / width : bounds.h / height;
-  return scale < 1 ? 1 : scale;
+// The part of the desktop that windows may take; false when it cannot be told.
+static bool DesktopArea(SDL_Rect* bounds) {
+  if (SDL_GetDisplayUsableBounds(0, bounds) == 0) return true;
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+  *bounds = {0, 0, mode.w, mode.h};
+  return true;
+}
+
+// The window's size on opening: the picture that best fits the desktop less the window's
+// frame (frameWidth, frameHeight), at least the canvas.
+static PictureFit OpeningFit(const SDL_Rect& desktop, int width, int height, int frameWidth, int frameHeight) {
+  PictureFit opening =
+      FitPicture(width, height, desktop.w - frameWidth, desktop.h - frameHeight, false, wholePixels);
+  if (opening.width < width) return {false, 1, width, height};
+  return opening;
 }
 
 static bool OpenWindow(int width, int height) {
@@ -176,24 +223,35 @@ static bool OpenWindow(int width, int height) {
   const char* driver = SDL_GetCurrentVideoDriver();
   bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) return false;
-  int scale = FittingScale(width, height);
-  window = SDL_CreateWindow("SOLBERIANTUS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                            height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const char* whole = SDL_getenv("SOLBERIANTUS_WHOLE_PIXELS");
+  wholePixels = whole != nullptr && std::strcmp(whole, "1") == 0;
+  SDL_Rect desktop{0, 0, width, height};
+  DesktopArea(&desktop);
+  PictureFit opening = OpeningFit(desktop, width, height, 0, 0);
+  window = SDL_CreateWindow("SOLBERIANTUS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.width,
+                            opening.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return false;
   renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) return false;
-  // Whole-number scaling of the canvas onto the window's real pixels, letterboxed.
-  SDL_RenderSetLogicalSize(renderer, width, height);
-  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_PumpEvents();  // the window manager tells the frame's size once the window is shown
+                     // (after the renderer, which may make the window anew)
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
+    PictureFit framed = OpeningFit(desktop, width, height, left + right, top + bottom);
+    if (framed.width != opening.width || framed.height != opening.height) {  // frame and all on the desktop
+      SDL_SetWindowSize(window, framed.width, framed.height);
+      SDL_SetWindowPosition(window, desktop.x + left + (desktop.w - left - right - framed.width) / 2,
+                            desktop.y + top + (desktop.h - top - bottom - framed.height) / 2);
+    }
+  }
   texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (texture == nullptr) return false;
   canvasWidth = width;
   canvasHeight = height;
   shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   SDL_StartTextInput();
-  SpeakerOpen();
-  UploadAll();
+  Relayout();
   Redraw();
   return true;
 }
@@ -228,6 +286,10 @@ bool DeviceNextKey(DeviceKey* key) {
   for (;;) {
     if (breakRaised) return false;
     if (PopKey(key)) return true;
+    if (!speakerTried) {  // the picture is up and nothing is typed: time to find the audio output
+      speakerTried = true;
+      SpeakerOpen();
+    }
     SDL_Event event;
     if (SpeakerIdle()) {
       if (SDL_WaitEventTimeout(&event, kSpeakerIdleMs) != 0)
@@ -254,19 +316,30 @@ void DeviceDiscardKeys() {
 
 void DeviceTone(uint16_t frequency) { SpeakerTone(frequency); }
 
+// Pauses present on a beat of kFramesPerSecond that starts with a run of pauses (each one
+// starting where the last one ended) and keeps going through it, whatever a present costs.
 void DevicePause(uint16_t milliseconds, const DevicePicture& picture) {
   int64_t deadline = PauseDeadline(milliseconds);
+  int64_t start = deadline - milliseconds * kNsPerMs;
+  if (start != lastPauseEndNs) {
+    beatStartNs = start;
+    beatCount = 0;
+  }
+  lastPauseEndNs = deadline;
   for (;;) {
     PumpEvents();
     int64_t now = ClockNs();
+    int64_t due = beatStartNs + beatCount * 1000000000 / kFramesPerSecond;
     // A steady frame rate through every pause, also while the picture holds still (as at
     // the end of the farewell): only changed rows are uploaded, so a still frame costs little.
-    if (now - lastPresentNs >= kFrameNs) {
+    if (now >= due) {
       Present(picture);
       now = ClockNs();
+      // the next beat after now: a present that took longer than a beat skips the ones it missed
+      beatCount = (now - beatStartNs) * kFramesPerSecond / 1000000000 + 1;
+      due = beatStartNs + beatCount * 1000000000 / kFramesPerSecond;
     }
     if (now >= deadline) return;
-    int64_t due = lastPresentNs + kFrameNs;
     SleepUntil(due < deadline ? due : deadline);
   }
 }

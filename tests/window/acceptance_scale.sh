@@ -1,6 +1,7 @@
 #!/bin/bash
-# The window at scale 2: on a virtual screen of 1600 x 1200 the largest whole scale at
-# which 640 x 480 fits is 2, so the window is 1280 x 960. Every 2 x 2 block of its pixels
+# The window at scale 2 with whole pixels asked for (SOLBERIANTUS_WHOLE_PIXELS=1): on a
+# virtual screen of 1600 x 1200 the largest whole scale at which 640 x 480 fits is 2, so
+# the window is 1280 x 960. Every 2 x 2 block of its pixels
 # must be one colour (nearest-neighbour scaling, no smoothing), and the picture sampled
 # down to 640 x 480 must be the runner's, pixel for pixel: at the menu, after ↓, and in
 # the month view; then "Wyjscie" with status 0.
@@ -38,7 +39,7 @@ steps=(down up enter)
 run_runner "$work/run" "$today" "${steps[*]}" --shots "$work/shots"
 cp "$work/original.dat" "$work/run/urodziny.dat"
 
-start_window "$work/run"
+start_window "$work/run" SOLBERIANTUS_WHOLE_PIXELS=1
 size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 [[ $size == 1280x960 ]] || fail "the window is $size, not 1280x960"
 shows_scaled "$work/shots/0001.png" 15 || fail "the window never showed the runner's menu at scale 2"

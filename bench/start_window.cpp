@@ -1,6 +1,6 @@
 // The window program's start under Xvfb: from the fork to its first presented frame,
 // against a minimal SDL program that opens a 640 x 480 window and presents one frame
-// (bench/minimal_window.c), in the same run, the three started in turn.
+// (tests/window/minimal_window.c), in the same run, the three started in turn.
 //
 // tests/window/animation_presents.c, loaded into all three with LD_PRELOAD, logs the time
 // of each present. The program runs once with the audio this machine has (none in CI: SDL
@@ -45,7 +45,7 @@ std::string Prepare() {
   std::ofstream(dir + "/urodziny.dat").close();
   std::string build = "cc -shared -fPIC -O2 $(pkg-config --cflags sdl2) '" SOL_SOURCE_DIR
                       "/tests/window/animation_presents.c' -o '" + dir + "/presents.so' -ldl && "
-                      "cc -O2 '" SOL_SOURCE_DIR "/bench/minimal_window.c' -o '" + dir +
+                      "cc -O2 '" SOL_SOURCE_DIR "/tests/window/minimal_window.c' -o '" + dir +
                       "/minimal' $(pkg-config --cflags --libs sdl2)";
   if (std::system(build.c_str()) != 0) std::abort();
   return dir;

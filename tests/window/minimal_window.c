@@ -1,4 +1,4 @@
-/* The start benchmark's baseline (bench/start_window.cpp builds it): the least an SDL
+/* The baseline of bench/start_window.cpp, which builds it: the least an SDL
  * program does to show a picture, a 640 x 480 window and one presented frame. */
 #include <SDL.h>
 

@@ -143,6 +143,9 @@ Result<std::vector<SyncPair>> ReadSyncState(const std::string& path) {
   std::ostringstream text;
   text << file.rdbuf();
   if (file.bad()) return Failure{exit_status::kNoInput, path + ": cannot read it"};
+  // Empty: the placeholder that a first WriteSyncState makes, left by a kill before the
+  // state was renamed over it.
+  if (text.str().empty()) return std::vector<SyncPair>{};
   return ParseSyncState(text.str(), path);
 }
 

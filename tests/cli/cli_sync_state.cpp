@@ -1,10 +1,12 @@
 // The sync's state file: its lines written out and read back, and damaged files refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "cli/sync_state.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -56,6 +58,28 @@ TEST(SyncState, PathIsBesideTheListAndDiffersByFolder) {
   EXPECT_EQ(a.rfind("/home/ola/.local/share/solberiantus/urodziny.dat.sync-", 0), 0u);
   EXPECT_EQ(a.size(), std::string("/home/ola/.local/share/solberiantus/urodziny.dat.sync-").size() + 16);
   EXPECT_NE(a, b);
+}
+
+// No file and an empty one (a first write killed before its rename) are both no state; a
+// written state is private and reads back.
+TEST(SyncState, FileReadAndWritten) {
+  std::string path = MakeTempDir() + "/urodziny.dat.sync-0";
+  Result<std::vector<SyncPair>> none = ReadSyncState(path);
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+  WriteBytes(path, {});
+  Result<std::vector<SyncPair>> empty = ReadSyncState(path);
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty->empty());
+  std::remove(path.c_str());
+  std::vector<SyncPair> pairs = {{3, {"Ola", "", "", 1, 1, 0}, "o.vcf", {"Ola", "", "", 1, 1, 0}}};
+  ASSERT_TRUE(WriteSyncState(path, "/x", pairs).ok());
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  Result<std::vector<SyncPair>> back = ReadSyncState(path);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, pairs);
 }
 
 }  // namespace

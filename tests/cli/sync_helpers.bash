@@ -7,7 +7,7 @@ tmp=$(mktemp -d)
 radicale_pid=
 cleanup() {
   if [ -n "$radicale_pid" ]; then kill "$radicale_pid" 2>/dev/null || true; wait "$radicale_pid" 2>/dev/null || true; fi
-  rm -rf "$tmp"
+  [ -n "${KEEP_TMP:-}" ] || rm -rf "$tmp"
 }
 trap cleanup EXIT
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
@@ -66,17 +66,26 @@ with open(path, 'r+b') as file:
 EOF
 }
 
-# The cards of a vdir as vobject reads them, one a line: first|last|nick|birthday, sorted.
+# The cards of a vdir as vobject reads them, one a line in the form of people:
+# first|last|nick|day.month.year ("-" for no birthday), sorted.
 cards() {
   "$PY" - "$1" <<'EOF'
-import glob, os, sys, vobject
+import glob, os, re, sys, vobject
 lines = []
 for path in glob.glob(os.path.join(sys.argv[1], '*.vcf')):
     card = vobject.readOne(open(path, encoding='utf-8').read())
     n = card.n.value
     nick = card.nickname.value if hasattr(card, 'nickname') else ''
-    bday = card.bday.value if hasattr(card, 'bday') else '-'
-    lines.append('|'.join([n.given, n.family, nick, bday]))
+    date = '-'
+    if hasattr(card, 'bday'):
+        text = card.bday.value
+        if 'X-APPLE-OMIT-YEAR' in card.bday.params or text.startswith('--'):
+            m, d = re.fullmatch(r'(?:--|\d{4}-?)(\d\d)-?(\d\d)', text).groups()
+            y = '0'
+        else:
+            y, m, d = re.fullmatch(r'(\d{4})-?(\d\d)-?(\d\d)', text).groups()
+        date = '%d.%d.%d' % (int(d), int(m), int(y))
+    lines.append('|'.join([n.given, n.family, nick, date]))
 print('\n'.join(sorted(lines)))
 EOF
 }

@@ -1,0 +1,132 @@
+# sync killed (SIGKILL) at many points of a large change, each time followed by a full sync:
+# both sides then hold exactly the people that the change calls for, nobody lost or doubled,
+# and one more sync finds nothing to do. First a first sync (new people and new cards both
+# ways), then a later one (deletes, edits and removals on both sides).
+set -euo pipefail
+CLI=$(realpath "$1")
+source "$(dirname "$0")/sync_helpers.bash"
+
+people_count=400
+cards_count=400
+max_kills=40
+
+base=$tmp/base
+mkdir -p "$base/vdir"
+"$PY" - "$base" $people_count $cards_count <<'PYEOF'
+import struct, sys
+base, people, cards = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+out = b''
+for i in range(people):
+    for text in ('Imię%d' % i, 'Nazwisko%d' % i, ''):
+        t = text.encode('iso-8859-2')
+        out += bytes([len(t)]) + t + b'\0' * (255 - len(t))
+    out += struct.pack('<HHH', i % 28 + 1, i % 12 + 1, 1900 + i % 100)
+open(base + '/urodziny.dat', 'wb').write(out)
+for i in range(cards):
+    open('%s/vdir/c%d.vcf' % (base, i), 'w', newline='').write(
+        'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:c%d\r\nFN:Zofia Kartowska%d\r\nN:Kartowska%d;Zofia;;;\r\n'
+        'TEL:+48 600 %06d\r\nBDAY:%04d-%02d-%02d\r\nEND:VCARD\r\n' % (i, i, i, i, 1950 + i % 50, i % 12 + 1, i % 28 + 1))
+PYEOF
+
+sync_in() { "$CLI" sync --vdir "$1/vdir" --file "$1/urodziny.dat"; }
+
+# Every sync runs in $tmp/run: the state file is named after the folder's path. Runs the
+# change from a copy of $1 once whole (leaving the result in $tmp/whole), then again and
+# again from a fresh copy, killed after 0, 3, 6, ... ms, each time finished by a full
+# sync, until a sync ends before its kill; each time both sides must be $2 (list) and $3
+# (cards).
+run=$tmp/run
+step_us=3000
+interrupt_each() {
+  local from=$1 list_model=$2 card_model=$3
+  rm -rf "$run" && cp -a "$from" "$run"
+  sync_in "$run" > /dev/null
+  rm -rf "$tmp/whole" && mv "$run" "$tmp/whole"
+  local killed=0 status=137 k
+  for ((k = 0; status == 137 && k < max_kills; k++)); do
+    local delay=$((k * step_us))
+    rm -rf "$run" && cp -a "$from" "$run"
+    "$CLI" sync --vdir "$run/vdir" --file "$run/urodziny.dat" > /dev/null 2>&1 &
+    local pid=$!
+    sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+    kill -KILL $pid 2>/dev/null || true
+    status=0
+    wait $pid 2>/dev/null || status=$?
+    [ $status -eq 137 ] && killed=$((killed + 1))
+    sync_in "$run" > "$run.log" || fail "the sync after a kill at ${delay} us: $(cat "$run.log")"
+    [ "$(people "$run/urodziny.dat" sorted)" = "$list_model" ] ||
+      fail "killed at ${delay} us: the list is not the model: $(diff <(people "$run/urodziny.dat" sorted) <(echo "$list_model") | head)"
+    [ "$(cards "$run/vdir")" = "$card_model" ] ||
+      fail "killed at ${delay} us: the cards are not the model: $(diff <(cards "$run/vdir") <(echo "$card_model") | head)"
+    ! ls -A "$run/vdir" | grep -q '^\.' || fail "killed at ${delay} us: temporary files are left: $(ls -A "$run/vdir")"
+    sync_in "$run" > "$run.log"
+    grep -q "^list: 0 added, 0 changed, 0 deleted; folder: 0 added, 0 changed, 0 removed, 0 without" "$run.log" ||
+      fail "killed at ${delay} us: a third sync still had work: $(tail -3 "$run.log")"
+  done
+  # Enough kills must have hit the sync while it worked, or this tested little.
+  [ $killed -ge 5 ] || fail "only $killed syncs were killed before they ended"
+  echo "$killed syncs killed, $((k - killed)) ended before the kill"
+}
+
+# The model of the first sync: every person on both sides.
+model1=$("$PY" - $people_count $cards_count <<'PYEOF'
+import sys
+people, cards = int(sys.argv[1]), int(sys.argv[2])
+lines = ['Imię%d|Nazwisko%d||%d.%d.%d' % (i, i, i % 28 + 1, i % 12 + 1, 1900 + i % 100) for i in range(people)]
+lines += ['Zofia|Kartowska%d||%d.%d.%d' % (i, i % 28 + 1, i % 12 + 1, 1950 + i % 50) for i in range(cards)]
+print('\n'.join(sorted(lines)))
+PYEOF
+)
+interrupt_each "$base" "$model1" "$model1"
+
+# The later change, made on the synced sides: in the list every third Imię deleted and
+# every seventh one's day changed, and some Zofias deleted (their cards have a phone, so
+# they only lose the birthday); in the folder every fourth Zofia's card removed and every
+# fifth one's year changed. No person is changed on both sides.
+synced=$tmp/whole
+"$PY" - "$synced" $people_count $cards_count <<'PYEOF'
+import os, re, struct, sys
+base, people, cards = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = open(base + '/urodziny.dat', 'rb').read()
+out = b''
+for at in range(0, len(data), 774):
+    r = bytearray(data[at:at + 774])
+    first = r[1:1 + r[0]].decode('iso-8859-2')
+    last = r[257:257 + r[256]].decode('iso-8859-2')
+    if first.startswith('Imię'):
+        i = int(first[4:])
+        if i % 3 == 0: continue
+        if i % 7 == 1: r[768:770] = struct.pack('<H', 28)
+    else:
+        i = int(last[9:])
+        if i % 6 == 2 and i % 5 != 1 and i % 4 != 0: continue
+    out += bytes(r)
+open(base + '/urodziny.dat', 'wb').write(out)
+for i in range(cards):
+    path = '%s/vdir/c%d.vcf' % (base, i)
+    if i % 4 == 0:
+        os.remove(path)
+    elif i % 5 == 1:
+        text = open(path, newline='').read()
+        open(path, 'w', newline='').write(re.sub(r'BDAY:\d{4}', 'BDAY:2001', text))
+PYEOF
+# The model of the later change on one side (list or cards): a deleted Zofia's card stays
+# without a birthday.
+model2() {
+  "$PY" - $people_count $cards_count "$1" <<'PYEOF'
+import sys
+people, cards, side = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+lines = ['Imię%d|Nazwisko%d||%d.%d.%d' % (i, i, 28 if i % 7 == 1 else i % 28 + 1, i % 12 + 1, 1900 + i % 100)
+         for i in range(people) if i % 3 != 0]
+for i in range(cards):
+    if i % 4 == 0: continue
+    if i % 6 == 2 and i % 5 != 1:
+        if side == 'cards': lines.append('Zofia|Kartowska%d||-' % i)
+        continue
+    lines.append('Zofia|Kartowska%d||%d.%d.%d' % (i, i % 28 + 1, i % 12 + 1, 2001 if i % 5 == 1 else 1950 + i % 50))
+print('\n'.join(sorted(lines)))
+PYEOF
+}
+rm -rf "$tmp/later" && mv "$synced" "$tmp/later"
+interrupt_each "$tmp/later" "$(model2 list)" "$(model2 cards)"
+echo "sync interrupted: ok"

@@ -1,0 +1,201 @@
+// sync as a command, on lists and cards written byte by byte here: a card changes only in
+// the lines the sync owns, bad cards are left alone, a window's lock and --dry-run keep
+// everything as it was, a delete keeps the record whole.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cli/lock.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SyncFolder {
+  std::string home = MakeTempDir();  // where the command runs: its output files go there
+  std::string dir = home + "/data";
+  std::string list = dir + "/urodziny.dat";
+  std::string vdir = dir + "/vdir";
+
+  SyncFolder() { fs::create_directories(dir); }
+
+  int Sync(std::string* output = nullptr, std::vector<std::string> more = {}) {
+    std::vector<std::string> argv = {SOL_CLI, "sync", "--vdir", vdir, "--file", list};
+    argv.insert(argv.end(), more.begin(), more.end());
+    std::string out, errors;
+    int status = RunCommand(argv, home, &out, &errors);
+    if (output != nullptr) *output = out + errors;
+    return status;
+  }
+  void Card(const std::string& name, const std::string& text) {
+    fs::create_directories(vdir);
+    WriteBytes(vdir + "/" + name, Bytes(text.begin(), text.end()));
+  }
+  std::string CardText(const std::string& name) const {
+    Bytes bytes = ReadBytes(vdir + "/" + name);
+    return std::regex_replace(std::string(bytes.begin(), bytes.end()), std::regex("REV:\\d{8}T\\d{6}Z"), "REV:*");
+  }
+  std::map<std::string, Bytes> Folder() const {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::directory_iterator(vdir)) files[entry.path().filename()] = ReadBytes(entry.path());
+    return files;
+  }
+};
+
+const std::string kPhoneCard =
+    "BEGIN:VCARD\r\n"
+    "VERSION:3.0\r\n"
+    "UID:x-1\r\n"
+    "FN:Jan Kowalski\r\n"
+    "N:Kowalski;Jan;;;\r\n"
+    "item1.TEL;TYPE=cell:+48 600 100 200\r\n"
+    "item1.X-ABLABEL:kom\xC3\xB3rka\r\n"
+    "PHOTO;ENCODING=b;TYPE=JPEG:QUJD\r\n"
+    " REFG\r\n"
+    "item2.BDAY;VALUE=date:1980-03-15\r\n"
+    "NOTE:a\\, b\r\n"
+    "END:VCARD\r\n";
+
+// The lines of kPhoneCard with some replaced: line index → new line ("" takes it out).
+std::string PhoneCardWith(const std::map<int, std::string>& changes, const std::string& beforeEnd) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < kPhoneCard.size();) {
+    size_t end = kPhoneCard.find("\r\n", at) + 2;
+    lines.push_back(kPhoneCard.substr(at, end - at));
+    at = end;
+  }
+  for (const auto& [index, line] : changes) lines[static_cast<size_t>(index)] = line;
+  lines.insert(lines.end() - 1, beforeEnd);
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+Bytes Jan(uint16_t day, const std::string& last = "Kowalski") { return RecordBytes("Jan", last, "", day, 3, 1980); }
+
+// A change of the person rewrites only the card's lines for it, in their group, and REV.
+TEST(SyncCommand, CardKeepsEveryOtherLineByteForByte) {
+  SyncFolder s;
+  WriteBytes(s.list, Jan(15));
+  s.Card("x-1.vcf", kPhoneCard);
+  ASSERT_EQ(s.Sync(), 0);
+  EXPECT_EQ(s.CardText("x-1.vcf"), kPhoneCard);  // paired by content: nothing to write
+
+  WriteBytes(s.list, Jan(16));
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  EXPECT_EQ(s.CardText("x-1.vcf"), PhoneCardWith({{9, "item2.BDAY:19800316\r\n"}}, "REV:*\r\n"));
+
+  WriteBytes(s.list, Jan(16, "Nowak"));
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  EXPECT_EQ(s.CardText("x-1.vcf"),
+            PhoneCardWith({{3, "FN:Jan Nowak\r\n"}, {4, "N:Nowak;Jan;;;\r\n"}, {9, "item2.BDAY:19800316\r\n"}},
+                          "REV:*\r\n"));
+  EXPECT_NE(report.find("folder: changed x-1.vcf to Jan Nowak, 1980-03-16 from 1"), std::string::npos) << report;
+
+  // The person deleted: a card with a phone only loses its birthday.
+  WriteBytes(s.list, {});
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  EXPECT_EQ(s.CardText("x-1.vcf"),
+            PhoneCardWith({{3, "FN:Jan Nowak\r\n"}, {4, "N:Nowak;Jan;;;\r\n"}, {9, ""}}, "REV:*\r\n"));
+  EXPECT_EQ(ReadBytes(s.list), Bytes{});
+}
+
+// A card's spelling that the list cannot hold stays on the card when the person's date
+// changes; the list holds the transliteration, and the report says so.
+TEST(SyncCommand, SpellingTheListCannotHoldStaysOnTheCard) {
+  SyncFolder s;
+  WriteBytes(s.list, {});
+  const std::string card =
+      "BEGIN:VCARD\nVERSION:4.0\nUID:z\nFN:\xC3\x85sa Kowalska\nN:Kowalska;\xC3\x85sa;;;\nBDAY:19900201\nEND:VCARD\n";
+  s.Card("z.vcf", card);
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0);
+  EXPECT_EQ(ReadBytes(s.list), RecordBytes("Asa", "Kowalska", "", 1, 2, 1990));
+  EXPECT_NE(report.find("list: added Asa Kowalska, 1990-02-01 from z.vcf"), std::string::npos) << report;
+  EXPECT_NE(report.find("  z.vcf: "), std::string::npos) << report;
+
+  WriteBytes(s.list, RecordBytes("Asa", "Kowalska", "", 2, 2, 1990));
+  ASSERT_EQ(s.Sync(&report), 0);
+  EXPECT_EQ(s.CardText("z.vcf"),
+            "BEGIN:VCARD\nVERSION:4.0\nUID:z\nFN:\xC3\x85sa Kowalska\nN:Kowalska;\xC3\x85sa;;;\nBDAY:19900202\nREV:*\nEND:VCARD\n");
+}
+
+// Files that are not one readable card with at most one birthday are told and left alone,
+// and the rest is synced.
+TEST(SyncCommand, BadCardsAreReportedAndLeftAlone) {
+  SyncFolder s;
+  WriteBytes(s.list, {});
+  s.Card("note.vcf", "just a note\n");
+  s.Card("a.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:same\r\nFN:A A\r\nBDAY:20000101\r\nEND:VCARD\r\n");
+  s.Card("b.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:same\r\nFN:B B\r\nBDAY:20000102\r\nEND:VCARD\r\n");
+  s.Card("two.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:t\r\nFN:T T\r\nBDAY:20000103\r\nBDAY:20000104\r\nEND:VCARD\r\n");
+  s.Card("text.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:x\r\nFN:X X\r\nBDAY;VALUE=text:spring\r\nEND:VCARD\r\n");
+  s.Card("good.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:g\r\nFN:Ola Wilk\r\nN:Wilk;Ola;;;\r\nBDAY:--0229\r\nEND:VCARD\r\n");
+  std::map<std::string, Bytes> before = s.Folder();
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  for (const char* line : {"left alone: note.vcf: not a vCard", "left alone: a.vcf: its UID is also in another file",
+                           "left alone: b.vcf: its UID is also in another file",
+                           "left alone: two.vcf: has 2 birthdays (BDAY)", "left alone: text.vcf: "})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  EXPECT_EQ(s.Folder(), before);
+  EXPECT_EQ(ReadBytes(s.list), RecordBytes("Ola", "Wilk", "", 29, 2, 0));
+  EXPECT_NE(report.find("5 files left alone"), std::string::npos) << report;
+}
+
+// While a window holds the list: 75, and nothing anywhere changes. --dry-run reports and
+// changes nothing either, not even the state.
+TEST(SyncCommand, LockAndDryRunChangeNothing) {
+  SyncFolder s;
+  WriteBytes(s.list, Jan(15));
+  s.Card("g.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:g\r\nFN:Ola Wilk\r\nN:Wilk;Ola;;;\r\nBDAY:--0229\r\nEND:VCARD\r\n");
+  std::map<std::string, Bytes> before = s.Folder();
+  std::string report;
+  {
+    Result<FolderLock> window = FolderLock::Take(s.list);
+    ASSERT_TRUE(window.ok());
+    EXPECT_EQ(s.Sync(&report), 75);
+    EXPECT_NE(report.find("already open in another window"), std::string::npos) << report;
+    EXPECT_EQ(s.Sync(&report, {"--dry-run"}), 0);  // a reader: it never waits for the lock
+  }
+  EXPECT_NE(report.find("folder: added "), std::string::npos) << report;
+  EXPECT_NE(report.find("list: added Ola Wilk, --02-29 from g.vcf"), std::string::npos) << report;
+  EXPECT_NE(report.find("(dry run: nothing changed)"), std::string::npos) << report;
+  EXPECT_EQ(s.Folder(), before);
+  EXPECT_EQ(ReadBytes(s.list), Jan(15));
+  for (const auto& entry : fs::directory_iterator(s.dir))
+    EXPECT_TRUE(entry.path().filename() == "urodziny.dat" || entry.path().filename() == "vdir") << entry.path();
+}
+
+// A card removed: its person is deleted as the window deletes, the whole record (with the
+// bytes after its texts) kept in the kept-deleted file, the later people moved down.
+TEST(SyncCommand, RemovedCardDeletesThePersonIntoTheKeptFile) {
+  SyncFolder s;
+  Bytes ola = RecordBytes("Ola", "Wilk", "", 1, 2, 2000);
+  Bytes jan = Jan(15);
+  jan[100] = 0x55;  // after the first name: not part of it, yet kept
+  Bytes ewa = RecordBytes("Ewa", "Lis", "", 3, 4, 1970);
+  WriteBytes(s.list, Concat({ola, jan, ewa}));
+  ASSERT_EQ(s.Sync(), 0);
+  std::string janCard;
+  for (const auto& [name, bytes] : s.Folder())
+    if (std::string(bytes.begin(), bytes.end()).find("FN:Jan Kowalski") != std::string::npos) janCard = name;
+  ASSERT_FALSE(janCard.empty());
+  fs::remove(s.vdir + "/" + janCard);
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  EXPECT_EQ(ReadBytes(s.list), Concat({ola, ewa}));
+  EXPECT_EQ(ReadBytes(s.dir + "/urodziny-usuniete.dat"), jan);
+  EXPECT_NE(report.find("list: deleted 2 Jan Kowalski, 1980-03-15"), std::string::npos) << report;
+  ASSERT_EQ(s.Sync(&report), 0);
+  EXPECT_NE(report.find("list: 0 added, 0 changed, 0 deleted; folder: 0 added"), std::string::npos) << report;
+}
+
+}  // namespace

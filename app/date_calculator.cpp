@@ -36,12 +36,12 @@ static void EnterDate(Date* date) {
 static void ShowDifference() {
   ClearDevice();
   SetColor(kBlue);
-  OutTextXY(static_cast<int16_t>(centerX - 40), static_cast<int16_t>(centerY - 40),
+  OutTextXY(Wrap16(centerX - 40), Wrap16(centerY - 40),
             MakeText("Roznica wynosi"));
-  OutTextXY(static_cast<int16_t>(centerX - 40), centerY,
+  OutTextXY(Wrap16(centerX - 40), centerY,
             Join(NumberToText(DaysBetween(firstDate, secondDate)), " dni"));
   SetColor(kRed);
-  OutTextXY(static_cast<int16_t>(centerX - 40), static_cast<int16_t>(centerY + 40), MakeText("wroc"));
+  OutTextXY(Wrap16(centerX - 40), Wrap16(centerY + 40), MakeText("wroc"));
   // Kept on purpose: one character ends the screen, so an arrow's scan code goes on to the menu.
   WaitKey();
 }

@@ -8,8 +8,8 @@
 static constexpr uint8_t kRows = 20;
 static constexpr int32_t kLargestNumber = 32767;  // the result is a signed 16-bit number
 
-static int16_t NameColumnWidth() { return static_cast<int16_t>((GetMaxX() - 175) / 3); }
-static int16_t RowPitch() { return static_cast<int16_t>((GetMaxY() - 100) / 20); }
+static int16_t NameColumnWidth() { return Wrap16((GetMaxX() - 175) / 3); }
+static int16_t RowPitch() { return Wrap16((GetMaxY() - 100) / 20); }
 
 static void DrawListHeader() {
   int16_t width = NameColumnWidth();
@@ -18,20 +18,20 @@ static void DrawListHeader() {
   DrawScreenHeader();
   OutTextXY(10, 100, MakeText("Imie"));
   Line(width, 100, width, maxY);
-  OutTextXY(static_cast<int16_t>(width + 10), 100, MakeText("Nazwisko"));
+  OutTextXY(Wrap16(width + 10), 100, MakeText("Nazwisko"));
   // Kept on purpose: twice the rounded-down width, 308 rather than 309 on 640 x 480.
-  int16_t second = static_cast<int16_t>(2 * width);
+  int16_t second = Wrap16(2 * width);
   Line(second, 100, second, maxY);
-  OutTextXY(static_cast<int16_t>(second + 10), 100, MakeText("Pseudonim"));
-  Line(static_cast<int16_t>(maxX - 175), 100, static_cast<int16_t>(maxX - 175), maxY);
-  OutTextXY(static_cast<int16_t>(maxX - 165), 100, MakeText("D"));
-  Line(static_cast<int16_t>(maxX - 125), 100, static_cast<int16_t>(maxX - 125), maxY);
-  OutTextXY(static_cast<int16_t>(maxX - 115), 100, MakeText("M"));
-  Line(static_cast<int16_t>(maxX - 75), 100, static_cast<int16_t>(maxX - 75), maxY);
-  OutTextXY(static_cast<int16_t>(maxX - 65), 100, MakeText("R"));
+  OutTextXY(Wrap16(second + 10), 100, MakeText("Pseudonim"));
+  Line(Wrap16(maxX - 175), 100, Wrap16(maxX - 175), maxY);
+  OutTextXY(Wrap16(maxX - 165), 100, MakeText("D"));
+  Line(Wrap16(maxX - 125), 100, Wrap16(maxX - 125), maxY);
+  OutTextXY(Wrap16(maxX - 115), 100, MakeText("M"));
+  Line(Wrap16(maxX - 75), 100, Wrap16(maxX - 75), maxY);
+  OutTextXY(Wrap16(maxX - 65), 100, MakeText("R"));
   int16_t pitch = RowPitch();
   for (int16_t i = 0; i <= 20; ++i) {
-    int16_t y = static_cast<int16_t>(pitch * i + 100);
+    int16_t y = Wrap16(pitch * i + 100);
     Line(0, y, maxX, y);
   }
 }
@@ -40,11 +40,11 @@ static void DrawRow(uint16_t number, int16_t y, const BirthdayRecord& record) {
   int16_t width = NameColumnWidth();
   int16_t maxX = GetMaxX();
   OutTextXY(10, y, Join(Join(NumberToText(number), ") "), record.firstName));
-  OutTextXY(static_cast<int16_t>(width + 10), y, record.lastName);
-  OutTextXY(static_cast<int16_t>(2 * width + 10), y, record.nickname);
-  OutTextXY(static_cast<int16_t>(maxX - 165), y, NumberToText(record.day));
-  OutTextXY(static_cast<int16_t>(maxX - 115), y, NumberToText(record.month));
-  OutTextXY(static_cast<int16_t>(maxX - 65), y, NumberToText(record.year));
+  OutTextXY(Wrap16(width + 10), y, record.lastName);
+  OutTextXY(Wrap16(2 * width + 10), y, record.nickname);
+  OutTextXY(Wrap16(maxX - 165), y, NumberToText(record.day));
+  OutTextXY(Wrap16(maxX - 115), y, NumberToText(record.month));
+  OutTextXY(Wrap16(maxX - 65), y, NumberToText(record.year));
 }
 
 int16_t BrowseBirthdays() {
@@ -67,7 +67,7 @@ int16_t BrowseBirthdays() {
       if (AtEndOfFile(At(kSiteBrowseEnd))) continue;
       SeekRecord(static_cast<uint32_t>(windowStart + r - 1), At(kSiteBrowseSeek));
       ReadRecord(&record, At(kSiteBrowseRead));
-      DrawRow(static_cast<uint16_t>(windowStart + r), static_cast<int16_t>(r * rowPitch + 100), record);
+      DrawRow(static_cast<uint16_t>(windowStart + r), Wrap16(r * rowPitch + 100), record);
       rowsShown = r;
       anyShown = true;
     }
@@ -99,5 +99,5 @@ int16_t BrowseBirthdays() {
   if (key == kKeyEscape) return -1;
   // Mended: Enter on an empty list is a cancelled choice, so no missing record is read (error 100).
   if (!anyShown) return -1;
-  return static_cast<int16_t>(windowStart + highlightRow);
+  return Wrap16(windowStart + highlightRow);
 }

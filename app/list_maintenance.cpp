@@ -64,7 +64,7 @@ static void EditBirthday(BirthdayRecord entry, bool editing, uint16_t recordInde
       case kEditOk:
         ClearDevice();
         // Kept on purpose: no colour of its own; the menu left blue, as "Anuluj" was drawn last.
-        OutTextXY(centerX, static_cast<int16_t>(centerY - 40), MakeText("Zapisywanie ..."));
+        OutTextXY(centerX, Wrap16(centerY - 40), MakeText("Zapisywanie ..."));
         PauseMs(kSavingNoticeMs);
         if (editing)
           OverwriteRecordAt(recordIndex, entry);

@@ -19,11 +19,11 @@ static void FillMainMenu() {
 static void ShowInfo() {
   ClearDevice();
   SetColor(kBlue);
-  OutTextXY(static_cast<int16_t>(centerX - 40), static_cast<int16_t>(centerY - 40),
+  OutTextXY(Wrap16(centerX - 40), Wrap16(centerY - 40),
             MakeText("Autor : Jan Nowak kl 1A"));
-  OutTextXY(static_cast<int16_t>(centerX - 40), centerY, MakeText("Wersja : 1.0"));
+  OutTextXY(Wrap16(centerX - 40), centerY, MakeText("Wersja : 1.0"));
   SetColor(kRed);
-  OutTextXY(static_cast<int16_t>(centerX - 40), static_cast<int16_t>(centerY + 40), MakeText("wroc"));
+  OutTextXY(Wrap16(centerX - 40), Wrap16(centerY + 40), MakeText("wroc"));
   // Kept on purpose: one character ends the screen, so an arrow's scan code goes on to the menu.
   WaitKey();
 }
@@ -36,8 +36,8 @@ void OpenScreen() {
   SetColor(kBlue);
   ClearDevice();
   SetTextStyle(SmallFont, HorizDir, 5);
-  centerX = static_cast<int16_t>(GetMaxX() / 2);
-  centerY = static_cast<int16_t>(GetMaxY() / 2);
+  centerX = Wrap16(GetMaxX() / 2);
+  centerY = Wrap16(GetMaxY() / 2);
 }
 
 int ProgramMain() {

@@ -20,6 +20,7 @@
 static constexpr int16_t kNormalSize = 5;
 static constexpr int16_t kLineSize = 3;
 static constexpr int16_t kMarkedSize = 7;
+static constexpr int16_t kMonthBannerWidth = 160;  // the month's title is longer than the program's
 
 // A blank, or a blank, the nickname in double quotes and a blank.
 static ShortText NicknamePart(const ShortText& nickname) {
@@ -84,7 +85,7 @@ void DrawMonth() {
   ClearDevice();
   SetColor(kBlue);
   SetTextStyle(SmallFont, HorizDir, kNormalSize);
-  DrawBanner(Wrap16(centerX + 100), 40, 20, 160);
+  DrawBanner(Wrap16(centerX + 100), kHeaderY, kBannerRadius, kMonthBannerWidth);
   OutTextXY(Wrap16(centerX + 40), 25,
             Join(Join(MonthName(viewMonth), " "), NumberToText(viewYear)));
   int16_t maxX = GetMaxX();
@@ -104,7 +105,7 @@ void DrawMonth() {
   int16_t gridRow = 0;
   uint16_t lineCount = 0;
   OpenBirthdayFile(At(kSiteMonthOpen));
-  uint8_t lastDay = DaysInMonth(static_cast<uint8_t>(viewMonth), static_cast<int16_t>(viewYear));
+  uint8_t lastDay = DaysInMonth(static_cast<uint8_t>(viewMonth), Wrap16(viewYear));
   bool blocks = true;     // the block scan serves; once it cannot, every later day is by record
   bool dayHeld = false;
   int16_t lastCell = Wrap16(lastDay + firstWeekday - 1);

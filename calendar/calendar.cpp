@@ -89,7 +89,7 @@ static constexpr uint16_t kDaysBeforeMonth[14] = {
 };
 
 bool IsLeapYear(int16_t year) {
-  // kept on purpose: a stored year of 32768 or more reads negative (32900 is a leap year)
+  // Kept on purpose: a stored year of 32768 or more reads negative (32900 is a leap year).
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
@@ -105,7 +105,7 @@ const ShortText& MonthName(uint16_t month) {
 }
 
 uint8_t DayOfWeek(const Date& date) {
-  // kept on purpose: month + 9 wraps at 16 bits and month 13 reads as January of the same year
+  // Kept on purpose: month + 9 wraps at 16 bits, so month 13 reads as January of the same year.
   uint16_t m = static_cast<uint16_t>(static_cast<uint16_t>(date.month + 9) % 12 + 1);  // March 1
   uint16_t y = m >= 11 ? static_cast<uint16_t>(date.year - 1) : date.year;  // 0 steps to 65535
   uint32_t c = y / 100;

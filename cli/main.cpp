@@ -135,8 +135,7 @@ static std::string Usage() {
 }
 
 int main(int argc, char** argv) {
-  // Mended: a write past the file-size limit fails (EFBIG) and is cleaned up or rolled
-  // back, instead of SIGXFSZ killing the program with a half-written file.
+  // Mended: past the file-size limit a write fails (EFBIG) and is undone, not cut short by SIGXFSZ.
   std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {

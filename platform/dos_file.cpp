@@ -26,7 +26,7 @@ void FileError(int error, CodeLocation at) {
   std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n", number,
                 unsigned{at.segment}, unsigned{at.offset});
   ConsoleWrite(report);
-  ExitProgram(error);  // kept on purpose: nothing is closed or undone first
+  ExitProgram(error);  // Kept on purpose: nothing is closed or undone first.
 }
 
 // --- the open file
@@ -146,8 +146,7 @@ void WriteRecord(const BirthdayRecord& record, CodeLocation at) {
 
   int failure = 0;
   if (WriteAt(bytes, kRecordSize, offset, &failure) < kRecordSize) {
-    // mended fault: a failed write leaves the file as it was, so a full disk cannot leave a
-    // partial record that makes every later scan end with error 100
+    // Mended: a failed write leaves the file as it was, so no torn record ends later scans (100).
     if (known) {
       int ignored = 0;
       WriteAt(old, oldCount, offset, &ignored);

@@ -54,7 +54,7 @@ static void SetFileDirectory(const ShortText& directory) {
   size_t n = directory.length < kDirectoryMax ? directory.length : kDirectoryMax;
   char dos[kDirectoryMax + 2];
   std::memcpy(dos, directory.chars, n);
-  // kept on purpose: a directory ending in ':' (a DOS drive) gets no separator
+  // Kept on purpose: a directory ending in ':' (a DOS drive) gets no separator.
   if (n > 0 && dos[n - 1] != ':' && dos[n - 1] != '\\') dos[n++] = '\\';
   dos[n] = '\0';
   for (size_t i = 0; i <= n; ++i) fileDirectory[i] = dos[i] == '\\' ? '/' : dos[i];

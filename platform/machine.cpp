@@ -38,7 +38,7 @@ uint8_t WaitKey() {
     DeviceKey key{};
     if (!DeviceNextKey(&key)) ActOnBreak();
     c = key.code;
-    if (key.code == 0) {
+    if (key.code == 0 && !key.alone) {
       scanPending = true;
       pendingScan = key.scan;
     }
@@ -81,8 +81,8 @@ void TodayDate(uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* weekday
   Trace("TodayDate", {*year, *month, *day, *weekday});
 }
 
-// Every console text comes just before the program ends, so SIGPIPE is ignored here: a
-// standard output nobody reads fails the write, and the exit status still tells.
+// Every console text comes just before the program ends.
+// Mended: SIGPIPE is ignored, so a standard output nobody reads fails the write, not the exit status.
 void ConsoleWrite(const char* text) {
   std::signal(SIGPIPE, SIG_IGN);
   size_t n = std::strlen(text);

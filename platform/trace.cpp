@@ -10,10 +10,12 @@ bool TraceOpen(const char* path) {
   return traceFile != nullptr;
 }
 
-void TraceClose() {
-  if (traceFile == nullptr) return;
-  std::fclose(traceFile);
+bool TraceClose() {
+  if (traceFile == nullptr) return true;
+  bool written = std::ferror(traceFile) == 0;
+  written = std::fclose(traceFile) == 0 && written;
   traceFile = nullptr;
+  return written;
 }
 
 static void PutNumbers(const char* name, std::initializer_list<long> numbers) {

@@ -8,7 +8,6 @@
 
 static constexpr uint16_t kFrameMs = 10;  // every intro frame ends with this pause
 static constexpr uint16_t kCircleMs = 1;  // and every farewell circle with this one
-static constexpr int16_t kHeaderY = 40;   // the banner's row in every screen header
 
 // The title's pieces, spelled out from the middle outward: together the twelve letters in order.
 struct TitlePiece {
@@ -57,13 +56,13 @@ void PlayIntro() {
   }
   for (uint8_t i = 1; i <= 45; ++i) {  // tilting into a diamond
     ClearDevice();
-    DrawTiltedSquare(centerX, centerY, 20, i);
+    DrawTiltedSquare(centerX, centerY, kBannerRadius, i);  // the diamond the banner grows from
     PauseMs(kFrameMs);
   }
   int16_t titleY = Wrap16(GetMaxY() / 2 - 10);
   for (uint8_t i = 1; i <= 55; ++i) {  // the banner grows and the title is spelled out
     ClearDevice();
-    DrawBanner(centerX, centerY, 20, Wrap16(2 * i));
+    DrawBanner(centerX, centerY, kBannerRadius, Wrap16(2 * i));
     for (const TitlePiece& piece : kTitlePieces)
       if (i > piece.threshold)
         OutTextXY(Wrap16(centerX + piece.offset), titleY, TitleLetters(piece.first, piece.length));
@@ -71,8 +70,7 @@ void PlayIntro() {
   }
   for (int16_t n = centerY; n >= kHeaderY; --n) {  // the slide up, one row a frame
     ClearDevice();
-    DrawBanner(centerX, n, 20, 110);
-    OutTextXY(Wrap16(centerX - 55), Wrap16(n - 10), kTitle);
+    DrawTitle(n);
     PauseMs(kFrameMs);
   }
 }

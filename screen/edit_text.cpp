@@ -8,8 +8,8 @@ void EditText(int16_t x, int16_t y, ShortText* text, ShortText prompt) {
   do {
     ClearDevice();
     SetColor(kBlue);
-    OutTextXY(static_cast<int16_t>(x - 150), y, prompt);
-    OutTextXY(static_cast<int16_t>(x + 50), y, *text);
+    OutTextXY(Wrap16(x - 150), y, prompt);
+    OutTextXY(Wrap16(x + 50), y, *text);
     key = WaitKey();
     if (key == kKeyBackspace) {
       if (text->length > 0) --text->length;

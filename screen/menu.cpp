@@ -9,14 +9,14 @@ static constexpr uint16_t kMenuToneMs = 20;
 uint8_t ShowMenu(uint8_t count, MenuItems items) {
   DrawScreenHeader();
   uint8_t selected = 1;
-  int16_t spacing = static_cast<int16_t>((2 * centerY) / (count + 1));
+  int16_t spacing = Wrap16((2 * centerY) / (count + 1));
   uint8_t key;
   do {
     // The items are drawn over themselves without a clear: only their colours change.
     for (int i = 1; i <= count; ++i) {
       SetColor(kBlue);
       if (i == selected) SetColor(kRed);
-      OutTextXY(static_cast<int16_t>(centerX - 80), static_cast<int16_t>(i * spacing), items.slot[i]);
+      OutTextXY(Wrap16(centerX - 80), Wrap16(i * spacing), items.slot[i]);
     }
     key = WaitKey();
     // Kept on purpose: every character sounds, the 0 before a scan code and Enter too.
@@ -24,7 +24,7 @@ uint8_t ShowMenu(uint8_t count, MenuItems items) {
     PauseMs(kMenuToneMs);
     ToneOff();
     // Kept on purpose: a signed 16-bit test here and an unsigned 8-bit one below, no wrap-around.
-    if (key == kScanDown && static_cast<int16_t>(selected) <= static_cast<int16_t>(count - 1))
+    if (key == kScanDown && Wrap16(selected) <= Wrap16(count - 1))
       selected = static_cast<uint8_t>(selected + 1);
     if (key == kScanUp && selected >= 2) selected = static_cast<uint8_t>(selected - 1);
   } while (key != kKeyEnter);

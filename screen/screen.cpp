@@ -25,9 +25,13 @@ void DrawBanner(int16_t x, int16_t y, int16_t r, int16_t w) {
   LineTo(p6x, p6y);
 }
 
+void DrawTitle(int16_t y) {
+  DrawBanner(centerX, y, kBannerRadius, kTitleBannerWidth);
+  OutTextXY(Wrap16(centerX - kTitleBannerWidth / 2), Wrap16(y - kBannerRadius / 2), kTitle);
+}
+
 void DrawScreenHeader() {
   ClearDevice();
   SetColor(kBlue);
-  DrawBanner(centerX, 40, 20, 110);
-  OutTextXY(static_cast<int16_t>(centerX - 55), 30, kTitle);
+  DrawTitle(kHeaderY);
 }

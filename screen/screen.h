@@ -32,5 +32,13 @@ extern int16_t centerY;  // GetMaxY div 2
 
 extern const ShortText kTitle;  // "SOLBERIANTUS"
 
+// The banner's geometry: every banner is 2 x kBannerRadius high; the title's stands at
+// kHeaderY on every screen header (where the intro's slide ends), kTitleBannerWidth long.
+constexpr int16_t kBannerRadius = 20;
+constexpr int16_t kHeaderY = 40;
+constexpr int16_t kTitleBannerWidth = 110;
+
 void DrawBanner(int16_t x, int16_t y, int16_t r, int16_t w);
+// The title in its banner, centred across the screen with the banner's middle at y.
+void DrawTitle(int16_t y);
 void DrawScreenHeader();

@@ -18,6 +18,7 @@ struct HeadlessSettings {
   bool realtime = false;     // pauses really wait; otherwise only the runner's clock moves
   std::string shotsDir;      // PNG of the canvas at every key wait and at the end; empty: none
   std::string audioPath;     // WAV of the speaker; empty: none
+  std::string tracePath;     // the trace, opened by the runner's main (for its messages)
   int64_t breakAtMs = -1;    // Ctrl+Break when the runner's clock reaches this; -1: never
 };
 

@@ -63,8 +63,11 @@ static void Shoot(const char* name, const DevicePicture& picture) {
 [[noreturn]] static void Finish(int status, const DevicePicture& picture) {
   Shoot("exit.png", picture);
   RecordSpeaker();
-  WavClose();
-  TraceClose();
+  bool recorded = WavClose();
+  bool traced = TraceClose();
+  // Mended: a trace or WAV file that could not be written ends the runner with 64, as its help says.
+  if (!recorded) Fail("cannot write " + settings.audioPath);
+  if (!traced) Fail("cannot write " + settings.tracePath);
   std::fflush(nullptr);
   _exit(status);
 }
@@ -88,8 +91,10 @@ bool HeadlessStart(const HeadlessSettings& given, std::string* error) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);  // the terminal closed: a killed delete would leave a record twice
-  signal(SIGXFSZ, SIG_IGN);  // past the file-size limit a write fails and is rolled back (101), not torn
+  // Mended: a closed terminal (SIGHUP) breaks in at the next key wait, never in the middle of a delete.
+  sigaction(SIGHUP, &action, nullptr);
+  // Mended: past the file-size limit a write fails and is rolled back (101) instead of killing mid-record.
+  signal(SIGXFSZ, SIG_IGN);
   return true;
 }
 
@@ -130,6 +135,8 @@ bool DeviceNextKey(DeviceKey* key) {
       case ScriptStep::kByte:
         key->code = static_cast<uint8_t>(item.value);
         key->scan = 0;
+        // Mended: a 0 that ends the script is one key, then the end of the script (it gave 0 twice).
+        key->alone = key->code == 0 && nextItem >= settings.script.size();
         // A 0 carries the next character as its scan code, as the keyboard gives them;
         // a 0 with no character after it carries 0.
         if (key->code == 0 && nextItem < settings.script.size() &&

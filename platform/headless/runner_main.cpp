@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!tracePath.empty() && !TraceOpen(tracePath.c_str())) UsageError("cannot write " + tracePath);
+  settings.tracePath = tracePath;
   std::string error;
   if (!HeadlessStart(settings, &error)) UsageError(error);
   ExitProgram(ProgramMain());  // it never returns

@@ -56,9 +56,11 @@ void WavRenderTo(int64_t sampleCount) {
 
 void WavSetFrequency(uint16_t frequency) { ToneSet(&wave, frequency); }
 
-void WavClose() {
-  if (wavFile == nullptr) return;
+bool WavClose() {
+  if (wavFile == nullptr) return true;
   WriteHeader(static_cast<uint32_t>(samplesWritten * 2));
-  std::fclose(wavFile);
+  bool written = std::ferror(wavFile) == 0;
+  written = std::fclose(wavFile) == 0 && written;
   wavFile = nullptr;
+  return written;
 }

@@ -8,4 +8,5 @@ bool WavIsOpen();
 // Records the speaker up to the given sample count since the start, at the current frequency.
 void WavRenderTo(int64_t sampleCount);
 void WavSetFrequency(uint16_t frequency);  // 0 silences
-void WavClose();                           // fills in the sizes in the header
+// Fills in the sizes in the header; false when some of the file could not be written.
+bool WavClose();

@@ -214,8 +214,8 @@ static PictureFit OpeningFit(const SDL_Rect& desktop, int width, int height, int
 static bool OpenWindow(int width, int height) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // SDL's SIGINT and SIGTERM handlers are the break flag's: SDL_NO_SIGNAL_HANDLERS in the
-  // environment would leave those signals killing the program in the middle of a delete.
+  // SDL's SIGINT and SIGTERM handlers are the break flag's.
+  // Mended: SDL_NO_SIGNAL_HANDLERS in the environment no longer lets those signals kill a delete.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "0", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // With no display SDL falls back to a driver that shows nothing; that is no adapter,
@@ -256,14 +256,12 @@ static bool OpenWindow(int width, int height) {
   return true;
 }
 
-// A closed terminal ends the program like SIGTERM, at the next key wait: killed at once it
-// could leave a delete half done, with a record twice in the file.
+// Mended: a closed terminal (SIGHUP) ends the program like SIGTERM, never mid-delete.
 static void OnHangUp(int) { kill(getpid(), SIGTERM); }
 
 bool DeviceOpen(int16_t* width, int16_t* height) {
   UseFineTimerSlack();
-  // A write past the file-size limit then fails and is rolled back (error 101); the
-  // signal's default would kill the program with a torn record in the file.
+  // Mended: past the file-size limit a write fails and is rolled back (101) instead of killing mid-record.
   signal(SIGXFSZ, SIG_IGN);
   struct sigaction hangUp{};
   hangUp.sa_handler = OnHangUp;

@@ -88,6 +88,27 @@ TEST(KeyScript, EveryCharacterReachesTheProgramInOrder) {
                                               0, 59, 0, 134, 1, 26, 255, 'a', '"', 'b', '\\', ' ', 'c', 0, 72}));
 }
 
+// A 0 that ends the script is one key: then the script is used up, with no second 0 read
+// from nowhere. Anything after the 0 that is not a character gives it scan code 0.
+TEST(KeyScript, AZeroAtTheEndIsOneKeyThenTheEnd) {
+  struct Case { const char* keys; std::vector<long> read; };
+  const Case kCases[] = {
+      {"byte:0",                {0}},
+      {"esc byte:0",            {27, 0}},
+      {"byte:0 byte:0",         {0, 0}},
+      {"byte:0 byte:0 byte:0",  {0, 0, 0}},
+      {"byte:0 wait:5",         {0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.keys);
+    RunResult run = RunProgram({.keys = c.keys, .dataFile = Bytes{}});
+    EXPECT_EQ(run.status, 250);
+    EXPECT_EQ(KeysRead(run), c.read);
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back(), "EndOfScript");
+  }
+}
+
 // A 0 typed alone carries the next character as its scan code, the way the keyboard
 // delivers an extended key: byte:0 byte:80 is ↓, and both move the highlight alike.
 TEST(KeyScript, AZeroAndACharacterActAsAnExtendedKey) {

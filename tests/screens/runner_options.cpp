@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,42 @@ TEST(RunnerUsage, BadOptionsEndTheRunnerWith64BeforeTheProgramStarts) {
     EXPECT_EQ(output, "");
     EXPECT_NE(errors.find("solberiantus-headless: "), std::string::npos) << errors;
     EXPECT_TRUE(!FileExists(dir + "/trace.txt") || ReadBytes(dir + "/trace.txt").empty());
+  }
+}
+
+// A runner file that cannot be written ends the runner with 64 and names it, after the
+// program has run, whatever the program's own status would have been.
+TEST(RunnerUsage, OutputFilesThatCannotBeWrittenEndWith64) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;  // DIR in a value stands for the run's folder
+    const char* named;                 // what the message names
+  };
+  const Case kCases[] = {
+      {"trace on a full device", {"--trace", "/dev/full"}, "cannot write /dev/full"},
+      {"audio on a full device", {"--audio", "/dev/full"}, "cannot write /dev/full"},
+      {"a shot where a folder stands", {"--shots", "DIR/shots"}, "cannot write DIR/shots/0001.png"},
+      {"the exit shot where a folder stands", {"--shots", "DIR/late"}, "cannot write DIR/late/exit.png"},
+      {"a frame where a folder stands", {"--frames", "DIR/frames"}, "cannot write DIR/frames/p0001.png"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = MakeTempDir();
+    std::filesystem::copy(SourcePath("bgi"), dir + "/bgi", std::filesystem::copy_options::recursive);
+    WriteBytes(dir + "/urodziny.dat", {});
+    std::filesystem::create_directories(dir + "/shots/0001.png");
+    std::filesystem::create_directories(dir + "/late/exit.png");
+    std::filesystem::create_directories(dir + "/frames/p0001.png");
+    auto inDir = [&dir](std::string text) {
+      size_t at = text.find("DIR");
+      return at == std::string::npos ? text : text.replace(at, 3, dir);
+    };
+    // "Wyjscie": the program ends with 0 of its own, after the farewell's pauses.
+    std::vector<std::string> argv = {SOL_RUNNER, "--today", "2024-09-15", "--keys", "down down down down enter"};
+    for (const std::string& option : c.options) argv.push_back(inDir(option));
+    std::string output, errors;
+    EXPECT_EQ(RunCommand(argv, dir, &output, &errors), 64);
+    EXPECT_NE(errors.find("solberiantus-headless: " + inDir(c.named)), std::string::npos) << errors;
   }
 }
 

@@ -2,22 +2,10 @@
 # The layering check: the tree as it stands passes, and each kind of breach, planted in a
 # small tree of its own, fails with the file and line named.
 #   layering.sh SOURCE_DIR
-set -u
-source_dir=$1
-check=$source_dir/tools/check-layers
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-if ! out=$("$check" "$source_dir" 2>&1); then
-  fail "the source tree breaks the layering:"
-  echo "$out"
-fi
+SOURCE_DIR=$1
+CHECK=$SOURCE_DIR/tools/check-layers
+source "$(dirname "$0")/planted.bash"
+expect_source_passes
 
 # name | file planted | its include line | expected: pass or the breach's text
 cases=(
@@ -43,19 +31,10 @@ cases=(
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name file line expected <<<"$row"
-  tree=$work/tree
-  rm -rf "$tree"
+  new_tree
   mkdir -p "$tree/$(dirname "$file")"
   printf '// planted\n%s\n' "$line" >"$tree/$file"
-  out=$("$check" "$tree" 2>&1)
-  status=$?
-  if [[ $expected == pass ]]; then
-    ((status == 0)) || fail "$name: breach reported: $out"
-  else
-    ((status == 1)) || fail "$name: status $status, not 1"
-    [[ $out == *"$file:2: $expected"* ]] || fail "$name: output does not name $file:2 and '$expected': $out"
-  fi
+  [[ $expected == pass ]] || expected="$file:2: $expected"
+  expect_outcome "$name" "$expected"
 done
-
-((failures == 0)) && echo "layering: all cases pass"
-exit $((failures > 0))
+finish

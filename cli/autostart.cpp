@@ -1,6 +1,5 @@
 // autostart: writes or removes $XDG_CONFIG_HOME/autostart/solberiantus-remind.desktop,
 // whose Exec runs the installed launcher's "remind" at login.
-#include "cli/autostart.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "cli/coming.h"
+#include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/paths.h"
 #include "cli/text.h"
@@ -22,7 +22,9 @@ static constexpr OptionSpec kOptions[] = {
     {"--file", true},
 };
 
-Result<std::string> ExecArgument(std::string_view argument) {
+// One argument of the Exec key, quoted and escaped as the entry's value holds it; a text
+// that an entry cannot hold (control characters, invalid UTF-8) fails.
+static Result<std::string> ExecArgument(std::string_view argument) {
   if (PrintableUtf8(argument) != argument)
     return Failure{exit_status::kCantCreate,
                    "'" + PrintableUtf8(argument) + "' cannot be written in a desktop entry"};

@@ -125,23 +125,57 @@ struct ComingTable {
 };
 }  // namespace
 
+bool ComingList::Empty() const {
+  for (const ComingDay& day : days)
+    if (day.count != 0) return false;
+  return true;
+}
+
+uint8_t* KeptBytes::Extend(size_t size) {
+  if (blocks_.empty() || used_.back() + size + kSlack > kBlock) {
+    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlock));
+    used_.push_back(0);
+  }
+  uint8_t* room = blocks_.back().get() + used_.back();
+  used_.back() += size;
+  return room;
+}
+
+// The number, the year and the three names of a record, in the form ForEachEntry reads:
+// at most 6 + 3 * 256 bytes.
+static void Keep(KeptBytes& kept, uint32_t number, RecordBytes bytes) {
+  const uint8_t* record = bytes.data();
+  uint16_t year = RecordWord(record, kRecordYearAt);
+  uint8_t* out = kept.Extend(6 + 3u + record[kRecordFirstNameAt] + record[kRecordLastNameAt] +
+                             record[kRecordNicknameAt]);
+  std::memcpy(out, &number, sizeof number);
+  std::memcpy(out + 4, &year, sizeof year);
+  out += 6;
+  for (int slot : {kRecordFirstNameAt, kRecordLastNameAt, kRecordNicknameAt}) {
+    // a short name as one fixed copy, whose excess the next entry overwrites
+    if (record[slot] < KeptBytes::kSlack) std::memcpy(out, record + slot, KeptBytes::kSlack);
+    else std::memcpy(out, record + slot, 1u + record[slot]);
+    out += 1 + record[slot];
+  }
+}
+
 Result<ComingList> FindComing(const ComingQuery& query) {
   const ComingTable table(query);
-  // One bucket a day, each filled in list order: read out in turn, they give the order.
-  std::vector<std::vector<ComingEntry>> byDay(query.days + 1u);
   ComingList list;
+  list.days.resize(query.days + 1u);
+  for (uint16_t month = 1; month <= 12; ++month)
+    for (uint16_t day = 1; day <= 31; ++day)
+      if (int days = table.DaysUntil(day, month); days >= 0)
+        list.days[static_cast<size_t>(days)].date = table.dates[month][day];
+  for (size_t days = 0; days < list.days.size(); ++days) list.days[days].days = static_cast<uint16_t>(days);
   Result<ListScan> scan = ScanList(query.path, [&](uint32_t number, RecordBytes bytes) {
-    uint16_t day = RecordWord(bytes.data(), kRecordDayAt);
-    uint16_t month = RecordWord(bytes.data(), kRecordMonthAt);
-    int days = table.DaysUntil(day, month);
+    int days = table.DaysUntil(RecordWord(bytes.data(), kRecordDayAt),
+                               RecordWord(bytes.data(), kRecordMonthAt));
     if (days == ComingTable::kNotADate) ++list.badDates;
     if (days < 0) return;
-    BirthdayRecord record;
-    DecodeRecord(bytes.data(), &record);
-    ComingEntry entry{table.dates[month][day], static_cast<uint16_t>(days), number,
-                      ContactFromRecord(record), std::nullopt};
-    if (record.year != 0 && record.year <= entry.date.year) entry.age = entry.date.year - record.year;
-    byDay[static_cast<size_t>(days)].push_back(std::move(entry));
+    ComingDay& coming = list.days[static_cast<size_t>(days)];
+    Keep(coming.kept, number, bytes);
+    ++coming.count;
   });
   if (!scan) return scan.error();
   WarnTrailingBytes(query.path, *scan);
@@ -149,11 +183,6 @@ Result<ComingList> FindComing(const ComingQuery& query) {
     Warn("warning: " + query.path + ": " + std::to_string(list.badDates) +
          (list.badDates == 1 ? " entry was" : " entries were") +
          " left out: no calendar has its date");
-  size_t total = 0;
-  for (const std::vector<ComingEntry>& bucket : byDay) total += bucket.size();
-  list.entries.reserve(total);
-  for (std::vector<ComingEntry>& bucket : byDay)
-    for (ComingEntry& entry : bucket) list.entries.push_back(std::move(entry));
   return list;
 }
 
@@ -181,11 +210,11 @@ static std::string TwoDigits(uint16_t value) {
          static_cast<char>('0' + value % 10);
 }
 
-std::string WhenText(const ComingEntry& entry) {
-  if (entry.days == 0) return "dziś";
-  if (entry.days == 1) return "jutro";
-  return std::string(kWeekdays[DayOfWeek(entry.date)]) + " " + TwoDigits(entry.date.day) + "." +
-         TwoDigits(entry.date.month);
+std::string WhenText(const ComingDay& day) {
+  if (day.days == 0) return "dziś";
+  if (day.days == 1) return "jutro";
+  return std::string(kWeekdays[DayOfWeek(day.date)]) + " " + TwoDigits(day.date.day) + "." +
+         TwoDigits(day.date.month);
 }
 
 // Characters, not bytes: every one of these texts is one column a character.
@@ -196,20 +225,21 @@ static size_t Columns(std::string_view utf8) {
 }
 
 std::vector<std::string> ComingLines(const ComingList& list) {
-  std::vector<std::string> whens;
   size_t width = 0;
-  for (const ComingEntry& entry : list.entries) {
-    whens.push_back(WhenText(entry));
-    width = std::max(width, Columns(whens.back()));
-  }
+  for (const ComingDay& day : list.days)
+    if (day.count != 0) width = std::max(width, Columns(WhenText(day)));
   std::vector<std::string> lines;
-  for (size_t i = 0; i < list.entries.size(); ++i) {
-    const ComingEntry& entry = list.entries[i];
-    std::string line = whens[i] + std::string(width - Columns(whens[i]) + 2, ' ');
-    std::string name = DisplayName(entry.person);
-    line += name;
-    if (entry.age) line += (name.empty() ? "" : ", ") + AgeText(*entry.age);
-    lines.push_back(std::move(line));
+  for (const ComingDay& day : list.days) {
+    if (day.count == 0) continue;
+    std::string when = WhenText(day);
+    when.append(width - Columns(when) + 2, ' ');
+    ForEachEntry(day, [&](const ComingEntry& entry) {
+      std::string name = DisplayName(ContactFields{Latin2ToUtf8(entry.firstName), Latin2ToUtf8(entry.lastName),
+                                                   Latin2ToUtf8(entry.nickname)});
+      std::string line = when + name;
+      if (entry.age) line += (name.empty() ? "" : ", ") + AgeText(*entry.age);
+      lines.push_back(std::move(line));
+    });
   }
   return lines;
 }
@@ -224,12 +254,11 @@ static bool HighlightsToday() {
 
 Status PrintComingLines(const ComingList& list) {
   std::vector<std::string> lines = ComingLines(list);
+  size_t todays = list.days.empty() ? 0 : list.days[0].count;
   bool highlight = HighlightsToday();
   std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    bool today = list.entries[i].days == 0 && highlight;
-    out += today ? "\x1B[1m" + lines[i] + "\x1B[0m\n" : lines[i] + "\n";
-  }
+  for (size_t i = 0; i < lines.size(); ++i)
+    out += i < todays && highlight ? "\x1B[1m" + lines[i] + "\x1B[0m\n" : lines[i] + "\n";
   return WriteOut(out);
 }
 

@@ -3,15 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calendar/calendar.h"
-#include "cli/contact.h"
 #include "cli/options.h"
 #include "cli/result.h"
+#include "record/record.h"
 
 // Where 29 February is reminded in a common year.
 enum class LeapDay { kFeb28, kMar1 };
@@ -34,31 +37,80 @@ Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDa
 // The first day on or after today on which day.month is celebrated (a real date).
 Date ComingBirthday(uint16_t day, uint16_t month, const Date& today, LeapDay leapDay);
 
-struct ComingEntry {
-  Date date;                // the coming birthday
-  uint16_t days;            // from today
-  uint32_t number;          // the place in the window's list, from 1
-  ContactFields person;     // the names in UTF-8, the date and year as stored (0: unknown)
-  std::optional<int> age;   // none when the year is unknown or later than the birthday
+// Bytes appended in blocks that are never moved or cleared once made.
+class KeptBytes {
+ public:
+  static constexpr size_t kBlock = 64 * 1024;  // many records a block; room for any one
+  static constexpr size_t kSlack = 32;         // writable past the end of what Extend gives
+  // Room for size more bytes (at most kBlock), at the end of the last block or in a new one.
+  uint8_t* Extend(size_t size);
+  // The blocks' bytes, in order.
+  std::span<const uint8_t> Block(size_t index) const { return {blocks_[index].get(), used_[index]}; }
+  size_t Blocks() const { return blocks_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  std::vector<size_t> used_;
+};
+
+// One day of the query, and the people it lists, in list order. Each is kept as its
+// number, year and the list's bytes of its three names, appended as the scan goes, so
+// that a listed record costs one copy of its names and no allocation of its own.
+struct ComingDay {
+  Date date{};         // none (0) for a day that no date falls on
+  uint16_t days = 0;   // from today
+  uint32_t count = 0;  // people kept
+  KeptBytes kept;
 };
 
 struct ComingList {
-  std::vector<ComingEntry> entries;  // by date, then by place in the list
-  uint32_t badDates = 0;             // records left out for a date no calendar has
+  std::vector<ComingDay> days;  // every day of the query, from today on
+  uint32_t badDates = 0;        // records left out for a date no calendar has
+  bool Empty() const;
 };
 
-// Reads the list once, keeping only what falls in the query's days; the trailing-bytes
-// and left-out-dates warnings go to standard error.
+// Reads the list once, keeping what falls in the query's days; the trailing-bytes and
+// left-out-dates warnings go to standard error.
 Result<ComingList> FindComing(const ComingQuery& query);
+
+// One person as a day keeps it.
+struct ComingEntry {
+  uint32_t number;                     // the place in the window's list, from 1
+  uint16_t year;                       // as stored; 0: unknown
+  std::optional<int> age;              // none when the year is unknown or later than the day's
+  std::span<const uint8_t> firstName;  // the list's bytes, ISO-8859-2
+  std::span<const uint8_t> lastName;
+  std::span<const uint8_t> nickname;
+};
+
+// Calls visit for each person of the day, in list order.
+template <class Visit>
+void ForEachEntry(const ComingDay& day, Visit visit) {
+  for (size_t block = 0; block < day.kept.Blocks(); ++block) {
+    std::span<const uint8_t> kept = day.kept.Block(block);
+    for (const uint8_t* bytes = kept.data(); bytes < kept.data() + kept.size();) {
+      ComingEntry entry{};
+      std::memcpy(&entry.number, bytes, sizeof entry.number);
+      std::memcpy(&entry.year, bytes + 4, sizeof entry.year);
+      bytes += 6;
+      for (std::span<const uint8_t>* name : {&entry.firstName, &entry.lastName, &entry.nickname}) {
+        *name = std::span<const uint8_t>(bytes + 1, bytes[0]);
+        bytes += 1 + bytes[0];
+      }
+      if (entry.year != 0 && entry.year <= day.date.year) entry.age = day.date.year - entry.year;
+      visit(entry);
+    }
+  }
+}
 
 // "kończy 22 lata": the age with its Polish plural.
 std::string AgeText(int age);
 // "dziś", "jutro", or the weekday and DD.MM ("piątek 27.12").
-std::string WhenText(const ComingEntry& entry);
-// One line for each entry, without the line break: the when padded to the widest of the
-// list, two blanks, the name, and the age when known.
+std::string WhenText(const ComingDay& day);
+// A line for each person, without the line break: the when padded to the widest of the
+// list, two blanks, the name, and the age when known. Today's lines come first.
 std::vector<std::string> ComingLines(const ComingList& list);
-// The lines on standard output; on a terminal, today's stand out in bold.
+// Those lines on standard output; on a terminal, today's stand out in bold.
 Status PrintComingLines(const ComingList& list);
 // Text on standard output, flushed; a failure to write is an I/O error (74).
 Status WriteOut(std::string_view text);

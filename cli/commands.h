@@ -17,6 +17,9 @@ struct CommandInfo {
   Result<int> (*run)(CommandArgs args);
 };
 
+Result<int> RunUpcoming(CommandArgs args);   // cli/upcoming.cpp
+Result<int> RunRemind(CommandArgs args);     // cli/remind.cpp
+Result<int> RunAutostart(CommandArgs args);  // cli/autostart.cpp
 Result<int> RunExport(CommandArgs args);
 Result<int> RunImport(CommandArgs args);   // cli/import.cpp
 Result<int> RunRecode(CommandArgs args);   // cli/recode.cpp

@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/autostart.h"
 #include "cli/list_file.h"
-#include "cli/remind.h"
-#include "cli/upcoming.h"
 
 // One row a command, in the order the usage lists them.
 static constexpr CommandInfo kCommands[] = {

@@ -1,6 +1,5 @@
 // remind: for login, one desktop notification of the birthdays due today and in the next
 // days, or the same lines printed when no notification service is reachable.
-#include "cli/remind.h"
 
 #include <libnotify/notify.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "cli/coming.h"
+#include "cli/commands.h"
 #include "cli/list_file.h"
 
 static constexpr long kDefaultDays = 7;
@@ -75,7 +75,7 @@ Result<int> RunRemind(CommandArgs args) {
   if (!query) return query.error();
   Result<ComingList> list = FindComing(*query);
   if (!list) return list.error();
-  if (list->entries.empty()) return exit_status::kOk;
+  if (list->Empty()) return exit_status::kOk;
 
   Status notified = Notify(ComingLines(*list));
   // A login must never fail for want of a desktop: then the lines are printed instead.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
@@ -46,11 +47,57 @@ static const std::array<std::string, 256>& Latin2Table() {
   return table;
 }
 
+namespace {
+// The table packed for speed: at most three bytes a code (U+FFFD is the longest).
+struct Utf8Code {
+  uint8_t length;
+  char bytes[3];
+};
+}  // namespace
+
+static const std::array<Utf8Code, 256>& PackedTable() {
+  static const std::array<Utf8Code, 256> packed = [] {
+    std::array<Utf8Code, 256> made{};
+    for (int code = 0; code < 256; ++code) {
+      const std::string& utf8 = Latin2Table()[code];
+      made[code].length = static_cast<uint8_t>(utf8.size());
+      utf8.copy(made[code].bytes, sizeof made[code].bytes);
+    }
+    return made;
+  }();
+  return packed;
+}
+
+// Whether none of eight bytes needs the table: all printable ASCII, 0x20 to 0x7E.
+static bool PlainAscii(uint64_t word) {
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  uint64_t belowSpace = (word - 0x20 * kOnes) & ~word;
+  uint64_t del = ~(word ^ 0x7F * kOnes);  // a byte of all ones where the byte is 0x7F
+  uint64_t isDel = ((del & ~kHigh) + kOnes) & del;
+  return ((word | belowSpace | isDel) & kHigh) == 0;
+}
+
+char* Latin2ToUtf8(std::span<const uint8_t> bytes, char* out) {
+  const std::array<Utf8Code, 256>& table = PackedTable();
+  size_t at = 0;
+  for (uint64_t word; at + 8 <= bytes.size(); at += 8) {
+    std::memcpy(&word, bytes.data() + at, 8);
+    if (!PlainAscii(word)) break;
+    std::memcpy(out, &word, 8);
+    out += 8;
+  }
+  for (; at < bytes.size(); ++at) {
+    const Utf8Code& code = table[bytes[at]];
+    std::memcpy(out, code.bytes, 3);
+    out += code.length;
+  }
+  return out;
+}
+
 std::string Latin2ToUtf8(std::span<const uint8_t> bytes) {
-  const std::array<std::string, 256>& table = Latin2Table();
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (uint8_t byte : bytes) out += table[byte];
+  std::string out(bytes.size() * 3, '\0');
+  out.resize(static_cast<size_t>(Latin2ToUtf8(bytes, out.data()) - out.data()));
   return out;
 }
 

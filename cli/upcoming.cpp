@@ -1,82 +1,120 @@
 // upcoming: the birthdays of the coming days, as lines for a person or as JSON for scripts.
-#include "cli/upcoming.h"
-
+#include <charconv>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "cli/coming.h"
+#include "cli/commands.h"
+#include "cli/text.h"
 
 static constexpr long kDefaultDays = 14;
 
-static const std::vector<OptionSpec> kOptions = [] {
-  std::vector<OptionSpec> options(std::begin(kComingOptions), std::end(kComingOptions));
-  options.push_back({"--json", false});
-  return options;
-}();
+namespace {
+// Standard output through a buffer of about 1 MiB written as it fills, so that the JSON
+// of a long list is never held whole.
+class JsonOut {
+ public:
+  static constexpr size_t kSize = 1 << 20;
+  static constexpr size_t kObjectMost = 256 + 3 * (2 + 255 * 3);  // a whole object fits
 
-// A JSON string of UTF-8 text: quotes, backslashes and any control character escaped.
-static void AppendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : text) {
-    auto byte = static_cast<uint8_t>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
+  // Room for one more object, writing the buffer out first when it might not fit.
+  char* Room() {
+    if (status_ && at_ + kObjectMost > buffer_.get() + kSize) status_ = Flush();
+    return at_;
   }
-  out += '"';
+  void Advance(char* end) { at_ = end; }
+  Status Flush() {
+    if (status_) status_ = WriteOut(std::string_view(buffer_.get(), static_cast<size_t>(at_ - buffer_.get())));
+    at_ = buffer_.get();
+    return status_;
+  }
+
+ private:
+  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kSize);
+  char* at_ = buffer_.get();
+  Status status_ = Done{};
+};
+}  // namespace
+
+static char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
-static std::string IsoDate(const Date& date) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned{date.year}, unsigned{date.month},
-                unsigned{date.day});
-  return text;
+static char* PutNumber(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
+
+static char* PutDigits(char* out, unsigned value, int width) {
+  for (int at = width - 1; at >= 0; --at, value /= 10) out[at] = static_cast<char>('0' + value % 10);
+  return out + width;
 }
 
-// One object a line, so that a person can read it too and a line tool can count it.
+// A JSON string of a name's list bytes: UTF-8, with its quotes and backslashes escaped.
+// No control character is left to escape: the conversion has made them U+FFFD.
+static char* PutJsonName(char* out, std::span<const uint8_t> bytes) {
+  *out++ = '"';
+  size_t from = 0;
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] != '"' && bytes[at] != '\\') continue;
+    out = Latin2ToUtf8(bytes.subspan(from, at - from), out);
+    *out++ = '\\';
+    *out++ = static_cast<char>(bytes[at]);
+    from = at + 1;
+  }
+  out = Latin2ToUtf8(bytes.subspan(from), out);
+  *out++ = '"';
+  return out;
+}
+
+static char* PutJsonObject(char* out, const ComingDay& day, const ComingEntry& entry) {
+  out = Put(out, "{\"date\":\"");
+  out = PutDigits(out, day.date.year, 4);
+  *out++ = '-';
+  out = PutDigits(out, day.date.month, 2);
+  *out++ = '-';
+  out = PutDigits(out, day.date.day, 2);
+  out = PutNumber(Put(out, "\",\"days\":"), day.days);
+  out = PutNumber(Put(out, ",\"number\":"), entry.number);
+  out = PutJsonName(Put(out, ",\"first_name\":"), entry.firstName);
+  out = PutJsonName(Put(out, ",\"last_name\":"), entry.lastName);
+  out = PutJsonName(Put(out, ",\"nickname\":"), entry.nickname);
+  out = Put(out, ",\"born\":");
+  out = entry.year == 0 ? Put(out, "null") : PutNumber(out, entry.year);
+  out = Put(out, ",\"age\":");
+  out = entry.age ? PutNumber(out, static_cast<unsigned>(*entry.age)) : Put(out, "null");
+  *out++ = '}';
+  return out;
+}
+
+// One JSON array, an object a line, so that a person can read it too.
 static Status PrintJson(const ComingList& list) {
-  std::string out = "[";
-  constexpr size_t kFlushAt = 1 << 20;
-  for (size_t i = 0; i < list.entries.size(); ++i) {
-    const ComingEntry& entry = list.entries[i];
-    out += i == 0 ? "\n" : ",\n";
-    out += "{\"date\":\"" + IsoDate(entry.date) + "\",\"days\":" + std::to_string(entry.days) +
-           ",\"number\":" + std::to_string(entry.number) + ",\"first_name\":";
-    AppendJsonString(out, entry.person.firstName);
-    out += ",\"last_name\":";
-    AppendJsonString(out, entry.person.lastName);
-    out += ",\"nickname\":";
-    AppendJsonString(out, entry.person.nickname);
-    out += ",\"born\":" +
-           (entry.person.year == 0 ? std::string("null") : std::to_string(entry.person.year));
-    out += ",\"age\":" + (entry.age ? std::to_string(*entry.age) : std::string("null")) + "}";
-    if (out.size() >= kFlushAt) {
-      if (Status written = WriteOut(out); !written) return written;
-      out.clear();
-    }
-  }
-  out += list.entries.empty() ? "]\n" : "\n]\n";
-  return WriteOut(out);
+  JsonOut out;
+  bool first = true;
+  out.Advance(Put(out.Room(), "["));
+  for (const ComingDay& day : list.days)
+    ForEachEntry(day, [&](const ComingEntry& entry) {
+      char* at = Put(out.Room(), first ? "\n" : ",\n");
+      out.Advance(PutJsonObject(at, day, entry));
+      first = false;
+    });
+  out.Advance(Put(out.Room(), first ? "]\n" : "\n]\n"));
+  return out.Flush();
 }
 
 Result<int> RunUpcoming(CommandArgs args) {
-  Result<ParsedOptions> options = ParseOptions(args, kOptions);
+  std::vector<OptionSpec> specs(std::begin(kComingOptions), std::end(kComingOptions));
+  specs.push_back({"--json", false});
+  Result<ParsedOptions> options = ParseOptions(args, specs);
   if (!options) return options.error();
   if (!options->positional.empty())
     return UsageError("upcoming takes no words, not '" + options->positional[0] + "'");
   Result<ComingQuery> query = MakeComingQuery(*options, kDefaultDays);
   if (!query) return query.error();
+  bool json = options->Has("--json");
   Result<ComingList> list = FindComing(*query);
   if (!list) return list.error();
-  Status printed = options->Has("--json") ? PrintJson(*list) : PrintComingLines(*list);
+  Status printed = json ? PrintJson(*list) : PrintComingLines(*list);
   if (!printed) return printed.error();
   return exit_status::kOk;
 }

@@ -4,10 +4,7 @@
 #include <cstring>
 
 static constexpr int kSlotSize = 256;  // a length byte, then 255 character bytes
-static constexpr int kFirstNameAt = 0;
-static constexpr int kLastNameAt = 256;
-static constexpr int kNicknameAt = 512;
-static_assert(kNicknameAt + kSlotSize == kRecordDayAt && kRecordMonthAt == kRecordDayAt + 2 &&
+static_assert(kRecordNicknameAt + kSlotSize == kRecordDayAt && kRecordMonthAt == kRecordDayAt + 2 &&
               kRecordYearAt == kRecordMonthAt + 2 && kRecordYearAt + 2 == kRecordSize);
 
 static void PutText(uint8_t* slot, const ShortText& text) {
@@ -23,18 +20,18 @@ static void GetText(const uint8_t* slot, ShortText* text) {
 }
 
 void EncodeRecord(const BirthdayRecord& record, uint8_t bytes[kRecordSize]) {
-  PutText(bytes + kFirstNameAt, record.firstName);
-  PutText(bytes + kLastNameAt, record.lastName);
-  PutText(bytes + kNicknameAt, record.nickname);
+  PutText(bytes + kRecordFirstNameAt, record.firstName);
+  PutText(bytes + kRecordLastNameAt, record.lastName);
+  PutText(bytes + kRecordNicknameAt, record.nickname);
   PutLe16(bytes + kRecordDayAt, record.day);
   PutLe16(bytes + kRecordMonthAt, record.month);
   PutLe16(bytes + kRecordYearAt, record.year);
 }
 
 void DecodeRecord(const uint8_t bytes[kRecordSize], BirthdayRecord* record) {
-  GetText(bytes + kFirstNameAt, &record->firstName);
-  GetText(bytes + kLastNameAt, &record->lastName);
-  GetText(bytes + kNicknameAt, &record->nickname);
+  GetText(bytes + kRecordFirstNameAt, &record->firstName);
+  GetText(bytes + kRecordLastNameAt, &record->lastName);
+  GetText(bytes + kRecordNicknameAt, &record->nickname);
   record->day = RecordWord(bytes, kRecordDayAt);
   record->month = RecordWord(bytes, kRecordMonthAt);
   record->year = RecordWord(bytes, kRecordYearAt);

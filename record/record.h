@@ -18,6 +18,10 @@ struct BirthdayRecord {
   uint16_t year;
 };
 
+// The texts' places in the disk form: a length byte, then up to 255 character bytes.
+constexpr int kRecordFirstNameAt = 0;
+constexpr int kRecordLastNameAt = 256;
+constexpr int kRecordNicknameAt = 512;
 // The numbers' places in the disk form: unsigned 16-bit, little-endian.
 constexpr int kRecordDayAt = 768;
 constexpr int kRecordMonthAt = 770;

@@ -51,6 +51,24 @@ TEST(Latin2Test, NoByteGivesAControlCharacter) {
   }
 }
 
+// Every byte at every place of a long name (where the conversion takes eight plain bytes
+// at a time) comes out as it does alone, and the plain bytes around it as themselves.
+TEST(Latin2Test, EveryByteAtEveryPlaceOfALongName) {
+  for (int code = 0; code < 256; ++code) {
+    uint8_t byte = static_cast<uint8_t>(code);
+    std::string alone = Latin2ToUtf8(std::span<const uint8_t>(&byte, 1));
+    for (size_t place = 0; place < 20; ++place) {
+      std::string name(20, 'a');
+      name[place] = static_cast<char>(byte);
+      std::string expected = std::string(place, 'a') + alone + std::string(19 - place, 'a');
+      EXPECT_EQ(Latin2ToUtf8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(name.data()),
+                                                      name.size())),
+                expected)
+          << "byte " << code << " at " << place;
+    }
+  }
+}
+
 const TextCase kPrintableCases[] = {
     {"Plain", "/home/ola/urodziny.dat", "/home/ola/urodziny.dat"},
     {"Polish", "\xC5\x81\xC3\xB3\x64\xC5\xBA", "\xC5\x81\xC3\xB3\x64\xC5\xBA"},

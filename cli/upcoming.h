@@ -1,6 +1,0 @@
-// upcoming: the birthdays from today through N days later.
-#pragma once
-
-#include "cli/commands.h"
-
-Result<int> RunUpcoming(CommandArgs args);

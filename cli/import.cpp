@@ -1,4 +1,8 @@
 // import: people from a phone's vCards or a contact export's CSV, appended to the list.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,12 +12,14 @@
 #include "cli/commands.h"
 #include "cli/contact.h"
 #include "cli/csv_read.h"
+#include "cli/file_io.h"
 #include "cli/list_file.h"
 #include "cli/list_write.h"
 #include "cli/lock.h"
 #include "cli/names.h"
 #include "cli/options.h"
 #include "cli/paths.h"
+#include "cli/side_files.h"
 #include "cli/text.h"
 #include "cli/vcard_read.h"
 
@@ -93,6 +99,19 @@ struct Report {
   }
 };
 
+// Mended: the bytes of a cut record at the end of the list, which the append writes over,
+// go first to a side file beside it (as check --repair keeps them), so nothing is lost.
+Result<std::string> KeepCutRecord(const std::string& list, const ListScan& scan) {
+  std::vector<uint8_t> cut(scan.trailingBytes);
+  Descriptor file{open(list.c_str(), O_RDONLY | O_CLOEXEC)};
+  size_t got = 0;
+  off_t whole = static_cast<off_t>(scan.records) * kRecordSize;
+  if (file.fd < 0 || !ReadAllAt(file.fd, cut.data(), cut.size(), whole, &got))
+    return SystemFailure(exit_status::kNoInput, list, "cannot read its last bytes", errno);
+  if (got != cut.size()) return Failure{exit_status::kNoInput, list + ": changed during the import"};
+  return WriteDatedSideFile(list, "cut", cut);
+}
+
 }  // namespace
 
 Result<int> RunImport(CommandArgs args) {
@@ -163,11 +182,22 @@ Result<int> RunImport(CommandArgs args) {
     }
   }
 
+  std::string keptCut;
+  if (!dryRun && !records.empty() && scan->trailingBytes > 0) {
+    Result<std::string> kept = KeepCutRecord(*list, *scan);
+    if (!kept) return kept.error();
+    keptCut = *kept;
+  }
   if (!dryRun) {
     Status written = AppendRecords(*list, records);
-    if (!written) return written.error();
+    if (!written) {
+      if (!keptCut.empty()) unlink(keptCut.c_str());  // the list keeps them itself
+      return written.error();
+    }
   }
-  WarnTrailingBytes(*list, *scan);
+  if (keptCut.empty()) WarnTrailingBytes(*list, *scan);
+  else Warn("warning: " + *list + ": the last " + std::to_string(scan->trailingBytes) +
+            " bytes, not a whole record, are kept in " + keptCut + " and written over");
   for (size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) Warn("warning: " + path + ": " + problems[i]);
   if (problems.size() > kProblemsShown)
     Warn("warning: " + path + ": " + std::to_string(problems.size() - kProblemsShown) + " more lines left out");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -188,6 +189,21 @@ TEST(Import, ReportPrintsNoControlCharacters) {
   EXPECT_EQ(run.output.find('\x07'), std::string::npos);
 }
 
+// The bytes of a cut record at the end, which the append writes over, are kept beside the
+// list first.
+TEST(Import, KeepsACutRecordBeforeWritingOverIt) {
+  std::string dir = MakeTempDir();
+  WriteBytes(dir + "/urodziny.dat", Concat({StartList(), Bytes{7, 'P', 'i', 'o'}}));
+  WriteBytes(dir + "/in.vcf", Text(Card("N:Kot;Ala;;;\r\nBDAY:--03-15\r\n")));
+  CliRun run = Cli({"import", "in.vcf", "--file", "urodziny.dat"}, dir);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), Concat({StartList(), RecordBytes("Ala", "Kot", "", 15, 3, 0)}));
+  size_t at = run.errors.find("urodziny.dat.cut-");
+  ASSERT_NE(at, std::string::npos) << run.errors;
+  std::string side = dir + "/" + run.errors.substr(at, run.errors.find(' ', at) - at);
+  EXPECT_EQ(ReadBytes(side), (Bytes{7, 'P', 'i', 'o'}));
+}
+
 TEST(Import, DryRunLeavesTheListByteForByte) {
   std::string dir = MakeTempDir();
   Bytes start = Concat({StartList(), Bytes{1, 2, 3}});  // and a cut record at its end
@@ -265,6 +281,8 @@ TEST(Import, FullDiskLeavesTheListByteIdentical) {
     EXPECT_EQ(status, 74) << room << ": " << errors;
     EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), start) << room;
     EXPECT_NE(errors.find("nothing was changed"), std::string::npos) << errors;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("urodziny.dat.cut-")) << "a copy of the cut bytes was left";
   }
 }
 

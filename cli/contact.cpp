@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "calendar/calendar.h"
+#include "cli/list_file.h"
 #include "cli/text.h"
 
 ContactFields ContactFromRecord(const BirthdayRecord& record) {
@@ -45,9 +45,7 @@ static bool MatchForm(std::string_view form, std::string_view text, int* year, i
 }
 
 bool IsRealBirthday(uint16_t day, uint16_t month, uint16_t year) {
-  if (month < 1 || month > 12 || day < 1) return false;
-  int16_t calendarYear = year == 0 || year > 9999 ? 2000 : static_cast<int16_t>(year);  // 2000: a leap year
-  return day <= DaysInMonth(static_cast<uint8_t>(month), calendarYear);
+  return year <= 9999 && IsRealDate(day, month);
 }
 
 bool ReadIsoBirthday(std::string_view text, ContactFields* contact) {

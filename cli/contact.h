@@ -54,7 +54,8 @@ void SplitFullName(std::string_view full, ContactFields* contact);
 // text is none of these or not a real date.
 bool ReadIsoBirthday(std::string_view text, ContactFields* contact);
 
-// A date that a calendar has; a known year must have it (29 February only in leap years).
+// A date that the list takes as real (IsRealDate: 29 February in any year, as the
+// reminders show it on 28 February in common years), with a year of four digits at most.
 bool IsRealBirthday(uint16_t day, uint16_t month, uint16_t year);
 
 // A contact as a record of the list, its texts in ISO-8859-2, with a line for each text

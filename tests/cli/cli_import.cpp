@@ -69,7 +69,9 @@ const ImportCase kCases[] = {
     {"PlaceholderYear1604", Card("N:Kot;Ala;;;\r\nBDAY:16041224\r\n"), {RecordBytes("Ala", "Kot", "", 24, 12, 0)}},
     {"BirthdayAsTextIsSkipped", Card("N:Kot;Ala;;;\r\nBDAY;VALUE=text:circa 1800\r\n"), {}},
     {"NoBirthdayIsSkipped", Card("N:Kot;Ala;;;\r\nTEL:123\r\n"), {}},
-    {"ImpossibleDateIsSkipped", Card("N:Kot;Ala;;;\r\nBDAY:1999-02-29\r\n"), {}},
+    {"ImpossibleDateIsSkipped", Card("N:Kot;Ala;;;\r\nBDAY:1999-04-31\r\n"), {}},
+    {"TwentyNinthOfFebruaryInACommonYear", Card("N:Kot;Ala;;;\r\nBDAY:1999-02-29\r\n"),
+     {RecordBytes("Ala", "Kot", "", 29, 2, 1999)}},
     {"GivenAndAdditionalNames", Card("N:Kowalski;Jan;Maria,Józef;Dr.;\r\nBDAY:19700101\r\n"),
      {RecordBytes("Jan Maria J" + ko + "zef", "Kowalski", "", 1, 1, 1970)}},
     {"FirstNicknameOfAList", Card("N:Kowalski;Jan;;;\r\nNICKNAME:Janek,Jasio\r\nBDAY:19700101\r\n"),
@@ -308,6 +310,7 @@ TEST_P(ExportThenImport, GivesBackTheSameBytes) {
   const Bytes list = Concat({
       RecordBytes(kL + "ucja", "Wi" + ks + "niewska-" + kZdot + ko + kl + kc, "", 1, 2, 1990),
       RecordBytes("Jan", "Kowalski", "Janek", 29, 2, 1988),
+      RecordBytes("Iga", "Sowa", "", 29, 2, 1999),
       RecordBytes("Ewa", "Nowak", "", 24, 12, 0),
       RecordBytes("Anna Maria", "O'Brien, Jr; \\x \"y\"", "A,B;C", 31, 12, 2001),
       RecordBytes(std::string(255, 'a'), std::string(255, '\xB1'), "\xA1\xBF", 7, 7, 1907),
@@ -323,7 +326,7 @@ TEST_P(ExportThenImport, GivesBackTheSameBytes) {
   CliRun imported = Cli({"import", "out", "--file", "nowa.dat"}, dir);
   ASSERT_EQ(imported.status, 0) << imported.errors;
   EXPECT_EQ(ReadBytes(dir + "/nowa.dat"), list) << imported.output;
-  EXPECT_NE(imported.output.find("6 taken, 0 changed, 0 skipped"), std::string::npos) << imported.output;
+  EXPECT_NE(imported.output.find("7 taken, 0 changed, 0 skipped"), std::string::npos) << imported.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportThenImport, testing::ValuesIn(kRoundTrips),

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -177,6 +180,31 @@ TEST(IcsExport, LongSummaryFoldedBetweenCharacters) {
     EXPECT_LE(end - start, 75u);
     EXPECT_NE(static_cast<unsigned char>(folded[end + 3]) & 0xC0, 0x80u) << "split character";
   }
+}
+
+// A birth later than today (tomorrow) is an unknown year; yesterday's starts in its year.
+TEST(IcsExport, BirthLaterThanTodayStartsIn2000) {
+  auto local = [](std::chrono::system_clock::time_point when) {
+    time_t seconds = std::chrono::system_clock::to_time_t(when);
+    struct tm fields;
+    localtime_r(&seconds, &fields);
+    return fields;
+  };
+  auto now = std::chrono::system_clock::now();
+  struct tm tomorrow = local(now + std::chrono::hours(24));
+  struct tm yesterday = local(now - std::chrono::hours(24));
+  auto record = [](const struct tm& day) {
+    return RecordBytes("A", "B", "", static_cast<uint16_t>(day.tm_mday), static_cast<uint16_t>(day.tm_mon + 1),
+                       static_cast<uint16_t>(day.tm_year + 1900));
+  };
+  auto start = [](const struct tm& day, int year) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", year, day.tm_mon + 1, day.tm_mday);
+    return std::string("DTSTART;VALUE=DATE:") + text + "\r\n";
+  };
+  std::string output = Export(Concat({record(tomorrow), record(yesterday)}), {"--format", "ics"}).output;
+  EXPECT_NE(output.find(start(tomorrow, 2000)), std::string::npos) << output;
+  EXPECT_NE(output.find(start(yesterday, yesterday.tm_year + 1900)), std::string::npos) << output;
 }
 
 TEST(IcsExport, CountsTheLeftOutRecordsOnStandardError) {

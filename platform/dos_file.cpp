@@ -5,7 +5,10 @@
 // pread and pwrite, so the descriptor's own offset never matters. The end of the file is the
 // byte position compared with the size the system reports. Every primitive checks its outcome
 // and hands any failure to FileError, which reports it and ends the program; nothing returns
-// an error. The one departure from the old behaviour: a record write is all or nothing.
+// an error. The departures from the old behaviour: a record write is all or nothing, a
+// change is flushed to the disk before the file is closed, and no change is made at a
+// position that does not fit in 32 bits (the position the program means is kept beside the
+// 32-bit one, in 64 bits, to tell).
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
@@ -41,6 +44,9 @@ static constexpr int kErrorNotOpen = 103;     // the file is not open
 static char fileName[256] = "urodziny.dat";  // bound at start-up
 static int handle = -1;                      // -1 while the file is closed
 static uint32_t position = 0;                // byte offset, 32 bits like the record index
+static uint64_t meant = 0;                   // the same offset without the 32-bit wrap
+static bool changed = false;                 // written or cut since the open: flush at the close
+static constexpr uint64_t kPositionLimit = uint64_t{1} << 32;  // the first offset 32 bits miss
 
 // The report's number for a system error.
 static int ErrorNumber(int osError) {
@@ -80,11 +86,19 @@ void OpenBirthdayFile(CodeLocation at) {
   if (fd < 0) FileError(ErrorNumber(errno), at);
   handle = fd;
   position = 0;
+  meant = 0;
+  changed = false;
 }
 
 void SeekRecord(uint32_t index, CodeLocation at) {
   RequireOpen(at);
   position = index * static_cast<uint32_t>(kRecordSize);  // formed in 32 bits
+  meant = uint64_t{index} * kRecordSize;
+}
+
+void RequireFittingPositions(uint64_t end, CodeLocation at) {
+  // Mended: a change past 4 GiB no longer wraps and silently overwrites a record near the start.
+  if (end > kPositionLimit) FileError(kErrorShortWrite, at);
 }
 
 bool AtEndOfFile(CodeLocation at) {
@@ -109,14 +123,15 @@ void ReadRecord(BirthdayRecord* record, CodeLocation at) {
   }
   DecodeRecord(bytes, record);
   position += kRecordSize;
+  meant += kRecordSize;
 }
 
-// Writes what it can of bytes at offset; returns the count and leaves errno of the failure.
-static size_t WriteAt(const uint8_t* bytes, size_t count, off_t offset, int* failure) {
+// Writes what it can of bytes at offset of fd; returns the count and leaves errno of the failure.
+static size_t WriteAt(int fd, const uint8_t* bytes, size_t count, off_t offset, int* failure) {
   size_t put = 0;
   *failure = 0;
   while (put < count) {
-    ssize_t n = pwrite(handle, bytes + put, count - put, offset + static_cast<off_t>(put));
+    ssize_t n = pwrite(fd, bytes + put, count - put, offset + static_cast<off_t>(put));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *failure = n < 0 ? errno : 0;
@@ -127,8 +142,24 @@ static size_t WriteAt(const uint8_t* bytes, size_t count, off_t offset, int* fai
   return put;
 }
 
+// The report's number for a failed write: no room (a full disk, the file-size limit, a
+// quota) is 101, as a short write; any other failure is the system's.
+static int WriteErrorNumber(int failure) {
+  bool noRoom = failure == 0 || failure == ENOSPC || failure == EFBIG || failure == EDQUOT;
+  return noRoom ? kErrorShortWrite : ErrorNumber(failure);
+}
+
+static bool FlushData(int fd) {
+  int result;
+  do result = fdatasync(fd);
+  while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
 void WriteRecord(const BirthdayRecord& record, CodeLocation at) {
   RequireOpen(at);
+  RequireFittingPositions(meant + kRecordSize, at);
+  changed = true;
   uint8_t bytes[kRecordSize];
   EncodeRecord(record, bytes);
   const off_t offset = static_cast<off_t>(position);
@@ -145,22 +176,24 @@ void WriteRecord(const BirthdayRecord& record, CodeLocation at) {
   }
 
   int failure = 0;
-  if (WriteAt(bytes, kRecordSize, offset, &failure) < kRecordSize) {
+  if (WriteAt(handle, bytes, kRecordSize, offset, &failure) < kRecordSize) {
     // Mended: a failed write leaves the file as it was, so no torn record ends later scans (100).
     if (known) {
       int ignored = 0;
-      WriteAt(old, oldCount, offset, &ignored);
+      WriteAt(handle, old, oldCount, offset, &ignored);
       while (ftruncate(handle, before.st_size) != 0 && errno == EINTR) {
       }
     }
-    bool noRoom = failure == 0 || failure == ENOSPC || failure == EFBIG || failure == EDQUOT;
-    FileError(noRoom ? kErrorShortWrite : ErrorNumber(failure), at);
+    FileError(WriteErrorNumber(failure), at);
   }
   position += kRecordSize;
+  meant += kRecordSize;
 }
 
 void TruncateAtPosition(CodeLocation at) {
   RequireOpen(at);
+  RequireFittingPositions(meant, at);
+  changed = true;
   int result;
   do result = ftruncate(handle, static_cast<off_t>(position));
   while (result != 0 && errno == EINTR);
@@ -172,6 +205,12 @@ void CloseBirthdayFile(CodeLocation at) {
   RequireOpen(at);
   int fd = handle;
   handle = -1;
+  // Mended: a change is on the disk before the close, so a power cut cannot lose a finished save.
+  if (changed && !FlushData(fd)) {
+    int failure = errno;
+    close(fd);
+    FileError(WriteErrorNumber(failure), at);
+  }
   // the descriptor is gone even when close reports an interruption
   if (close(fd) != 0 && errno != EINTR) FileError(ErrorNumber(errno), at);
 }
@@ -194,4 +233,51 @@ uint64_t FileBytes(CodeLocation at) {
   struct stat info;
   if (fstat(handle, &info) != 0) FileError(ErrorNumber(errno), at);
   return static_cast<uint64_t>(info.st_size);
+}
+
+void CopyRecordToFile(uint32_t index, const char* name, CodeLocation at) {
+  RequireOpen(at);
+  uint8_t bytes[kRecordSize];
+  int64_t got = ReadFileBytes(uint64_t{index} * kRecordSize, bytes, kRecordSize);
+  if (got < 0) FileError(ErrorNumber(errno), at);
+  if (got < kRecordSize) FileError(kErrorShortRead, at);
+
+  int fd;
+  bool made = true;
+  do fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) {
+    made = false;
+    do fd = open(name, O_WRONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+  }
+  if (fd < 0) FileError(ErrorNumber(errno), at);
+  struct stat before;
+  if (fstat(fd, &before) != 0) {
+    int failure = errno;
+    close(fd);
+    FileError(ErrorNumber(failure), at);
+  }
+  off_t end = before.st_size - before.st_size % kRecordSize;  // after its last whole record
+  int failure = 0;
+  bool done = WriteAt(fd, bytes, kRecordSize, end, &failure) == kRecordSize;
+  if (done && !FlushData(fd)) {
+    done = false;
+    failure = errno;
+  }
+  if (!done) {  // all or nothing: the file back to its size
+    while (ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
+    }
+    FlushData(fd);
+    close(fd);
+    FileError(WriteErrorNumber(failure), at);
+  }
+  close(fd);
+  if (made) {  // the new name lasts once the folder is flushed too
+    int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      fsync(folder);
+      close(folder);
+    }
+  }
 }

@@ -34,6 +34,13 @@ void TruncateAtPosition(CodeLocation at);
 void CloseBirthdayFile(CodeLocation at);
 // The open file's size in bytes.
 uint64_t FileBytes(CodeLocation at);
+// A change that would write at or past byte 2^32 (end is its end) fails like a full disk
+// (101) before anything is written: the 32-bit position would wrap to the file's start.
+void RequireFittingPositions(uint64_t end, CodeLocation at);
+// Appends the open file's record at index, byte for byte, to the file name (made 0600 when
+// missing) after its last whole record, all or nothing and flushed. A failure ends the
+// program through FileError as a write of the open file would; nothing is traced.
+void CopyRecordToFile(uint32_t index, const char* name, CodeLocation at);
 
 // For the month view's block scan: up to size bytes of the open file from byte offset, fewer
 // only at its end; the position does not move. -1 on any failure, which is not reported:

@@ -5,6 +5,8 @@
 #include "platform/trace.h"
 #include "store/store_sites.h"
 
+static constexpr const char* kKeptDeletedName = "urodziny-usuniete.dat";  // beside the list
+
 void ReadRecordAt(uint32_t index, BirthdayRecord* record) {
   Trace("ReadRecordAt", {static_cast<long>(index)});
   OpenBirthdayFile(At(kSiteReadAtOpen));
@@ -34,6 +36,9 @@ void AppendRecord(const BirthdayRecord& record) {
 void DeleteRecordAt(uint32_t index, BirthdayRecord* mover) {
   Trace("DeleteRecordAt", {static_cast<long>(index)});
   OpenBirthdayFile(At(kSiteDeleteOpen));
+  RequireFittingPositions(FileBytes(At(kSiteDeleteEnd)), At(kSiteDeleteWrite));
+  // Mended: kept aside first (solberiantus restore), so one wrong Enter loses nobody.
+  CopyRecordToFile(index, kKeptDeletedName, At(kSiteDeleteWrite));
   uint32_t j = index + 1;
   for (;; ++j) {  // every later record one place down, in ascending order
     SeekRecord(j, At(kSiteDeleteSeek));

@@ -37,7 +37,7 @@ void DeleteRecordAt(uint32_t index, BirthdayRecord* mover) {
   Trace("DeleteRecordAt", {static_cast<long>(index)});
   OpenBirthdayFile(At(kSiteDeleteOpen));
   RequireFittingPositions(FileBytes(At(kSiteDeleteEnd)), At(kSiteDeleteWrite));
-  // Mended: kept aside first (solberiantus restore), so one wrong Enter loses nobody.
+  // Mended: the record is kept aside first (restore), so one wrong Enter loses nobody.
   CopyRecordToFile(index, kKeptDeletedName, At(kSiteDeleteWrite));
   uint32_t j = index + 1;
   for (;; ++j) {  // every later record one place down, in ascending order

@@ -47,6 +47,7 @@ evidence_dir() {
 
 # start_xvfb WxH: a display of our own; Xvfb picks a free number, so scripts run side by side.
 start_xvfb() {
+  rm -f "$work/display"  # a number left by an earlier screen must not be read as this one's
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   local _

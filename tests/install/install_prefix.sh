@@ -1,7 +1,7 @@
 #!/bin/bash
 # cmake --install into a temporary prefix (with a blank in its name): the launcher, the
-# program, the driver and font files, the desktop entry, the icon and the man page in
-# their usual places. Then the installed launcher, with HOME and XDG_DATA_HOME in a
+# program, the driver and font files, the desktop entry, the icon (SVG, and PNG sizes that
+# show the same drawing) and the man page in their usual places. Then the installed launcher, with HOME and XDG_DATA_HOME in a
 # temporary folder and the window under Xvfb:
 #   - the first run makes the user's folder, puts the driver and font files there and an
 #     empty list, says so once, and shows the runner's menu in the window; the folder it
@@ -37,8 +37,29 @@ grep -qx 'Exec=solberiantus' "$desktop" && grep -qx 'Icon=solberiantus' "$deskto
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" >"$work/validate.log" 2>&1 || fail "the desktop entry is invalid: $(cat "$work/validate.log")"
 fi
-[[ $(identify -format '%m %wx%h' "$prefix/share/icons/hicolor/48x48/apps/solberiantus.png") == "PNG 48x48" ]] ||
-  fail "the icon is not a 48 x 48 PNG"
+# The icon: its drawing as SVG, and the PNG sizes drawn from it. At the drawing's own size
+# the PNG is the SVG as ImageMagick renders it; the others, told apart by their hinting,
+# keep its picture at 8 x 8 and its four colours.
+icons=$prefix/share/icons/hicolor
+svg=$icons/scalable/apps/solberiantus.svg
+cmp -s "$source/packaging/solberiantus.svg" "$svg" || fail "no scalable icon in hicolor/scalable/apps"
+for size in 16 32 48 64 128 256; do
+  png=$icons/${size}x$size/apps/solberiantus.png
+  [[ $(identify -format '%m %wx%h' "$png") == "PNG ${size}x$size" ]] || fail "the icon is not a $size x $size PNG"
+  convert -density $((96 * size / 48)) "$svg" -resize "${size}x$size!" "$work/svg-$size.png"
+  for colour in FFFFFF 0000AA AA0000 FF5555; do
+    [[ $(convert "$png" -alpha off -fill black +opaque "#$colour" -fill white -opaque "#$colour" -format '%[fx:mean>0]' info:) == 1 ]] ||
+      fail "the $size-pixel icon has no #$colour"
+  done
+  if ((size >= 32)); then
+    convert "$png" -filter Box -resize '8x8!' "$work/png-$size-small.png"
+    convert "$work/svg-$size.png" -filter Box -resize '8x8!' "$work/svg-$size-small.png"
+    error=$(compare -metric RMSE "$work/png-$size-small.png" "$work/svg-$size-small.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/') || true
+    awk -v e="$error" 'BEGIN { exit !(e < 0.1) }' || fail "the $size-pixel icon is not the drawing (RMSE $error at 8 x 8)"
+  fi
+done
+error=$(compare -metric RMSE "$icons/48x48/apps/solberiantus.png" "$work/svg-48.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/') || true
+awk -v e="$error" 'BEGIN { exit !(e < 0.05) }' || fail "the 48-pixel icon is not the drawing as rendered (RMSE $error)"
 manual=$prefix/share/man/man1/solberiantus.1.gz
 gzip -t "$manual" 2>/dev/null || fail "no compressed man page in share/man/man1"
 zcat "$manual" | grep -q '^\.TH SOLBERIANTUS 1 ' || fail "the man page is not solberiantus(1)"

@@ -9,6 +9,7 @@
 set -euo pipefail
 cli=$1
 source=$3
+build=$4
 
 fail() {
   echo "FAIL: $*" >&2
@@ -104,7 +105,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/icons/hicolor/48x48/apps"
 chmod 700 "$XDG_RUNTIME_DIR"
-cp "$source/packaging/solberiantus.png" "$work/icons/hicolor/48x48/apps/solberiantus.png"
+cp "$build/packaging/icons/48/solberiantus.png" "$work/icons/hicolor/48x48/apps/solberiantus.png"
 
 # record FIRST LAST NICK DAY MONTH YEAR: 774 bytes, the names as the bytes given (\xNN)
 record() {

@@ -3,11 +3,14 @@
 //
 // Design note. The old program found each day's birthdays by reading the whole file, record
 // by record, once for every day of the month. The drawing here makes the same calls in the
-// same order, but finds the records with the block scan (store/month_scan.h): a pass or two
-// over the file per drawing, then only the matching records are read. What the block scan
-// cannot serve (a failed read, a file that is not whole records, one day with more
-// birthdays than it holds) is scanned record by record as before, so every failure comes
-// at the same record and the same moment; workRecord is left as the last day's scan left it.
+// same order, but finds the birthdays with the block scan (store/month_scan.h): one pass
+// over the file per drawing, whatever the number of birthdays. What the block scan cannot
+// serve (a failed read, a file that is not whole records) is scanned record by record as
+// before, so every failure comes at the same record and the same moment. The old program
+// also left the last record it read in workRecord; nothing reads it there (the list
+// screens fill it before every use), so the block scan leaves it alone.
+#include <cstring>
+
 #include "app/activities.h"
 #include "app/file_sites.h"
 #include "app/month_view.h"
@@ -22,63 +25,62 @@ static constexpr int16_t kLineSize = 3;
 static constexpr int16_t kMarkedSize = 7;
 static constexpr int16_t kMonthBannerWidth = 160;  // the month's title is longer than the program's
 
-// A blank, or a blank, the nickname in double quotes and a blank.
-static ShortText NicknamePart(const ShortText& nickname) {
-  if (nickname.length == 0) return MakeText(" ");
-  return Join(Join(MakeText(" \""), nickname), "\" ");
+// The text as far as it fits: every join cuts at 255 characters.
+static void Append(ShortText* line, const uint8_t* chars, int count) {
+  int n = count < kShortTextMax - line->length ? count : kShortTextMax - line->length;
+  for (int i = 0; i < n; ++i) line->chars[line->length + i] = chars[i];  // short texts: cheaper than a call
+  line->length = static_cast<uint8_t>(line->length + n);
 }
 
-// «15 - Urodziny Jan "Janek" Kowalski», the nickname part already in the record.
-static ShortText BirthdayLine(uint16_t dayNumber, const BirthdayRecord& record) {
-  ShortText line = Join(NumberToText(dayNumber), " - Urodziny ");
-  line = Join(line, record.firstName);
-  line = Join(line, record.nickname);
-  return Join(line, record.lastName);
+static void Append(ShortText* line, const char* literal) {
+  Append(line, reinterpret_cast<const uint8_t*>(literal), static_cast<int>(std::strlen(literal)));
 }
 
-// Month and day compared as whole numbers; the year plays no part.
-static bool FallsOn(const BirthdayRecord& record, uint16_t dayNumber) {
-  return record.month == viewMonth && record.day == dayNumber;
-}
+static void Append(ShortText* line, const HeldText& text) { Append(line, text.chars, text.length); }
 
-// The birthday line of workRecord, and the style that marks the day's number.
-static void DrawBirthday(uint16_t dayNumber, uint16_t* lineCount) {
+// «15 - Urodziny Jan "Janek" Kowalski»: the day's part, the first name, the nickname in
+// double quotes between blanks (or one blank), and the last name.
+static void DrawBirthday(const ShortText& dayPart, const HeldNames& names, uint16_t* lineCount) {
   SetTextStyle(SmallFont, HorizDir, kLineSize);
   SetColor(kBlue);
-  workRecord.nickname = NicknamePart(workRecord.nickname);
+  static ShortText line;
+  line.length = 0;
+  Append(&line, dayPart.chars, dayPart.length);
+  Append(&line, names.firstName);
+  if (names.nickname.length == 0) {
+    Append(&line, " ");
+  } else {
+    Append(&line, " \"");
+    Append(&line, names.nickname);
+    Append(&line, "\" ");
+  }
+  Append(&line, names.lastName);
   // Kept on purpose: the line's y is 16-bit, so past 6553 lines it wraps like the old one.
-  OutTextXY(10, Wrap16(10 * *lineCount + 10), BirthdayLine(dayNumber, workRecord));
+  OutTextXY(10, Wrap16(10 * *lineCount + 10), line);
   ++*lineCount;
   SetTextStyle(SmallFont, HorizDir, kMarkedSize);
   SetColor(kLightRed);
 }
 
 // The old program's scan of one day: every record from the first, into workRecord.
-static void ScanDayByRecord(uint16_t dayNumber, uint16_t* lineCount) {
+static void ScanDayByRecord(uint16_t dayNumber, const ShortText& dayPart, uint16_t* lineCount) {
   while (!AtEndOfFile(At(kSiteMonthEnd))) {
     ReadRecord(&workRecord, At(kSiteMonthRead));
-    if (FallsOn(workRecord, dayNumber)) DrawBirthday(dayNumber, lineCount);
+    // Month and day compared as whole numbers; the year plays no part.
+    if (workRecord.month != viewMonth || workRecord.day != dayNumber) continue;
+    const BirthdayRecord& r = workRecord;
+    DrawBirthday(dayPart,
+                 {{r.firstName.chars, r.firstName.length}, {r.lastName.chars, r.lastName.length},
+                  {r.nickname.chars, r.nickname.length}},
+                 lineCount);
   }
 }
 
-// The same from the held matches: only the day's own records are read.
-static void DrawHeldDay(uint16_t dayNumber, uint16_t* lineCount) {
-  if (DayMatches(static_cast<uint8_t>(dayNumber)) == 0) return;
-  for (uint32_t i = 0; i < HeldMatches(); ++i) {
-    if (HeldDay(i) != dayNumber) continue;
-    SeekRecord(HeldPlace(i), At(kSiteMonthRewind));
-    ReadRecord(&workRecord, At(kSiteMonthRead));
-    if (FallsOn(workRecord, dayNumber)) DrawBirthday(dayNumber, lineCount);
-  }
-}
-
-// After a held last day: workRecord as the record scan leaves it, the file's last record
-// with its nickname part when that record was a birthday of the day.
-static void LeaveLastRecord(uint16_t lastDay) {
-  if (RecordsInFile() == 0) return;  // an empty file reads nothing
-  SeekRecord(RecordsInFile() - 1, At(kSiteMonthRewind));
-  ReadRecord(&workRecord, At(kSiteMonthRead));
-  if (FallsOn(workRecord, lastDay)) workRecord.nickname = NicknamePart(workRecord.nickname);
+// The same from the held birthdays, which the one pass over the file found.
+static void DrawHeldDay(uint16_t dayNumber, const ShortText& dayPart, uint16_t* lineCount) {
+  uint8_t day = static_cast<uint8_t>(dayNumber);
+  uint32_t count = HeldOnDay(day);
+  for (uint32_t i = 0; i < count; ++i) DrawBirthday(dayPart, HeldBirthday(day, i), lineCount);
 }
 
 void DrawMonth() {
@@ -106,28 +108,24 @@ void DrawMonth() {
   uint16_t lineCount = 0;
   OpenBirthdayFile(At(kSiteMonthOpen));
   uint8_t lastDay = DaysInMonth(static_cast<uint8_t>(viewMonth), Wrap16(viewYear));
-  bool blocks = true;     // the block scan serves; once it cannot, every later day is by record
-  bool dayHeld = false;
+  bool held = lastDay >= 1 && HoldMonth(viewMonth, lastDay);  // otherwise every day by record
   int16_t lastCell = Wrap16(lastDay + firstWeekday - 1);
   for (int16_t cellIndex = firstWeekday; cellIndex <= lastCell; ++cellIndex) {
     uint16_t dayNumber = static_cast<uint16_t>(cellIndex - firstWeekday + 1);
     SeekRecord(0, At(kSiteMonthRewind));
     SetColor(kBlue);
     SetTextStyle(SmallFont, HorizDir, kNormalSize);
-    if (blocks && (dayNumber == 1 || dayNumber > LastDayHeld()))
-      blocks = HoldDaysFrom(viewMonth, static_cast<uint8_t>(dayNumber), lastDay);
-    dayHeld = blocks && dayNumber <= LastDayHeld();
-    if (dayHeld)
-      DrawHeldDay(dayNumber, &lineCount);
+    ShortText dayPart = Join(NumberToText(dayNumber), " - Urodziny ");
+    if (held)
+      DrawHeldDay(dayNumber, dayPart, &lineCount);
     else
-      ScanDayByRecord(dayNumber, &lineCount);
+      ScanDayByRecord(dayNumber, dayPart, &lineCount);
     int16_t column = Wrap16(cellIndex - 7 * gridRow);
     // the grid lines divide before they multiply, the day's row multiplies first
     OutTextXY(Wrap16(Wrap16(columnWidth * column) + 175),
               Wrap16(Wrap16((maxY - 200) * gridRow) / 6 + 125), NumberToText(dayNumber));
     if (cellIndex % 7 == 0) ++gridRow;
   }
-  if (dayHeld) LeaveLastRecord(lastDay);
   CloseBirthdayFile(At(kSiteMonthClose));
 }
 

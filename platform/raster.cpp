@@ -31,6 +31,8 @@ static void Put(int64_t x, int64_t y, uint8_t colour) {
   canvas[y * canvasWidth + x] = colour & 0x0F;  // the canvas holds colour numbers 0 to 15
 }
 
+bool RasterRowsShown(int64_t top, int64_t bottom) { return bottom >= 0 && top < canvasHeight; }
+
 void RasterPixel(int32_t x, int32_t y, uint8_t colour) { Put(x, y, colour); }
 
 static Wide FloorDiv(Wide n, Wide d) {  // d > 0

@@ -7,6 +7,8 @@
 // InitGraph: the canvas to draw into, row by row; null (nothing is drawn) while graphics is closed.
 void RasterTarget(uint8_t* pixels, int32_t width, int32_t height);
 void RasterPixel(int32_t x, int32_t y, uint8_t colour);
+// Whether any of the rows top to bottom (in order, both included) lies on the canvas.
+bool RasterRowsShown(int64_t top, int64_t bottom);
 // A solid one-pixel line, both ends included; any 32-bit ends, clipped before stepping.
 void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour);
 // An ellipse outline one pixel wide around (cx, cy) with radii rx and ry (0 to 2^17),

@@ -154,6 +154,9 @@ void DrawStrokeText(int32_t x, int32_t y, const ShortText& text, int size, uint8
   if (!font.loaded || y > INT32_MAX - 255) return;  // rows reach 255 below y at most
   const uint8_t* columns = font.columns[SizeIndex(size)];
   const uint8_t* rows = font.rows[SizeIndex(size)];
+  // Every stroke lies between the cell's first and last row (the maps never decrease): a
+  // text wholly above or below the canvas draws nothing, as most lines of a long month.
+  if (!RasterRowsShown(int64_t{y} + rows[0], int64_t{y} + rows[font.ySteps - 1])) return;
   int64_t penX = x;
   for (int i = 0; i < text.length; ++i) {
     const StrokeGlyph& glyph = font.glyphs[text.chars[i]];

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "store/month_scan.h"
 #include "tests/screens/month_model.h"
 #include "tests/support/support.h"
 
@@ -307,6 +306,13 @@ TEST(MonthFile, UnreadableInBlocksDrawsAsTheRecordScan) {
   EXPECT_EQ(drawings[1], Drawing(kNone, 10, 2024));
 }
 
+// count people born on 1 September.
+std::vector<Someone> OnDayOne(int count) {
+  std::vector<Someone> out;
+  for (int i = 0; i < count; ++i) out.push_back({"I" + std::to_string(i), "N", i % 2 ? "P" : "", 1, 9, 1990});
+  return out;
+}
+
 struct BrokenCase {
   const char* name;
   std::vector<Someone> whole;  // the whole records
@@ -343,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"OneByteTooMany",
                                  {{"A", "Jeden", "", 1, 9, 1}, {"B", "Dwa", "", 2, 9, 2}, {"C", "Jeden", "", 1, 9, 3}},
                                  1},
-                      BrokenCase{"OneByteShort", {{"A", "Jeden", "", 1, 9, 1}, {"B", "Dwa", "", 1, 9, 2}}, 773}),
+                      BrokenCase{"OneByteShort", {{"A", "Jeden", "", 1, 9, 1}, {"B", "Dwa", "", 1, 9, 2}}, 773},
+                      BrokenCase{"TwentyThousandOnDayOneThenAShortRecord", OnDayOne(20000), 773}),
     [](const ::testing::TestParamInfo<BrokenCase>& param) { return std::string(param.param.name); });
 
 // --- many birthdays in one month
@@ -365,14 +372,21 @@ std::vector<Someone> Crowd(const std::vector<std::pair<int, int>>& daysAndCounts
   return out;
 }
 
-// More birthdays on one day than the view holds at once.
-constexpr int kTooMany = static_cast<int>(kHeldMatchMax) + 100;
+// An earlier block scan held at most 16,384 birthdays at once; these cross that limit.
+constexpr int kOldLimit = 16384;
+constexpr int kTooMany = kOldLimit + 100;
 
-// The days given, each with a sixteenth of what is held: more than fit at once in all.
-std::vector<std::pair<int, int>> SpreadOver(const std::vector<int>& days) {
+// The days given, each with count birthdays and one more for each day of its number.
+std::vector<std::pair<int, int>> SpreadOver(const std::vector<int>& days, int count = kOldLimit / 16) {
   std::vector<std::pair<int, int>> out;
-  for (int day : days) out.push_back({day, static_cast<int>(kHeldMatchMax) / 16 + day});
+  for (int day : days) out.push_back({day, count + day});
   return out;
+}
+
+std::vector<int> EveryDayOfSeptember() {
+  std::vector<int> days;
+  for (int day = 1; day <= 30; ++day) days.push_back(day);
+  return days;
 }
 
 struct CrowdCase {
@@ -400,7 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CrowdCase{"SpreadOverTheMonth", SpreadOver({1, 2, 3, 4, 5, 9, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                                                   25, 26, 27, 28, 29, 30})},
                       CrowdCase{"OneDayTooManyToHold", {{3, 20}, {14, kTooMany}, {15, 5}, {30, 10}}},
-                      CrowdCase{"LastDayTooManyToHold", {{1, 3}, {30, kTooMany}}}),
+                      CrowdCase{"LastDayTooManyToHold", {{1, 3}, {30, kTooMany}}},
+                      CrowdCase{"TwentyThousandInTheMonth", SpreadOver(EveryDayOfSeptember(), 652)},
+                      CrowdCase{"TwentyThousandOnOneDay", {{1, 3}, {17, 20000}, {30, 2}}}),
     [](const ::testing::TestParamInfo<CrowdCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

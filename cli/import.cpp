@@ -99,8 +99,7 @@ struct Report {
   }
 };
 
-// Mended: the bytes of a cut record at the end of the list, which the append writes over,
-// go first to a side file beside it (as check --repair keeps them), so nothing is lost.
+// Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
 Result<std::string> KeepCutRecord(const std::string& list, const ListScan& scan) {
   std::vector<uint8_t> cut(scan.trailingBytes);
   Descriptor file{open(list.c_str(), O_RDONLY | O_CLOEXEC)};

@@ -18,6 +18,7 @@ cases=(
   "listed with other words@  // Kept on purpose: the old sum.@| Kept on purpose | \`calendar/a.cpp\` | the old sums. |@README.md has a row that no code has"
   "listed under another file@  // Mended: no overflow.@| Mended | \`calendar/b.cpp\` | no overflow. |@README.md lacks the row for: Mended|calendar/a.cpp|no overflow."
   "a row left over@  x = 1;@| Mended | \`calendar/a.cpp\` | gone. |@README.md has a row that no code has: Mended|calendar/a.cpp|gone."
+  "a tag over two lines@  // Mended: no overflow, which@| Mended | \`calendar/a.cpp\` | no overflow, which |@is not one line ending in a full stop"
   "the old lower-case form@  // kept on purpose: the old sum.@@calendar/a.cpp:2: write the tag as"
   "the old mended-fault form@  // mended fault: no overflow@@calendar/a.cpp:2: write the tag as"
 )

@@ -16,11 +16,11 @@ Status DeleteRecords(const std::string& listPath, std::span<const uint32_t> indi
   if (indices.empty()) return Done{};
   Result<std::unique_ptr<Output>> output = Output::Open(listPath);
   if (!output) return output.error();
-  std::vector<std::vector<uint8_t>> kept;
+  std::vector<uint8_t> kept;
   size_t next = 0;  // the next index to delete
   Result<ListScan> scan = ScanList(listPath, [&](uint32_t number, RecordBytes bytes) {
     if (next < indices.size() && indices[next] == number - 1) {
-      kept.emplace_back(bytes.begin(), bytes.end());
+      kept.insert(kept.end(), bytes.begin(), bytes.end());
       ++next;
     } else {
       (*output)->Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -39,9 +39,7 @@ Status DeleteRecords(const std::string& listPath, std::span<const uint32_t> indi
       return SystemFailure(exit_status::kIoError, listPath, "cannot read its end", errno);
     (*output)->Write(std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size()));
   }
-  for (const std::vector<uint8_t>& record : kept) {
-    Status keptOne = KeepDeleted(listPath, std::span<const uint8_t, kRecordSize>(record.data(), kRecordSize));
-    if (!keptOne) return keptOne.error();
-  }
+  Status keptAll = KeepDeleted(listPath, kept);
+  if (!keptAll) return keptAll;
   return (*output)->Finish();
 }

@@ -33,7 +33,7 @@ std::string KeptDeletedPath(const std::string& listPath) {
   return FolderOf(listPath) + "/" + kKeptDeletedName;
 }
 
-Status KeepDeleted(const std::string& listPath, std::span<const uint8_t, kRecordSize> bytes) {
+Status KeepDeleted(const std::string& listPath, std::span<const uint8_t> records) {
   std::string path = KeptDeletedPath(listPath);
   {
     Descriptor made{open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
@@ -42,7 +42,7 @@ Status KeepDeleted(const std::string& listPath, std::span<const uint8_t, kRecord
     if (made.fd >= 0 && !FlushFolder(FolderOf(path)))
       return SystemFailure(exit_status::kIoError, path, "cannot flush its folder", errno);
   }
-  return AppendRecordBytes(path, bytes);
+  return AppendRecordBytes(path, records);
 }
 
 Result<std::vector<std::vector<uint8_t>>> ReadKept(const std::string& listPath) {

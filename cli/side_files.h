@@ -14,9 +14,9 @@
 // newest last. The window program appends to it before each delete.
 std::string KeptDeletedPath(const std::string& listPath);
 
-// Appends one record's bytes to the kept-deleted file, made (mode 0600) when missing: all
-// or nothing, flushed. The caller holds the list's lock.
-Status KeepDeleted(const std::string& listPath, std::span<const uint8_t, kRecordSize> bytes);
+// Appends the bytes of one or more whole records to the kept-deleted file, made (mode
+// 0600) when missing: all or nothing, flushed once. The caller holds the list's lock.
+Status KeepDeleted(const std::string& listPath, std::span<const uint8_t> records);
 
 // The whole records of the kept-deleted file, oldest first; none when there is no file.
 Result<std::vector<std::vector<uint8_t>>> ReadKept(const std::string& listPath);

@@ -30,13 +30,28 @@ PYEOF
 
 sync_in() { "$CLI" sync --vdir "$1/vdir" --file "$1/urodziny.dat"; }
 
-# Every sync runs in $tmp/run: the state file is named after the folder's path. Runs the
-# change from a copy of $1 once whole (leaving the result in $tmp/whole), then again and
-# again from a fresh copy, killed after 0, 3, 6, ... ms, each time finished by a full
-# sync, until a sync ends before its kill; each time both sides must be $2 (list) and $3
-# (cards).
+# Every sync runs in $tmp/run: the state file is named after the folder's path.
 run=$tmp/run
-step_us=3000
+step_us=500  # the kills come after 0, 0.5, 1.5, 3, 5, ... ms: fine early, far enough late
+
+# A full sync in $run after an interrupted one ($1 says which): both sides are the model,
+# no temporary file is left, and one more sync has nothing to do.
+finished() {
+  local what=$1 list_model=$2 card_model=$3
+  sync_in "$run" > "$run.log" || fail "$what: the sync after it: $(cat "$run.log")"
+  [ "$(people "$run/urodziny.dat" sorted)" = "$list_model" ] ||
+    fail "$what: the list is not the model: $(diff <(people "$run/urodziny.dat" sorted) <(echo "$list_model") | head)"
+  [ "$(cards "$run/vdir")" = "$card_model" ] ||
+    fail "$what: the cards are not the model: $(diff <(cards "$run/vdir") <(echo "$card_model") | head)"
+  ! ls -A "$run/vdir" | grep -q '^\.' || fail "$what: temporary files are left: $(ls -A "$run/vdir")"
+  sync_in "$run" > "$run.log"
+  grep -q "^list: 0 added, 0 changed, 0 deleted; folder: 0 added, 0 changed, 0 removed, 0 without" "$run.log" ||
+    fail "$what: a third sync still had work: $(tail -3 "$run.log")"
+}
+# Runs the change from a copy of $1 once whole (leaving the result in $tmp/whole), then
+# again and again from a fresh copy, killed at growing delays and each time finished by a
+# full sync, until a sync ends before its kill; then once under a full disk. Each time both
+# sides must end as $2 (the list) and $3 (the cards).
 interrupt_each() {
   local from=$1 list_model=$2 card_model=$3
   rm -rf "$run" && cp -a "$from" "$run"
@@ -44,7 +59,7 @@ interrupt_each() {
   rm -rf "$tmp/whole" && mv "$run" "$tmp/whole"
   local killed=0 status=137 k
   for ((k = 0; status == 137 && k < max_kills; k++)); do
-    local delay=$((k * step_us))
+    local delay=$((k * (k + 1) / 2 * step_us))
     rm -rf "$run" && cp -a "$from" "$run"
     "$CLI" sync --vdir "$run/vdir" --file "$run/urodziny.dat" > /dev/null 2>&1 &
     local pid=$!
@@ -53,19 +68,19 @@ interrupt_each() {
     status=0
     wait $pid 2>/dev/null || status=$?
     [ $status -eq 137 ] && killed=$((killed + 1))
-    sync_in "$run" > "$run.log" || fail "the sync after a kill at ${delay} us: $(cat "$run.log")"
-    [ "$(people "$run/urodziny.dat" sorted)" = "$list_model" ] ||
-      fail "killed at ${delay} us: the list is not the model: $(diff <(people "$run/urodziny.dat" sorted) <(echo "$list_model") | head)"
-    [ "$(cards "$run/vdir")" = "$card_model" ] ||
-      fail "killed at ${delay} us: the cards are not the model: $(diff <(cards "$run/vdir") <(echo "$card_model") | head)"
-    ! ls -A "$run/vdir" | grep -q '^\.' || fail "killed at ${delay} us: temporary files are left: $(ls -A "$run/vdir")"
-    sync_in "$run" > "$run.log"
-    grep -q "^list: 0 added, 0 changed, 0 deleted; folder: 0 added, 0 changed, 0 removed, 0 without" "$run.log" ||
-      fail "killed at ${delay} us: a third sync still had work: $(tail -3 "$run.log")"
+    finished "killed at ${delay} us" "$list_model" "$card_model"
   done
   # Enough kills must have hit the sync while it worked, or this tested little.
   [ $killed -ge 5 ] || fail "only $killed syncs were killed before they ended"
   echo "$killed syncs killed, $((k - killed)) ended before the kill"
+
+  # A full disk, as a file-size limit of 1 KiB: the cards get written, the list cannot be;
+  # the sync says so (74), and the next one finishes the work.
+  rm -rf "$run" && cp -a "$from" "$run"
+  local limited=0
+  (ulimit -f 1 && exec "$CLI" sync --vdir "$run/vdir" --file "$run/urodziny.dat") > "$run.log" 2>&1 || limited=$?
+  [ $limited -eq 74 ] || fail "under a file-size limit the sync ended with $limited: $(tail -3 "$run.log")"
+  finished "a full disk" "$list_model" "$card_model"
 }
 
 # The model of the first sync: every person on both sides.

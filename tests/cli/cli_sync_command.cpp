@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,9 +36,17 @@ struct SyncFolder {
     fs::create_directories(vdir);
     WriteBytes(vdir + "/" + name, Bytes(text.begin(), text.end()));
   }
+  // The card's text with the time of each REV (YYYYMMDDTHHMMSSZ) as "*".
   std::string CardText(const std::string& name) const {
     Bytes bytes = ReadBytes(vdir + "/" + name);
-    return std::regex_replace(std::string(bytes.begin(), bytes.end()), std::regex("REV:\\d{8}T\\d{6}Z"), "REV:*");
+    std::string text(bytes.begin(), bytes.end());
+    for (size_t at = text.find("REV:"); at != std::string::npos; at = text.find("REV:", at + 1)) {
+      std::string time = text.substr(at + 4, 16);
+      bool shaped = time.size() == 16 && time[8] == 'T' && time[15] == 'Z';
+      for (size_t i = 0; shaped && i < 15; ++i) shaped = i == 8 || (time[i] >= '0' && time[i] <= '9');
+      if (shaped) text.replace(at + 4, 16, "*");
+    }
+    return text;
   }
   std::map<std::string, Bytes> Folder() const {
     std::map<std::string, Bytes> files;

@@ -225,9 +225,10 @@ std::string TotalsLine(const Totals& t, bool dryRun) {
          " conflicts, " + n(t.leftAlone) + " files left alone" + (dryRun ? " (dry run: nothing changed)" : "") + "\n";
 }
 
-// The folder's side of the plan: new cards, rewritten ones, then removals.
-Status ChangeFolder(const std::string& dir, const SyncPlan& plan, const Folder& folder,
-                    const std::unordered_map<std::string, const SyncContact*>& contacts) {
+// The new texts of the cards the plan writes: new cards, rewritten ones, and cards that
+// lose their birthday.
+std::vector<VdirFile> CardsToWrite(const SyncPlan& plan, const Folder& folder,
+                                   const std::unordered_map<std::string, const SyncContact*>& contacts) {
   std::string rev = RevisionNow();
   std::vector<VdirFile> writes;
   for (const NewContact& made : plan.creates)
@@ -241,9 +242,22 @@ Status ChangeFolder(const std::string& dir, const SyncPlan& plan, const Folder& 
     const FolderCard& card = folder.cards.at(file);
     writes.push_back({file, WithoutBirthday(card.text, card.card, rev)});
   }
-  Status written = WriteVdirFiles(dir, writes);
-  if (!written) return written;
-  return RemoveVdirFiles(dir, plan.removes);
+  return writes;
+}
+
+// The state keeps each written card as the next sync will read it, which is not always
+// what was meant (a person with only a nickname reads back with it as the first name, a
+// name's blanks at either end are taken off): otherwise the next sync would take that
+// difference for a change on the card and rewrite the person.
+void KeepAsRead(const std::vector<VdirFile>& writes, std::vector<SyncPair>* next) {
+  std::unordered_map<std::string, ContactFields> read;
+  for (const VdirFile& file : writes) {
+    std::vector<std::string> problems;
+    std::vector<VCard> cards = ReadVCards(file.text, &problems);
+    if (cards.size() == 1) read.emplace(file.name, ContactFromVCard(cards[0]).contact);
+  }
+  for (SyncPair& pair : *next)
+    if (auto it = read.find(pair.file); it != read.end()) pair.contact = it->second;
 }
 
 // The list's side: rewrites in place, then deletes, then appends, each all or nothing.
@@ -310,7 +324,10 @@ Result<int> RunSync(CommandArgs args) {
     for (const SyncContact& contact : input.contacts) contacts.emplace(contact.file, &contact);
     // Each step is safe to repeat, and the state is written last: a sync stopped anywhere
     // is finished by the next one.
-    Status done = ChangeFolder(dir, plan, *folder, contacts);
+    std::vector<VdirFile> writes = CardsToWrite(plan, *folder, contacts);
+    KeepAsRead(writes, &plan.next);
+    Status done = WriteVdirFiles(dir, writes);
+    if (done) done = RemoveVdirFiles(dir, plan.removes);
     if (done) done = ChangeList(*list, plan);
     if (done) done = WriteSyncState(statePath, folderName, plan.next);
     if (!done) return done.error();

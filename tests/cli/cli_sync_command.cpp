@@ -205,4 +205,18 @@ TEST(SyncCommand, RemovedCardDeletesThePersonIntoTheKeptFile) {
   EXPECT_NE(report.find("list: 0 added, 0 changed, 0 deleted; folder: 0 added"), std::string::npos) << report;
 }
 
+// People whose cards read back otherwise than they were written (only a nickname, which
+// the card's FN then carries; blanks at either end of a name) stay as they are.
+TEST(SyncCommand, PeopleWhoseCardsReadBackOtherwiseStayAsTheyAre) {
+  SyncFolder s;
+  Bytes list = Concat({RecordBytes("", "", "Kuba", 1, 1, 1990), RecordBytes(" Ola ", "Wilk", "", 2, 2, 1992)});
+  WriteBytes(s.list, list);
+  ASSERT_EQ(s.Sync(), 0);
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0);
+  EXPECT_EQ(ReadBytes(s.list), list);
+  EXPECT_NE(report.find("list: 0 added, 0 changed, 0 deleted; folder: 0 added, 0 changed"), std::string::npos)
+      << report;
+}
+
 }  // namespace

@@ -1,0 +1,57 @@
+// Fuzz target: any one card with one birthday, changed by the sync to one of a few people,
+// reads back as exactly one card with that person's names, nickname and birthday, and
+// keeps every property that the sync does not own, byte for byte and in order. The first
+// byte picks the person, the rest is the card.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cli/contact.h"
+#include "cli/vcard_edit.h"
+#include "cli/vcard_read.h"
+#include "tests/fuzz/fuzz_check.h"
+
+static const ContactFields kPeople[] = {
+    {"Jan", "Kowalski", "Janek", 15, 3, 1980},
+    {"\xC5\x81ucja", "Wi\xC5\x9Bniewska-\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "", 29, 2, 0},
+    {"Anna; Maria", "O\\Brien, Jr.", "A,B", 31, 12, 2001},
+    {"", "Kowalska", "Kuba", 1, 1, 1900},
+};
+
+static bool Owned(std::string_view name) {
+  for (std::string_view ours : {"FN", "N", "NICKNAME", "BDAY", "REV"})
+    if (name == ours) return true;
+  return false;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const ContactFields& now = kPeople[data[0] % 4];
+  std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::vector<std::string> problems;
+  std::vector<VCard> cards = ReadVCards(text, &problems);
+  if (cards.size() != 1 || BirthdayCount(cards[0]) != 1) return 0;  // left alone by the sync
+  ContactReading was = ContactFromVCard(cards[0]);
+  if (!was.skipReason.empty()) return 0;
+
+  std::string out = RewriteCard(text, cards[0], was.contact, now, "20260101T000000Z");
+  std::vector<VCard> again = ReadVCards(out, &problems);
+  FuzzCheck(again.size() == 1, "the changed card is not one card");
+  ContactReading read = ContactFromVCard(again[0]);
+  FuzzCheck(read.skipReason.empty(), "the changed card has no birthday");
+  FuzzCheck(read.contact == now, "the changed card reads back as someone else");
+
+  size_t at = 0;
+  for (const VCardProperty& property : cards[0].properties) {
+    if (Owned(property.name)) continue;
+    std::string_view raw = text.substr(property.rawBegin, property.rawEnd - property.rawBegin);
+    size_t found = out.find(raw, at);
+    FuzzCheck(found != std::string::npos, "a property the sync does not own was changed or lost");
+    at = found + raw.size();
+  }
+
+  std::string without = WithoutBirthday(text, cards[0], "20260101T000000Z");
+  std::vector<VCard> bare = ReadVCards(without, &problems);
+  FuzzCheck(bare.size() == 1 && BirthdayCount(bare[0]) == 0, "the card without birthday still has one");
+  return 0;
+}

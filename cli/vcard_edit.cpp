@@ -103,7 +103,12 @@ std::string RewriteCard(std::string_view text, const VCard& card, const ContactF
   if (names || (was.nickname != now.nickname && now.firstName.empty() && now.lastName.empty()))
     editor.Set("FN", lines.fn);
   if (names) editor.Set("N", lines.n);
-  if (was.nickname != now.nickname) editor.Set("NICKNAME", lines.nickname);
+  if (was.nickname != now.nickname) {
+    if (now.nickname.empty())
+      editor.RemoveAll("NICKNAME");  // a later one would be read as the nickname then
+    else
+      editor.Set("NICKNAME", lines.nickname);
+  }
   if (was.day != now.day || was.month != now.month || was.year != now.year) editor.Set("BDAY", lines.bday);
   editor.Set("REV", FoldContentLine("REV:" + std::string(rev)));
   return editor.Result();

@@ -97,6 +97,10 @@ struct Report {
   void Add(const Entry& entry, const char* verdict, const std::string& what) {
     lines += PrintableUtf8("line " + std::to_string(entry.line) + ": " + verdict + ": " + what) + "\n";
   }
+  void Skip(const Entry& entry, const std::string& what) {
+    Add(entry, "skipped", what);
+    ++skipped;
+  }
 };
 
 // Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
@@ -145,28 +149,24 @@ Result<int> RunImport(CommandArgs args) {
   for (const Entry& entry : *entries) {
     const ContactFields& contact = entry.reading.contact;
     if (!entry.reading.skipReason.empty()) {
-      report.Add(entry, "skipped", Who(contact) + ": " + entry.reading.skipReason);
-      ++report.skipped;
+      report.Skip(entry, Who(contact) + ": " + entry.reading.skipReason);
       continue;
     }
     std::string who = Who(contact) + ", " + BirthdayText(contact, "-");
     if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty()) {
-      report.Add(entry, "skipped", who + ": no name");
-      ++report.skipped;
+      report.Skip(entry, who + ": no name");
       continue;
     }
     Result<RecordConversion> conversion = RecordFromContact(contact);
     if (!conversion) {
-      report.Add(entry, "skipped", who + ": " + conversion.error().message);
-      ++report.skipped;
+      report.Skip(entry, who + ": " + conversion.error().message);
       continue;
     }
     uint8_t bytes[kRecordSize];
     EncodeRecord(conversion->record, bytes);
     std::string key = SameKey(bytes);
     if (known.count(key) != 0 || !added.insert(key).second) {
-      report.Add(entry, "skipped", who + (known.count(key) != 0 ? ": already in the list" : ": already earlier in this file"));
-      ++report.skipped;
+      report.Skip(entry, who + (known.count(key) != 0 ? ": already in the list" : ": already earlier in this file"));
       continue;
     }
     records.push_back(conversion->record);

@@ -47,8 +47,11 @@ static std::string RealPath(const std::string& path) {
 
 // What runs "remind": the installed launcher, found from this program's own place, when it
 // is there and starts this very program; otherwise (in a build folder) this program itself.
-static std::string RemindProgram() {
+static Result<std::string> RemindProgram() {
   std::string self = RealPath("/proc/self/exe");
+  if (self.empty())
+    return Failure{exit_status::kCantCreate, std::string("cannot find this program's own place: ") +
+                                                 std::strerror(errno)};
   std::string launcher =
       RealPath(FolderOf(self) + "/" SOL_LAUNCHER_FOLDER_FROM_PROGRAM + "/" + "solberiantus");
   if (!launcher.empty() && access(launcher.c_str(), X_OK) == 0 &&
@@ -96,12 +99,20 @@ static Status WriteEntry(const std::string& path, const std::string& text) {
 }
 
 static Result<std::string> EntryText(const ParsedOptions& options) {
-  Result<std::string> program = ExecArgument(RemindProgram());
+  Result<std::string> place = RemindProgram();
+  if (!place) return place.error();
+  Result<std::string> program = ExecArgument(*place);
   if (!program) return program.error();
   std::string exec = *program + " remind";
   if (options.Has("--file")) {
     std::string list = options.Get("--file");
-    if (!list.starts_with("/")) list = RealPath(".") + "/" + list;
+    if (!list.starts_with("/")) {
+      std::string here = RealPath(".");
+      if (here.empty())
+        return Failure{exit_status::kCantCreate,
+                       "cannot make " + list + " a full path: " + std::strerror(errno)};
+      list = here + "/" + list;
+    }
     Result<std::string> file = ExecArgument(list);
     if (!file) return file.error();
     exec += " --file " + *file;

@@ -64,6 +64,15 @@ for words in "" "maybe" "on off" "on --days 3"; do
   [[ ! -e $work/usage ]] || fail "autostart $words wrote something"
 done
 
+# --file: a relative list made absolute; a path that no entry can hold refused (73)
+(cd "$work" && XDG_CONFIG_HOME=$work/files "$cli" autostart on --file rel.dat >/dev/null) ||
+  fail "autostart on --file rel.dat: status $?"
+grep -qx "Exec=\"$(realpath "$cli")\" remind --file \"$(realpath "$work")/rel.dat\"" "$work/files/autostart/solberiantus-remind.desktop" ||
+  fail "a relative --file in the entry: $(grep Exec "$work/files/autostart/solberiantus-remind.desktop")"
+status=0
+XDG_CONFIG_HOME=$work/newline "$cli" autostart on --file "$work/a"$'\n'"Exec=evil" >/dev/null 2>"$work/err" || status=$?
+((status == 73)) && [[ ! -e $work/newline ]] || fail "a list path with a line break: status $status, $(cat "$work/err")"
+
 # ---- installed under an awkward prefix: the entry runs the installed launcher
 prefix="$work/the prefix \$HOME \"q\" 'a' \`b\`"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install: $(cat "$work/install.log")"

@@ -1,6 +1,5 @@
 // remind: for login, one desktop notification of the birthdays due today and in the next
 // days, or the same lines printed when no notification service is reachable.
-
 #include <libnotify/notify.h>
 #include <unistd.h>
 

@@ -271,6 +271,31 @@ TEST_P(UpcomingTable, JsonMatchesTheModel) {
 INSTANTIATE_TEST_SUITE_P(Cases, UpcomingTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
 
+// Many people with names of 255 bytes, quotes and backslashes among them, over a few
+// days: more than one 1 MiB piece of JSON, and many kept names a day.
+TEST(UpcomingLongList, LongNamesComeOutWhole) {
+  Case c{"Long", {}, "2024-06-01", 3, Leap::kDefault};
+  for (int i = 0; i < 2000; ++i) {
+    std::string tag = std::to_string(i);
+    std::string first = tag + std::string(255 - tag.size(), 'a');
+    std::string last = std::string(250, i % 2 ? '"' : '\\') + tag;
+    last.resize(std::min<size_t>(last.size(), 255));
+    c.list.push_back({first, last, i % 3 ? "" : std::string(255, 'n'), uint16_t(1 + i % 5), 6,
+                      uint16_t(1900 + i % 150)});
+  }
+  std::string dir = MakeTempDir();
+  std::string path = WriteList(c.list, dir);
+  Model model = Coming(c);
+  ASSERT_EQ(model.listed.size(), 1600u);
+  Outcome text = Companion(Options(c, path), dir);
+  EXPECT_EQ(text.out, ExpectedText(model));
+  std::vector<std::string> args = Options(c, path);
+  args.push_back("--json");
+  Outcome json = Companion(args, dir);
+  EXPECT_GT(json.out.size(), size_t{1} << 20);
+  EXPECT_EQ(ReadJson(json.out, dir), ExpectedJson(model));
+}
+
 // The plural, written out by hand for the ages the issue names and their neighbours.
 TEST(UpcomingPlural, EveryFormByHand) {
   const std::pair<int, const char*> kAges[] = {

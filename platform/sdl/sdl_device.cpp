@@ -47,6 +47,7 @@ static std::vector<uint8_t> shown;  // the canvas as last presented
 static int64_t beatStartNs = 0;     // the beat of presents inside a run of pauses starts here
 static int64_t beatCount = 0;       // presents due on it so far
 static int64_t lastPauseEndNs = INT64_MIN / 2;
+static int64_t lastPresentNs = INT64_MIN / 2;
 static bool speakerTried = false;
 static bool breakRaised = false;
 
@@ -136,6 +137,7 @@ static void Present(const DevicePicture& picture) {
   }
   if (first >= 0) Upload(first, last);
   Redraw();
+  lastPresentNs = ClockNs();
 }
 
 static void ToggleFullscreen() {
@@ -321,7 +323,9 @@ void DevicePause(uint16_t milliseconds, const DevicePicture& picture) {
   int64_t start = deadline - milliseconds * kNsPerMs;
   if (start != lastPauseEndNs) {
     beatStartNs = start;
-    beatCount = 0;
+    // the first beat at once, unless a frame went out less than a beat ago (as a key wait's,
+    // before the menu's short tone): a present there would only hold up the pause
+    beatCount = start - lastPresentNs >= 1000000000 / kFramesPerSecond ? 0 : 1;
   }
   lastPauseEndNs = deadline;
   for (;;) {

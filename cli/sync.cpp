@@ -292,13 +292,7 @@ Result<int> RunSync(CommandArgs args) {
     Result<FolderLock> taken = FolderLock::Take(*list);
     if (!taken) return taken.error();
     lock.emplace(std::move(*taken));
-    Status made = MakeVdir(dir);
-    if (!made) return made.error();
-    RemoveLeftovers(dir);
   }
-  char real[PATH_MAX];
-  std::string folderName = realpath(dir.c_str(), real) != nullptr ? std::string(real) : dir;
-
   SyncInput input;
   Result<ListScan> scan = ScanList(*list, [&](uint32_t number, RecordBytes bytes) {
     BirthdayRecord record;
@@ -306,6 +300,13 @@ Result<int> RunSync(CommandArgs args) {
     input.people.push_back({number, FieldsOf(record)});
   });
   if (!scan) return scan.error();
+  if (!dryRun) {
+    Status made = MakeVdir(dir);
+    if (!made) return made.error();
+    RemoveLeftovers(dir);
+  }
+  char real[PATH_MAX];
+  std::string folderName = realpath(dir.c_str(), real) != nullptr ? std::string(real) : dir;
   Result<Folder> folder = ReadFolder(dir);
   if (!folder) return folder.error();
   std::string statePath = SyncStatePath(*list, folderName);

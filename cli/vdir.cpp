@@ -35,8 +35,12 @@ static bool EndsWith(std::string_view text, std::string_view end) {
 
 // The whole text of the regular file name in the folder, or the reason it cannot be read.
 static bool ReadCard(int folderFd, const std::string& name, std::string* text, std::string* why) {
-  Descriptor file{openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
   struct stat info;
+  if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+    *why = S_ISLNK(info.st_mode) ? "a symbolic link, not a card" : "not a regular file";
+    return false;  // never opened: opening a device or a pipe may do something
+  }
+  Descriptor file{openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
   if (file.fd < 0 || fstat(file.fd, &info) != 0) {
     *why = errno == ELOOP ? "a symbolic link, not a card" : std::strerror(errno);
     return false;

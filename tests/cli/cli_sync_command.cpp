@@ -145,16 +145,20 @@ TEST(SyncCommand, BadCardsAreReportedAndLeftAlone) {
   s.Card("two.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:t\r\nFN:T T\r\nBDAY:20000103\r\nBDAY:20000104\r\nEND:VCARD\r\n");
   s.Card("text.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:x\r\nFN:X X\r\nBDAY;VALUE=text:spring\r\nEND:VCARD\r\n");
   s.Card("good.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:g\r\nFN:Ola Wilk\r\nN:Wilk;Ola;;;\r\nBDAY:--0229\r\nEND:VCARD\r\n");
+  std::string outside = s.home + "/elsewhere.vcf";
+  WriteBytes(outside, ReadBytes(s.vdir + "/good.vcf"));
+  fs::create_symlink(outside, s.vdir + "/link.vcf");
   std::map<std::string, Bytes> before = s.Folder();
   std::string report;
   ASSERT_EQ(s.Sync(&report), 0) << report;
-  for (const char* line : {"left alone: note.vcf: not a vCard", "left alone: a.vcf: its UID is also in another file",
+  for (const char* line : {"left alone: link.vcf: a symbolic link, not a card", "left alone: note.vcf: not a vCard", "left alone: a.vcf: its UID is also in another file",
                            "left alone: b.vcf: its UID is also in another file",
                            "left alone: two.vcf: has 2 birthdays (BDAY)", "left alone: text.vcf: "})
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   EXPECT_EQ(s.Folder(), before);
   EXPECT_EQ(ReadBytes(s.list), RecordBytes("Ola", "Wilk", "", 29, 2, 0));
-  EXPECT_NE(report.find("5 files left alone"), std::string::npos) << report;
+  EXPECT_NE(report.find("6 files left alone"), std::string::npos) << report;
+  EXPECT_TRUE(fs::is_symlink(s.vdir + "/link.vcf"));
 }
 
 // While a window holds the list: 75, and nothing anywhere changes. --dry-run reports and

@@ -55,44 +55,66 @@ struct Utf8Code {
 };
 }  // namespace
 
-static const std::array<Utf8Code, 256>& PackedTable() {
-  static const std::array<Utf8Code, 256> packed = [] {
-    std::array<Utf8Code, 256> made{};
-    for (int code = 0; code < 256; ++code) {
-      const std::string& utf8 = Latin2Table()[code];
-      made[code].length = static_cast<uint8_t>(utf8.size());
-      utf8.copy(made[code].bytes, sizeof made[code].bytes);
-    }
-    return made;
-  }();
-  return packed;
+using PackedTable = std::array<Utf8Code, 256>;
+
+static PackedTable Pack(bool json) {
+  PackedTable made{};
+  for (int code = 0; code < 256; ++code) {
+    std::string utf8 = Latin2Table()[code];
+    if (json && (code == '"' || code == '\\')) utf8.insert(0, 1, '\\');
+    made[code].length = static_cast<uint8_t>(utf8.size());
+    utf8.copy(made[code].bytes, sizeof made[code].bytes);
+  }
+  return made;
 }
 
-// Whether none of eight bytes needs the table: all printable ASCII, 0x20 to 0x7E.
-static bool PlainAscii(uint64_t word) {
-  constexpr uint64_t kHigh = 0x8080808080808080;
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  uint64_t belowSpace = (word - 0x20 * kOnes) & ~word;
-  uint64_t del = ~(word ^ 0x7F * kOnes);  // a byte of all ones where the byte is 0x7F
-  uint64_t isDel = ((del & ~kHigh) + kOnes) & del;
-  return ((word | belowSpace | isDel) & kHigh) == 0;
+static constexpr uint64_t kHigh = 0x8080808080808080;
+static constexpr uint64_t kOnes = 0x0101010101010101;
+
+// The high bit of each byte of word that equals value.
+static uint64_t BytesEqual(uint64_t word, uint8_t value) {
+  uint64_t same = ~(word ^ (value * kOnes));  // all ones where the byte is value
+  return ((same & ~kHigh) + kOnes) & same & kHigh;
 }
 
-char* Latin2ToUtf8(std::span<const uint8_t> bytes, char* out) {
-  const std::array<Utf8Code, 256>& table = PackedTable();
+// Whether none of eight bytes needs the table: all printable ASCII, 0x20 to 0x7E, and for
+// JSON neither a quote nor a backslash.
+static bool PlainAscii(uint64_t word, bool json) {
+  uint64_t special = word | ((word - 0x20 * kOnes) & ~word) | BytesEqual(word, 0x7F);
+  if (json) special |= BytesEqual(word, '"') | BytesEqual(word, '\\');
+  return (special & kHigh) == 0;
+}
+
+// Eight plain bytes at a time as they are; the others through the table.
+static char* Convert(std::span<const uint8_t> bytes, char* out, const PackedTable& table, bool json) {
   size_t at = 0;
   for (uint64_t word; at + 8 <= bytes.size(); at += 8) {
     std::memcpy(&word, bytes.data() + at, 8);
-    if (!PlainAscii(word)) break;
-    std::memcpy(out, &word, 8);
-    out += 8;
+    if (PlainAscii(word, json)) {
+      std::memcpy(out, &word, 8);
+      out += 8;
+      continue;
+    }
+    for (size_t i = at; i < at + 8; ++i) {
+      std::memcpy(out, table[bytes[i]].bytes, 3);
+      out += table[bytes[i]].length;
+    }
   }
   for (; at < bytes.size(); ++at) {
-    const Utf8Code& code = table[bytes[at]];
-    std::memcpy(out, code.bytes, 3);
-    out += code.length;
+    std::memcpy(out, table[bytes[at]].bytes, 3);
+    out += table[bytes[at]].length;
   }
   return out;
+}
+
+char* Latin2ToUtf8(std::span<const uint8_t> bytes, char* out) {
+  static const PackedTable table = Pack(false);
+  return Convert(bytes, out, table, false);
+}
+
+char* Latin2ToJsonText(std::span<const uint8_t> bytes, char* out) {
+  static const PackedTable table = Pack(true);
+  return Convert(bytes, out, table, true);
 }
 
 std::string Latin2ToUtf8(std::span<const uint8_t> bytes) {

@@ -14,6 +14,8 @@ std::string Latin2ToUtf8(std::span<const uint8_t> bytes);
 std::string Latin2ToUtf8(const ShortText& text);
 // The same written at out, which has room for three bytes a byte; returns the end.
 char* Latin2ToUtf8(std::span<const uint8_t> bytes, char* out);
+// The same as the inside of a JSON string: quotes and backslashes escaped as well.
+char* Latin2ToJsonText(std::span<const uint8_t> bytes, char* out);
 
 // Any text (a path, an argument, a message) made safe for one line on a terminal: invalid
 // UTF-8, control characters (C0, DEL, C1) and line breaks become U+FFFD.

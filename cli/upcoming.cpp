@@ -50,19 +50,11 @@ static char* PutDigits(char* out, unsigned value, int width) {
   return out + width;
 }
 
-// A JSON string of a name's list bytes: UTF-8, with its quotes and backslashes escaped.
-// No control character is left to escape: the conversion has made them U+FFFD.
+// A JSON string of a name's list bytes. No control character is left to escape: the
+// conversion makes them U+FFFD.
 static char* PutJsonName(char* out, std::span<const uint8_t> bytes) {
   *out++ = '"';
-  size_t from = 0;
-  for (size_t at = 0; at < bytes.size(); ++at) {
-    if (bytes[at] != '"' && bytes[at] != '\\') continue;
-    out = Latin2ToUtf8(bytes.subspan(from, at - from), out);
-    *out++ = '\\';
-    *out++ = static_cast<char>(bytes[at]);
-    from = at + 1;
-  }
-  out = Latin2ToUtf8(bytes.subspan(from), out);
+  out = Latin2ToJsonText(bytes, out);
   *out++ = '"';
   return out;
 }

@@ -52,7 +52,8 @@ TEST(Latin2Test, NoByteGivesAControlCharacter) {
 }
 
 // Every byte at every place of a long name (where the conversion takes eight plain bytes
-// at a time) comes out as it does alone, and the plain bytes around it as themselves.
+// at a time) comes out as it does alone, and the plain bytes around it as themselves; in
+// JSON text too.
 TEST(Latin2Test, EveryByteAtEveryPlaceOfALongName) {
   for (int code = 0; code < 256; ++code) {
     uint8_t byte = static_cast<uint8_t>(code);
@@ -61,10 +62,14 @@ TEST(Latin2Test, EveryByteAtEveryPlaceOfALongName) {
       std::string name(20, 'a');
       name[place] = static_cast<char>(byte);
       std::string expected = std::string(place, 'a') + alone + std::string(19 - place, 'a');
-      EXPECT_EQ(Latin2ToUtf8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(name.data()),
-                                                      name.size())),
-                expected)
-          << "byte " << code << " at " << place;
+      std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+      EXPECT_EQ(Latin2ToUtf8(bytes), expected) << "byte " << code << " at " << place;
+      // and inside a JSON string, where a quote and a backslash take a backslash
+      std::string json(bytes.size() * 3, '\0');
+      json.resize(static_cast<size_t>(Latin2ToJsonText(bytes, json.data()) - json.data()));
+      std::string escaped = code == '"' || code == '\\' ? "\\" + alone : alone;
+      EXPECT_EQ(json, std::string(place, 'a') + escaped + std::string(19 - place, 'a'))
+          << "byte " << code << " at " << place << " in JSON";
     }
   }
 }

@@ -6,7 +6,9 @@
 # 1024 x 768: each canvas pixel is a block of whole screen pixels of its own colour, with
 # at most one row or column that mixes two colours at each edge (tests/window/
 # sharp_picture.c), against the runner's shots at the menu and in the month view; then
-# "Wyjscie" with status 0.
+# "Wyjscie" with status 0. In fullscreen (Alt+Enter, under a window manager, openbox)
+# on 1366 x 768 and 1920 x 1080 the picture is the sharp 1024 x 768 or 1440 x 1080 in the
+# middle of the screen, black at both sides; Alt+Enter again gives the window back.
 # Usage: bash acceptance_sharp.sh WINDOW-BINARY RUNNER-BINARY SOURCE-DIR
 set -euo pipefail
 . "$(dirname "$0")/lib/acceptance.sh"
@@ -81,4 +83,55 @@ sharp_shows "$work/shots/0002.png" 10 || fail "the month view is not the runner'
 send esc down down down down enter
 wait_exit 10
 [[ $status == 0 ]] || fail "Wyjscie ended the window program with $status"
-note "PASS: ${#sizes[@]} screen sizes, and the sharp picture at 1366 x 768"
+stop_all
+
+# Fullscreen needs a window manager to grant it. On 1920 x 1080 the sharp 1440 x 1080 is
+# only 1.125 times the whole scale's 1280 x 960, but fullscreen takes it all the same.
+snap_screen() { timeout 5 import -window root -depth 8 "rgb:$1" 2>/dev/null; }
+# fullscreen_shows PNG SECONDS: the screen (screen_w x screen_h) holds the shot's sharp
+# picture (picture_w wide, the screen's height) in the middle, and black at both sides.
+fullscreen_shows() {
+  local side=$(((screen_w - picture_w) / 2))
+  rgb "$1" "$work/expected.rgb"
+  head -c $((side * screen_h * 3)) /dev/zero >"$work/black.rgb"
+  local deadline=$((SECONDS + $2)) size=${screen_w}x$screen_h
+  while :; do
+    if snap_screen "$work/screen.rgb" &&
+      convert -size "$size" -depth 8 "rgb:$work/screen.rgb" -crop "${picture_w}x$screen_h+$side+0" +repage -depth 8 "rgb:$work/middle.rgb" &&
+      convert -size "$size" -depth 8 "rgb:$work/screen.rgb" -crop "${side}x$screen_h+0+0" +repage -depth 8 "rgb:$work/left.rgb" &&
+      convert -size "$size" -depth 8 "rgb:$work/screen.rgb" -crop "${side}x$screen_h+$((side + picture_w))+0" +repage -depth 8 "rgb:$work/right.rgb" &&
+      cmp -s "$work/left.rgb" "$work/black.rgb" && cmp -s "$work/right.rgb" "$work/black.rgb" &&
+      "$work/sharp_picture" "$work/middle.rgb" "$picture_w" "$screen_h" "$work/expected.rgb" 640 480 >"$work/verdict"; then
+      note "fullscreen on $size, $(basename "$1"): $(cat "$work/verdict")"
+      return 0
+    fi
+    ((SECONDS < deadline)) || { cat "$work/verdict" >&2 2>/dev/null; return 1; }
+    sleep 0.05
+  done
+}
+mkdir -p "$work/home"
+wm_pid=
+trap 'kill "$wm_pid" 2>/dev/null || true; acc_cleanup' EXIT
+for row in "1366 768 1024" "1920 1080 1440"; do
+  read -r screen_w screen_h picture_w <<<"$row"
+  start_xvfb "${screen_w}x$screen_h"
+  HOME=$work/home XDG_CONFIG_HOME=$work/home XDG_RUNTIME_DIR=$work/home openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+  start_window "$work/run"
+  framed=$(window_size)
+  xdotool key alt+Return
+  fullscreen_shows "$work/shots/0001.png" 15 || fail "fullscreen on ${screen_w}x$screen_h does not show the sharp menu, black at the sides"
+  send enter
+  fullscreen_shows "$work/shots/0002.png" 10 || fail "fullscreen on ${screen_w}x$screen_h does not show the sharp month view"
+  xdotool key alt+Return
+  for _ in $(seq 100); do [[ $(window_size) == "$framed" ]] && break; sleep 0.05; done
+  [[ $(window_size) == "$framed" ]] || fail "after Alt+Enter twice the window is $(window_size), not $framed again"
+  send esc down down down down enter
+  wait_exit 10
+  [[ $status == 0 ]] || fail "Wyjscie after fullscreen ended the window program with $status"
+  kill "$wm_pid" 2>/dev/null || true
+  wait "$wm_pid" 2>/dev/null || true
+  stop_all
+done
+note "PASS: ${#sizes[@]} screen sizes, and the sharp picture at 1366 x 768 in a window and fullscreen, and fullscreen on 1920 x 1080"

@@ -18,6 +18,8 @@
 #include "cli/text.h"
 #include "record/record.h"
 
+static constexpr long kMostDays = 366;  // --days runs from 0 (today only) to a whole leap year
+
 const OptionSpec kComingOptions[4] = {
     {"--days", true},
     {"--date", true},
@@ -92,7 +94,8 @@ static bool Before(const Date& a, const Date& b) {
   return a.day < b.day;
 }
 
-Date ComingBirthday(uint16_t day, uint16_t month, const Date& today, LeapDay leapDay) {
+// The first day on or after today on which day.month is celebrated (a real date).
+static Date ComingBirthday(uint16_t day, uint16_t month, const Date& today, LeapDay leapDay) {
   Date thisYear = CelebratedIn(day, month, today.year, leapDay);
   if (!Before(thisYear, today)) return thisYear;
   return CelebratedIn(day, month, static_cast<uint16_t>(today.year + 1), leapDay);
@@ -186,7 +189,8 @@ Result<ComingList> FindComing(const ComingQuery& query) {
   return list;
 }
 
-std::string AgeText(int age) {
+// "kończy 22 lata": the age with its Polish plural.
+static std::string AgeText(int age) {
   int lastTwo = age % 100, last = age % 10;
   const char* word = age == 1                                                ? "rok"
                      : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? "lata"
@@ -210,7 +214,8 @@ static std::string TwoDigits(uint16_t value) {
          static_cast<char>('0' + value % 10);
 }
 
-std::string WhenText(const ComingDay& day) {
+// "dziś", "jutro", or the weekday and DD.MM ("piątek 27.12").
+static std::string WhenText(const ComingDay& day) {
   if (day.days == 0) return "dziś";
   if (day.days == 1) return "jutro";
   return std::string(kWeekdays[DayOfWeek(day.date)]) + " " + TwoDigits(day.date.day) + "." +

@@ -19,8 +19,6 @@
 // Where 29 February is reminded in a common year.
 enum class LeapDay { kFeb28, kMar1 };
 
-constexpr long kMostDays = 366;  // --days runs from 0 (today only) to a whole leap year
-
 // What to look for: the list, the first day, how many days after it, the leap-day rule.
 struct ComingQuery {
   std::string path;
@@ -33,9 +31,6 @@ struct ComingQuery {
 extern const OptionSpec kComingOptions[4];  // --days --date --leap-day --file
 // The query from parsed options; a bad --days, --date or --leap-day is a usage error.
 Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDays);
-
-// The first day on or after today on which day.month is celebrated (a real date).
-Date ComingBirthday(uint16_t day, uint16_t month, const Date& today, LeapDay leapDay);
 
 // Bytes appended in blocks that are never moved or cleared once made.
 class KeptBytes {
@@ -103,10 +98,6 @@ void ForEachEntry(const ComingDay& day, Visit visit) {
   }
 }
 
-// "kończy 22 lata": the age with its Polish plural.
-std::string AgeText(int age);
-// "dziś", "jutro", or the weekday and DD.MM ("piątek 27.12").
-std::string WhenText(const ComingDay& day);
 // A line for each person, without the line break: the when padded to the widest of the
 // list, two blanks, the name, and the age when known. Today's lines come first.
 std::vector<std::string> ComingLines(const ComingList& list);

@@ -7,6 +7,7 @@
 #     empty list, says so once, and shows the runner's menu in the window; the folder it
 #     makes is 0700 and the list 0600, whatever the umask;
 #   - an existing folder and list keep their modes;
+#   - beside a running window, a second one and check --repair end with 75;
 #   - the second run says nothing and leaves an existing list alone: same bytes, same
 #     modification time, also after the month view has read it;
 #   - without XDG_DATA_HOME, or with a relative one, the folder is ~/.local/share/solberiantus;
@@ -113,6 +114,17 @@ touch -d '2001-02-03 04:05:06.789' "$folder/urodziny.dat"
 cp -p "$folder/urodziny.dat" "$work/list.dat"
 before=$(stat -c %y "$folder/urodziny.dat")
 launch "$work/second" XDG_DATA_HOME="$data"
+# Beside it, the launcher's second window (no display for its box, so it cannot wait on
+# one) and the companion's repair through the launcher are refused with 75.
+held="solberiantus: the list in $folder is already open in another window"
+for args in "" "check --repair"; do
+  status=0
+  # shellcheck disable=SC2086  # the arguments' words
+  (env -u DISPLAY SDL_VIDEODRIVER=dummy HOME="$home" XDG_DATA_HOME="$data" "$launcher" $args \
+    >"$work/held.out" 2>"$work/held.err") || status=$?
+  ((status == 75)) || fail "'solberiantus $args' beside a running window ended with $status, not 75"
+  [[ $(cat "$work/held.err") == "$held" ]] || fail "'solberiantus $args' beside a running window said '$(cat "$work/held.err")'"
+done
 leave enter esc
 [[ ! -s $work/second/window.out ]] || fail "the second run said '$(cat "$work/second/window.out")'"
 cmp -s "$work/list.dat" "$folder/urodziny.dat" || fail "the second run changed the list"

@@ -115,13 +115,7 @@ void CheckRecord(uint32_t number, RecordBytes bytes, DuplicateFinder* duplicates
 // Moves the cut record at the end into a side file, then cuts the list to its whole records.
 Status RepairCut(const std::string& path, const ListScan& scan) {
   uint64_t whole = static_cast<uint64_t>(scan.records) * kRecordSize;
-  std::vector<uint8_t> cut(scan.trailingBytes);
-  Descriptor list{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  size_t got = 0;
-  if (list.fd < 0 || !ReadAllAt(list.fd, cut.data(), cut.size(), static_cast<off_t>(whole), &got))
-    return SystemFailure(exit_status::kNoInput, path, "cannot read its last bytes", errno);
-  if (got != cut.size()) return Failure{exit_status::kNoInput, path + ": changed during the check"};
-  Result<std::string> side = WriteDatedSideFile(path, "cut", cut);
+  Result<std::string> side = KeepCutRecord(path, scan.records, scan.trailingBytes);
   if (!side) return side.error();
   Status cutDown = TruncateList(path, whole);
   if (!cutDown) return cutDown;

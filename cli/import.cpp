@@ -103,18 +103,6 @@ struct Report {
   }
 };
 
-// Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
-Result<std::string> KeepCutRecord(const std::string& list, const ListScan& scan) {
-  std::vector<uint8_t> cut(scan.trailingBytes);
-  Descriptor file{open(list.c_str(), O_RDONLY | O_CLOEXEC)};
-  size_t got = 0;
-  off_t whole = static_cast<off_t>(scan.records) * kRecordSize;
-  if (file.fd < 0 || !ReadAllAt(file.fd, cut.data(), cut.size(), whole, &got))
-    return SystemFailure(exit_status::kNoInput, list, "cannot read its last bytes", errno);
-  if (got != cut.size()) return Failure{exit_status::kNoInput, list + ": changed during the import"};
-  return WriteDatedSideFile(list, "cut", cut);
-}
-
 }  // namespace
 
 Result<int> RunImport(CommandArgs args) {
@@ -183,7 +171,8 @@ Result<int> RunImport(CommandArgs args) {
 
   std::string keptCut;
   if (!dryRun && !records.empty() && scan->trailingBytes > 0) {
-    Result<std::string> kept = KeepCutRecord(*list, *scan);
+    // Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
+    Result<std::string> kept = KeepCutRecord(*list, scan->records, scan->trailingBytes);
     if (!kept) return kept.error();
     keptCut = *kept;
   }

@@ -1,5 +1,6 @@
 // restore N: a person that the window deleted back at the end of the list, byte for byte.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/paths.h"
 #include "cli/side_files.h"
+#include "cli/text.h"
 
 Result<int> RunRestore(CommandArgs args) {
   static constexpr OptionSpec kSpecs[] = {{"--file", true}};
@@ -37,10 +39,21 @@ Result<int> RunRestore(CommandArgs args) {
   struct stat info;
   if (stat(list->c_str(), &info) != 0)
     return Failure{exit_status::kNoInput, *list + ": cannot be read"};
+  // The append goes after the last whole record: the bytes of a cut one are kept first.
+  uint32_t cutBytes = static_cast<uint32_t>(info.st_size % kRecordSize);
+  std::string keptCut;
+  if (cutBytes > 0) {
+    Result<std::string> side = KeepCutRecord(*list, static_cast<uint64_t>(info.st_size) / kRecordSize, cutBytes);
+    if (!side) return side.error();
+    keptCut = *side;
+  }
   // Appended first and taken out of the kept file after: a failure in between leaves the
   // person in both, never in neither.
   Status appended = AppendRecordBytes(*list, bytes);
-  if (!appended) return appended.error();
+  if (!appended) {
+    if (!keptCut.empty()) unlink(keptCut.c_str());  // the list keeps them itself
+    return appended.error();
+  }
   Status removed = RemoveKept(*list, static_cast<uint32_t>(*number));
   if (!removed) return removed.error();
 
@@ -48,6 +61,9 @@ Result<int> RunRestore(CommandArgs args) {
   DecodeRecord(bytes.data(), &record);
   std::string line = "restored " + DisplayName(record) + " as person " +
                      std::to_string(info.st_size / kRecordSize + 1) + " of the list\n";
+  if (!keptCut.empty())
+    line += "the " + std::to_string(cutBytes) + " bytes of a cut record at its end were kept in " +
+            PrintableUtf8(keptCut) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   return exit_status::kOk;
 }

@@ -114,3 +114,14 @@ Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_
   }
   return Failure{exit_status::kCantCreate, stem + ": every name of this second is taken"};
 }
+
+Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes) {
+  std::vector<uint8_t> cut(cutBytes);
+  Descriptor file{open(listPath.c_str(), O_RDONLY | O_CLOEXEC)};
+  size_t got = 0;
+  off_t whole = static_cast<off_t>(wholeRecords * kRecordSize);
+  if (file.fd < 0 || !ReadAllAt(file.fd, cut.data(), cut.size(), whole, &got))
+    return SystemFailure(exit_status::kNoInput, listPath, "cannot read its last bytes", errno);
+  if (got != cut.size()) return Failure{exit_status::kNoInput, listPath + ": changed while it was read"};
+  return WriteDatedSideFile(listPath, "cut", cut);
+}

@@ -31,3 +31,7 @@ Status RemoveKept(const std::string& listPath, uint32_t number);
 // overwrite one), mode 0600. Gives its path.
 Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_view kind,
                                        std::span<const uint8_t> bytes);
+
+// The bytes of a cut record after the list's wholeRecords, cutBytes of them, copied into a
+// dated side file ("cut") before a change writes over them or cuts them off. Gives its path.
+Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes);

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli/side_files.h"
 #include "tests/support/support.h"
@@ -99,6 +101,27 @@ TEST(RestoreCommandTest, PutsThePersonBackAtTheEnd) {
   EXPECT_EQ(RunCommand({kCli, "restore", "--file", list}, dir, &output, &errors), 64);
   EXPECT_EQ(ReadBytes(list), Concat({ewa, kJan}));
   EXPECT_EQ(ReadBytes(dir + "/urodziny-usuniete.dat"), kOla);
+}
+
+// The append goes after the list's last whole record; a cut record's bytes there are kept
+// in a side file first, exactly.
+TEST(RestoreCommandTest, KeepsACutRecordBeforeTheAppend) {
+  std::string dir = MakeTempDir();
+  std::string list = dir + "/urodziny.dat";
+  Bytes ewa = RecordBytes("Ewa", "Lis", "", 3, 3, 1980);
+  Bytes cut(kOla.begin(), kOla.begin() + 100);
+  WriteBytes(list, Concat({ewa, cut}));
+  WriteBytes(dir + "/urodziny-usuniete.dat", kJan);
+  std::string output, errors;
+  ASSERT_EQ(RunCommand({kCli, "restore", "1", "--file", list}, dir, &output, &errors), 0) << errors;
+  EXPECT_EQ(ReadBytes(list), Concat({ewa, kJan}));
+  std::vector<std::string> sides;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().rfind("urodziny.dat.cut-", 0) == 0) sides.push_back(entry.path());
+  ASSERT_EQ(sides.size(), 1u);
+  EXPECT_EQ(ReadBytes(sides[0]), cut);
+  EXPECT_EQ(output, "restored Jan \"Janek\" Kowalski as person 2 of the list\n"
+                    "the 100 bytes of a cut record at its end were kept in " + sides[0] + "\n");
 }
 
 // The companion's writers refuse while the folder's lock is held (here by this test, as a

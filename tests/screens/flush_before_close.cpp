@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,36 +29,56 @@ struct Session {
   int flushLine = -1;
 };
 
+// One call as strace -f writes it: "PID NAME(ARGS)   = RESULT ...".
+struct Call {
+  std::string pid, name, args, result;
+};
+
+bool ParseCall(const std::string& line, Call* call) {
+  size_t blank = line.find(' ');
+  size_t open = line.find('(');
+  size_t equals = line.rfind(" = ");  // after the arguments, whatever their strings hold
+  if (blank == std::string::npos || open == std::string::npos || equals == std::string::npos || open < blank)
+    return false;
+  size_t close = line.rfind(')', equals);
+  if (close == std::string::npos || close < open) return false;
+  size_t name = line.find_first_not_of(' ', blank);
+  call->pid = line.substr(0, blank);
+  call->name = line.substr(name, open - name);
+  call->args = line.substr(open + 1, close - open - 1);
+  std::string rest = line.substr(equals + 3);
+  call->result = rest.substr(0, rest.find(' '));
+  return true;
+}
+
 // The sessions of the traced run, in the order their files were closed.
 std::vector<Session> ReadSessions(const std::string& log) {
-  static const std::regex kCall(R"(^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+))");
-  static const std::regex kPath(R"(^[^,]*,\s*"([^"]*)\")");
   std::vector<Session> closed;
   std::map<std::pair<std::string, std::string>, Session> open;  // (pid, fd) to its session
   std::ifstream in(log);
   int number = 0;
   for (std::string line; std::getline(in, line); ++number) {
-    std::smatch call;
-    if (!std::regex_search(line, call, kCall)) continue;
-    std::string pid = call[1], name = call[2], args = call[3], result = call[4];
-    if (name == "openat") {
-      std::smatch path;
-      if (result == "-1" || !std::regex_search(args, path, kPath)) continue;
-      std::string whole = path[1];
-      open[{pid, result}] = Session{whole.substr(whole.find_last_of('/') + 1)};
+    Call call;
+    if (!ParseCall(line, &call)) continue;
+    if (call.name == "openat") {
+      size_t first = call.args.find('"');
+      size_t last = call.args.find('"', first + 1);
+      if (call.result == "-1" || first == std::string::npos || last == std::string::npos) continue;
+      std::string whole = call.args.substr(first + 1, last - first - 1);
+      open[{call.pid, call.result}] = Session{whole.substr(whole.find_last_of('/') + 1)};
       continue;
     }
-    auto session = open.find({pid, args.substr(0, args.find(','))});
+    auto session = open.find({call.pid, call.args.substr(0, call.args.find(','))});
     if (session == open.end()) continue;
     Session& s = session->second;
-    if (name == "pwrite64" || name == "write" || name == "ftruncate") {
+    if (call.name == "pwrite64" || call.name == "write" || call.name == "ftruncate") {
       if (!s.written) s.firstWriteLine = number;
       s.written = true;
       s.flushedSinceWrite = false;
-    } else if (name == "fdatasync" || name == "fsync") {
+    } else if (call.name == "fdatasync" || call.name == "fsync") {
       s.flushedSinceWrite = true;
       s.flushLine = number;
-    } else if (name == "close") {
+    } else if (call.name == "close") {
       closed.push_back(s);
       open.erase(session);
     }

@@ -5,6 +5,7 @@
 // and import.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -89,7 +90,10 @@ std::vector<Session> ReadSessions(const std::string& log) {
 // Runs argv in dir under strace; the sessions it made.
 std::vector<Session> Traced(const std::vector<std::string>& argv, const std::string& dir, int* status) {
   std::string log = dir + "/strace.log";
-  std::vector<std::string> command = {kStrace, "-f", "-o", log, "-e",
+  // LeakSanitizer cannot work under ptrace: in the sanitizer build, leaks are left unchecked.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+  std::vector<std::string> command = {"/usr/bin/env", asanOptions, kStrace, "-f", "-o", log, "-e",
                                       "trace=openat,pwrite64,write,ftruncate,fdatasync,fsync,close"};
   command.insert(command.end(), argv.begin(), argv.end());
   std::string output, errors;

@@ -140,53 +140,44 @@ std::string Who(const ContactFields& contact) {
   return (name.empty() ? "(no name)" : name) + ", " + BirthdayText(contact, "-");
 }
 
-struct Totals {
-  size_t listAdded = 0, listChanged = 0, listDeleted = 0;
-  size_t cardsAdded = 0, cardsChanged = 0, cardsRemoved = 0, birthdaysRemoved = 0;
-  size_t conflicts = 0, leftAlone = 0;
-};
-
-std::string Report(const SyncPlan& plan, const Folder& folder, const std::string& keptPath, Totals* totals) {
-  std::string lines;
-  auto line = [&](const std::string& text) { lines += PrintableUtf8(text) + "\n"; };
+// The report's lines: the list's changes, the folder's, then what needs a person's eye.
+std::string Report(const SyncPlan& plan, const Folder& folder, const std::string& keptPath) {
+  std::string listLines, folderLines, otherLines;
+  std::string* last = &otherLines;  // where the last line went: its details go after it
+  auto line = [&](const std::string& text) {
+    last = text.rfind("list: ", 0) == 0 ? &listLines : text.rfind("folder: ", 0) == 0 ? &folderLines : &otherLines;
+    *last += PrintableUtf8(text) + "\n";
+  };
   auto number = [](uint32_t n) { return std::to_string(n) + " "; };
   for (const SyncNote& note : plan.notes) {
     switch (note.event) {
       case SyncEvent::kPersonAdded:
         line("list: added " + Who(note.person) + " from " + note.file);
-        ++totals->listAdded;
         break;
       case SyncEvent::kPersonChanged:
         line("list: changed " + number(note.number) + Who(note.person) + " from " + note.file);
-        ++totals->listChanged;
         break;
       case SyncEvent::kPersonDeleted:
         line("list: deleted " + number(note.number) + Who(note.person) + ": " + note.file +
              " is gone or has no birthday; kept in " + keptPath);
-        ++totals->listDeleted;
         break;
       case SyncEvent::kContactAdded:
         line("folder: added " + note.file + " for " + number(note.number) + Who(note.person));
-        ++totals->cardsAdded;
         break;
       case SyncEvent::kContactChanged:
         line("folder: changed " + note.file + " to " + Who(note.contact) + " from " + number(note.number));
-        ++totals->cardsChanged;
         break;
       case SyncEvent::kContactRemoved:
         line("folder: removed " + note.file + " (" + Who(note.contact) + "): its person was deleted");
-        ++totals->cardsRemoved;
         break;
       case SyncEvent::kBirthdayRemoved:
         line("folder: took the birthday out of " + note.file + " (" + Who(note.contact) +
              "): its person was deleted, and the card holds more than a birthday");
-        ++totals->birthdaysRemoved;
         break;
       case SyncEvent::kConflict:
         line("conflict: " + number(note.number) + Who(note.person) + " and " + note.file + " (" +
              Who(note.contact) + ") were both changed; both versions are kept on both sides: "
              "delete the one you do not want");
-        ++totals->conflicts;
         break;
       case SyncEvent::kKeptPersonEdit:
         line("kept: " + number(note.number) + Who(note.person) +
@@ -208,21 +199,24 @@ std::string Report(const SyncPlan& plan, const Folder& folder, const std::string
     if ((note.event == SyncEvent::kPersonAdded || note.event == SyncEvent::kPersonChanged ||
          note.event == SyncEvent::kKeptContactEdit) && note.transliterated)
       if (auto it = folder.cards.find(note.file); it != folder.cards.end())
-        for (const std::string& change : it->second.changes) line("  " + note.file + ": " + change);
+        for (const std::string& change : it->second.changes)
+          *last += PrintableUtf8("  " + note.file + ": " + change) + "\n";
   }
-  for (const std::string& problem : folder.problems) {
-    line("left alone: " + problem);
-    ++totals->leftAlone;
-  }
-  return lines;
+  for (const std::string& problem : folder.problems) line("left alone: " + problem);
+  return listLines + folderLines + otherLines;
 }
 
-std::string TotalsLine(const Totals& t, bool dryRun) {
+// What the plan changes on each side, counted from the changes themselves (a conflict
+// adds a person and a card too), then the conflicts and the files left alone.
+std::string TotalsLine(const SyncPlan& plan, const Folder& folder, bool dryRun) {
   auto n = [](size_t count) { return std::to_string(count); };
-  return "list: " + n(t.listAdded) + " added, " + n(t.listChanged) + " changed, " + n(t.listDeleted) +
-         " deleted; folder: " + n(t.cardsAdded) + " added, " + n(t.cardsChanged) + " changed, " +
-         n(t.cardsRemoved) + " removed, " + n(t.birthdaysRemoved) + " without birthday; " + n(t.conflicts) +
-         " conflicts, " + n(t.leftAlone) + " files left alone" + (dryRun ? " (dry run: nothing changed)" : "") + "\n";
+  size_t conflicts = 0;
+  for (const SyncNote& note : plan.notes) conflicts += note.event == SyncEvent::kConflict;
+  return "list: " + n(plan.appends.size()) + " added, " + n(plan.overwrites.size()) + " changed, " +
+         n(plan.deletes.size()) + " deleted; folder: " + n(plan.creates.size()) + " added, " +
+         n(plan.rewrites.size()) + " changed, " + n(plan.removes.size()) + " removed, " +
+         n(plan.dropBirthdays.size()) + " without birthday; " + n(conflicts) + " conflicts, " +
+         n(folder.problems.size()) + " files left alone" + (dryRun ? " (dry run: nothing changed)" : "") + "\n";
 }
 
 // The new texts of the cards the plan writes: new cards, rewritten ones, and cards that
@@ -317,8 +311,7 @@ Result<int> RunSync(CommandArgs args) {
   input.last = std::move(*last);
 
   SyncPlan plan = PlanSync(input, NewCardUid);
-  Totals totals;
-  std::string report = Report(plan, *folder, KeptDeletedPath(*list), &totals);
+  std::string report = Report(plan, *folder, KeptDeletedPath(*list));
   WarnTrailingBytes(*list, *scan);
   if (!dryRun) {
     std::unordered_map<std::string, const SyncContact*> contacts;
@@ -333,7 +326,7 @@ Result<int> RunSync(CommandArgs args) {
     if (done) done = WriteSyncState(statePath, folderName, plan.next);
     if (!done) return done.error();
   }
-  report += TotalsLine(totals, dryRun);
+  report += TotalsLine(plan, *folder, dryRun);
   std::fwrite(report.data(), 1, report.size(), stdout);
   return exit_status::kOk;
 }

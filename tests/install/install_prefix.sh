@@ -13,7 +13,7 @@
 #   - without XDG_DATA_HOME, or with a relative one, the folder is ~/.local/share/solberiantus;
 #   - a list that is a dangling link is not created through it;
 #   - with no display at all the launcher says so in one line and starts nothing, while
-#     a command (--version) still runs;
+#     --version and --help (the companion's) still answer;
 #   - the program itself, started without the launcher where there is no list, never
 #     creates one: the first screen that needs it ends with error 2.
 # Usage: bash install_prefix.sh BUILD-DIR SOURCE-DIR
@@ -181,6 +181,10 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY HOME="$bare_home" "$launcher" --version >"$work/version.out" 2>&1 || status=$?
 ((status == 0)) && grep -q '[0-9]' "$work/version.out" ||
   fail "without a display 'solberiantus --version' ended with $status: '$(cat "$work/version.out")'"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$bare_home" "$launcher" --help >"$work/help.out" 2>&1 || status=$?
+((status == 0)) && grep -q 'upcoming' "$work/help.out" ||
+  fail "without a display 'solberiantus --help' ended with $status: '$(head -n 3 "$work/help.out")'"
 
 # The companion's export through the installed launcher, from the user's default list of
 # one record written byte by byte: "Jan", "Lis", no nickname, 15 January 1980.

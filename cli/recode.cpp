@@ -20,18 +20,14 @@ namespace {
 constexpr OptionSpec kOptions[] = {{"--from", true}, {"--dry-run", false}, {"--file", true}};
 constexpr size_t kTextSlots[] = {0, 256, 512};  // first name, last name, nickname
 
-struct RecodeResult {
-  size_t changedPeople = 0;
-  bool transliterated = false;  // in any record
-};
-
 // Changes the text bytes of every whole record in bytes, and only those (the lengths, the
-// bytes after each text and the dates stay); a line for each person changed.
-RecodeResult RecodeTexts(CodePage page, std::string& bytes, std::string* lines) {
-  RecodeResult result;
-  size_t records = bytes.size() / kRecordSize;
+// bytes after each text and the dates stay); a line for each person changed, whose number
+// it gives.
+size_t RecodeTexts(CodePage page, std::string* bytes, std::string* lines) {
+  size_t changedPeople = 0;
+  size_t records = bytes->size() / kRecordSize;
   for (size_t r = 0; r < records; ++r) {
-    auto* record = reinterpret_cast<uint8_t*>(bytes.data() + r * kRecordSize);
+    auto* record = reinterpret_cast<uint8_t*>(bytes->data() + r * kRecordSize);
     bool changed = false, nearest = false;
     for (size_t slot : kTextSlots) {
       for (size_t i = 1; i <= record[slot]; ++i) {
@@ -42,15 +38,14 @@ RecodeResult RecodeTexts(CodePage page, std::string& bytes, std::string* lines) 
       }
     }
     if (!changed) continue;
-    ++result.changedPeople;
-    result.transliterated = result.transliterated || nearest;
+    ++changedPeople;
     BirthdayRecord decoded;
     DecodeRecord(record, &decoded);
     *lines += PrintableUtf8("person " + std::to_string(r + 1) + ": " + DisplayName(decoded) +
                             (nearest ? " (characters that ISO-8859-2 lacks written as the nearest it has)" : "")) +
               "\n";
   }
-  return result;
+  return changedPeople;
 }
 
 }  // namespace
@@ -87,12 +82,12 @@ Result<int> RunRecode(CommandArgs args) {
 
   std::string recoded = *old;
   std::string lines;
-  RecodeResult result = RecodeTexts(*page, recoded, &lines);
-  std::string total = std::to_string(result.changedPeople) + " of " + std::to_string(scan.records) + " people ";
+  size_t changedPeople = RecodeTexts(*page, &recoded, &lines);
+  std::string total = std::to_string(changedPeople) + " of " + std::to_string(scan.records) + " people ";
   if (dryRun) {
     if (!finding.empty()) lines += PrintableUtf8(finding) + "\n";
     lines += total + "would change: nothing written (dry run)\n";
-  } else if (result.changedPeople == 0) {
+  } else if (changedPeople == 0) {
     lines += "nothing to change: no text has a byte that " + std::string(CodePageTitle(*page)) +
              " and ISO-8859-2 put apart\n";
   } else {

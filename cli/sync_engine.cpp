@@ -6,8 +6,9 @@
 // people in order; then only the longest run of those matches that keeps the order on both
 // sides stays (the anchors); last, between two anchors, the old people not found and the
 // current people not matched are paired as edits, in order when their counts are equal,
-// otherwise by how many fields they share. An edit in the window (one gone, one new at the
-// same number) thus stays one person, also when deletes before it moved it.
+// otherwise by how many fields they share, but only where the two share a name or the day
+// of the year. An edit in the window (one gone, one new at the same number) thus stays one
+// person, also when deletes before it moved it.
 //
 // Every step that makes something new (a card for a person, a person for a card) first
 // looks for an unpaired one on the other side with the same content and takes it instead,
@@ -63,6 +64,16 @@ int SharedFields(const PersonFields& a, const PersonFields& b) {
          (a.day == b.day) + (a.month == b.month) + (a.year == b.year);
 }
 
+// Whether b can be an edit of a: they share a name that is not empty, or the day of the
+// year. One retyped into another's place in every one of them is somebody else, and
+// taking that for an edit would give the first one's card, with its phone and e-mail, to
+// the second.
+bool MayBeEdit(const PersonFields& a, const PersonFields& b) {
+  return (!a.firstName.empty() && a.firstName == b.firstName) ||
+         (!a.lastName.empty() && a.lastName == b.lastName) ||
+         (!a.nickname.empty() && a.nickname == b.nickname) || (a.day == b.day && a.month == b.month);
+}
+
 bool Agree(const PersonFields& person, const SyncContact& contact) {
   return contact.asPerson == person || contact.fields == ContactFieldsOf(person);
 }
@@ -87,18 +98,23 @@ std::vector<long> PairGap(const std::vector<const PersonFields*>& gone,
   size_t g = gone.size(), h = added.size();
   std::vector<long> result(g, -1);
   if (g == h || g * h > kMaxPairingCells) {
-    for (size_t i = 0; i < std::min(g, h); ++i) result[i] = static_cast<long>(i);
+    for (size_t i = 0; i < std::min(g, h); ++i)
+      if (MayBeEdit(*gone[i], *added[i])) result[i] = static_cast<long>(i);
     return result;
   }
   // Most pairs first (each is worth more than all shared fields), then most shared fields.
   constexpr int kPairWorth = 10;
   std::vector<int> score((g + 1) * (h + 1), 0);
   auto at = [h](size_t i, size_t j) { return i * (h + 1) + j; };
+  auto pair = [&](size_t i, size_t j) {  // the worth of pairing gone[i - 1] with added[j - 1]
+    const PersonFields& a = *gone[i - 1];
+    const PersonFields& b = *added[j - 1];
+    return MayBeEdit(a, b) ? kPairWorth + SharedFields(a, b) : -1;
+  };
   for (size_t i = 1; i <= g; ++i)
     for (size_t j = 1; j <= h; ++j)
       score[at(i, j)] = std::max({score[at(i - 1, j)], score[at(i, j - 1)],
-                                  score[at(i - 1, j - 1)] + kPairWorth +
-                                      SharedFields(*gone[i - 1], *added[j - 1])});
+                                  pair(i, j) < 0 ? 0 : score[at(i - 1, j - 1)] + pair(i, j)});
   for (size_t i = g, j = h; i > 0 && j > 0;) {
     if (score[at(i, j)] == score[at(i - 1, j)]) {
       --i;

@@ -45,9 +45,12 @@ static char* Put(char* out, std::string_view text) {
 
 static char* PutNumber(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
 
+// At least width digits, with leading zeros (a year after 9999 takes five).
 static char* PutDigits(char* out, unsigned value, int width) {
-  for (int at = width - 1; at >= 0; --at, value /= 10) out[at] = static_cast<char>('0' + value % 10);
-  return out + width;
+  char digits[10];
+  auto length = std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
+  for (; length < width; --width) *out++ = '0';
+  return Put(out, std::string_view(digits, static_cast<size_t>(length)));
 }
 
 // A JSON string of a name's list bytes. No control character is left to escape: the

@@ -236,6 +236,7 @@ const Case kCases[] = {
                               P("NewYear", 1, 1, 1990), P("Bad", 31, 6, 1990)}, "2024-06-01", 366, Leap::kDefault},
     {"DefaultFourteen", {P("In", 15, 6, 1990), P("Out", 16, 6, 1990)}, "2024-06-01", -1, Leap::kDefault},
     {"NothingDue", {P("Far", 1, 9, 1990)}, "2024-06-01", 14, Leap::kDefault},
+    {"LastDayOfYear9999", {P("Eve", 31, 12, 9990), P("NewYear", 1, 1, 9999)}, "9999-12-31", 1, Leap::kDefault},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

@@ -33,15 +33,16 @@ std::vector<int> EmptyRuns(const Image& shot, int top, int height, int* last) {
   return runs;
 }
 
-// Each letter alone as a word, so that each one ends a word and starts one; then each
-// letter inside words. Pairs whose ink touches at this size leave no empty column to
+// Each letter alone as a word, so that each one ends a word and starts one (ą, whose
+// ogonek reaches furthest right, before j, which starts furthest left); then each letter
+// inside words. Pairs whose ink touches at this size leave no empty column to
 // measure (a letter before j, A, T, V, W, Y, Ą or Ł; ą before any letter, its ogonek
 // under the next one's foot): their gap is none, which can be no widest gap, so they stay
 // out of the words.
 // Nine lines: the tenth would reach the grid's top line.
 const std::vector<Someone> kPeople = {
     {"a b c d e f g h i", "j k l m n o p q r", "", 1, 9, 1990},
-    {"s t u v w x y z", "\xB1 \xE6 \xEA \xB3 \xF1 \xF3 \xB6 \xBC \xBF", "", 2, 9, 1990},
+    {"s t u v w x y z", "\xB1 j \xE6 \xEA \xB3 \xF1 \xF3 \xB6 \xBC \xBF", "", 2, 9, 1990},
     {"A B C D E F G H I", "J K L M N O P Q R", "", 3, 9, 1990},
     {"S T U V W X Y Z", "\xA1 \xC6 \xCA \xA3 \xD1 \xD3 \xA6 \xAC \xAF", "", 4, 9, 1990},
     {"zabcdefghikl", "lmnopqrstuvwxyz", "", 5, 9, 1990},

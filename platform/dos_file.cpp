@@ -37,7 +37,6 @@ void FileError(int error, CodeLocation at) {
 static constexpr int kErrorMissing = 2;       // no such file
 static constexpr int kErrorNoHandle = 4;      // no file handle free
 static constexpr int kErrorDenied = 5;        // access denied
-static constexpr int kErrorShortRead = 100;   // fewer bytes than a record before the end
 static constexpr int kErrorShortWrite = 101;  // fewer bytes written than a record
 static constexpr int kErrorNotOpen = 103;     // the file is not open
 
@@ -126,12 +125,26 @@ void ReadRecord(BirthdayRecord* record, CodeLocation at) {
   meant += kRecordSize;
 }
 
+static int64_t writesBeforeFault = -1;  // FailWritesAfter's budget; negative: no fault
+
+void FailWritesAfter(int64_t bytes) { writesBeforeFault = bytes; }
+
 // Writes what it can of bytes at offset of fd; returns the count and leaves errno of the failure.
 static size_t WriteAt(int fd, const uint8_t* bytes, size_t count, off_t offset, int* failure) {
   size_t put = 0;
   *failure = 0;
   while (put < count) {
-    ssize_t n = pwrite(fd, bytes + put, count - put, offset + static_cast<off_t>(put));
+    size_t chunk = count - put;
+    if (writesBeforeFault >= 0 && chunk > static_cast<uint64_t>(writesBeforeFault)) {
+      chunk = static_cast<size_t>(writesBeforeFault);
+      if (chunk == 0) {  // the fault: this write fails, the next ones go through
+        writesBeforeFault = -1;
+        *failure = EIO;
+        break;
+      }
+    }
+    ssize_t n = pwrite(fd, bytes + put, chunk, offset + static_cast<off_t>(put));
+    if (n > 0 && writesBeforeFault >= 0) writesBeforeFault -= n;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *failure = n < 0 ? errno : 0;
@@ -188,6 +201,50 @@ void WriteRecord(const BirthdayRecord& record, CodeLocation at) {
   }
   position += kRecordSize;
   meant += kRecordSize;
+}
+
+uint32_t ReadRecords(uint8_t* bytes, uint32_t count, int* failure, CodeLocation at) {
+  RequireOpen(at);
+  uint64_t want = uint64_t{count} * kRecordSize, got = 0;
+  *failure = 0;
+  while (got < want) {
+    ssize_t n = pread(handle, bytes + got, static_cast<size_t>(want - got), static_cast<off_t>(position + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) *failure = ErrorNumber(errno);
+    if (n <= 0) break;
+    got += static_cast<uint64_t>(n);
+  }
+  if (*failure == 0 && got % kRecordSize != 0) *failure = kErrorShortRead;
+  uint32_t whole = static_cast<uint32_t>(got / kRecordSize);
+  position += whole * static_cast<uint32_t>(kRecordSize);
+  meant += uint64_t{whole} * kRecordSize;
+  return whole;
+}
+
+void WriteRecords(const uint8_t* bytes, const uint8_t* old, uint32_t count, CodeLocation at) {
+  RequireOpen(at);
+  uint64_t size = uint64_t{count} * kRecordSize;
+  RequireFittingPositions(meant + size, at);
+  changed = true;
+  const off_t offset = static_cast<off_t>(position);
+  struct stat before;
+  bool known = fstat(handle, &before) == 0;
+  int failure = 0;
+  size_t put = WriteAt(handle, bytes, static_cast<size_t>(size), offset, &failure);
+  if (put < size) {
+    // As WriteRecord, record by record: the one being written is put back as it was, and
+    // the file's size with it; the whole ones before it stay written.
+    size_t kept = put - put % kRecordSize;
+    int ignored = 0;
+    WriteAt(handle, old + kept, put - kept, offset + static_cast<off_t>(kept), &ignored);
+    off_t end = offset + static_cast<off_t>(kept);
+    if (known && before.st_size > end) end = before.st_size;
+    while (known && ftruncate(handle, end) != 0 && errno == EINTR) {
+    }
+    FileError(WriteErrorNumber(failure), at);
+  }
+  position += static_cast<uint32_t>(size);
+  meant += size;
 }
 
 void TruncateAtPosition(CodeLocation at) {

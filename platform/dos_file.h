@@ -42,6 +42,23 @@ void RequireFittingPositions(uint64_t end, CodeLocation at);
 // program through FileError as a write of the open file would; nothing is traced.
 void CopyRecordToFile(uint32_t index, const char* name, CodeLocation at);
 
+constexpr int kErrorShortRead = 100;  // fewer bytes than a record before the end
+
+// For the delete's block moves, at the position as the primitives: ReadRecords reads up to
+// count whole records into bytes and returns how many, fewer only where the file ends or a
+// read fails; *failure is then 0 (the whole records end there), 100 (part of a record
+// follows) or the report's number of the failed read, for the caller to report once it has
+// written what came before. WriteRecords writes count whole records, old holding what the
+// file has under them now; all or nothing for each record: a failure puts back the one it
+// was writing, keeps those before it and ends the program through FileError. Both move the
+// position past what they did.
+uint32_t ReadRecords(uint8_t* bytes, uint32_t count, int* failure, CodeLocation at);
+void WriteRecords(const uint8_t* bytes, const uint8_t* old, uint32_t count, CodeLocation at);
+
+// For the tests alone, as a disk that fails once: the write that would pass this many more
+// bytes of the file's writes stops there and fails with an I/O error; negative: never.
+void FailWritesAfter(int64_t bytes);
+
 // For the month view's block scan: up to size bytes of the open file from byte offset, fewer
 // only at its end; the position does not move. -1 on any failure, which is not reported:
 // the caller falls back to the primitives, which report it.

@@ -2,6 +2,7 @@
 #include "record/record.h"
 
 #include <cstring>
+#include <initializer_list>
 
 static constexpr int kSlotSize = 256;  // a length byte, then 255 character bytes
 static_assert(kRecordNicknameAt + kSlotSize == kRecordDayAt && kRecordMonthAt == kRecordDayAt + 2 &&
@@ -17,6 +18,11 @@ static void GetText(const uint8_t* slot, ShortText* text) {
   *text = ShortText{};  // the bytes after the text are not significant: they read as zeros
   text->length = slot[0];
   std::memcpy(text->chars, slot + 1, text->length);
+}
+
+void NormalizeRecord(uint8_t bytes[kRecordSize]) {
+  for (int at : {kRecordFirstNameAt, kRecordLastNameAt, kRecordNicknameAt})
+    std::memset(bytes + at + 1 + bytes[at], 0, static_cast<size_t>(kSlotSize - 1 - bytes[at]));
 }
 
 void EncodeRecord(const BirthdayRecord& record, uint8_t bytes[kRecordSize]) {

@@ -31,4 +31,7 @@ constexpr int kRecordYearAt = 772;
 inline uint16_t RecordWord(const uint8_t* bytes, int at) { return GetLe16(bytes + at); }
 
 void EncodeRecord(const BirthdayRecord& record, uint8_t bytes[kRecordSize]);
+// The disk form as EncodeRecord writes the record that DecodeRecord reads from it: the same
+// bytes, with those after each text zeroed.
+void NormalizeRecord(uint8_t bytes[kRecordSize]);
 void DecodeRecord(const uint8_t bytes[kRecordSize], BirthdayRecord* record);

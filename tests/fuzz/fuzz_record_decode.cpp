@@ -1,5 +1,6 @@
 // Fuzz target: any 774 bytes decode into a record whose fields are the bytes' significant
-// part, and encoding that record gives the same significant bytes with zeros after each text.
+// part, and encoding that record gives the same significant bytes with zeros after each text,
+// as normalizing the bytes in place does.
 #include <cstdint>
 #include <cstring>
 
@@ -52,5 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BirthdayRecord again;
   DecodeRecord(encoded, &again);
   CheckFields(again, bytes);
+
+  uint8_t normalized[kRecordSize];
+  std::memcpy(normalized, bytes, sizeof normalized);
+  NormalizeRecord(normalized);
+  FuzzCheck(std::memcmp(normalized, encoded, kRecordSize) == 0,
+            "normalizing differs from decoding and encoding again");
   return 0;
 }

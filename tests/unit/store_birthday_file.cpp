@@ -241,6 +241,115 @@ TEST_F(StoreTest, DeleteMovesLaterRecordsDownAndCuts) {
   }
 }
 
+// --- the delete in blocks of 1 MiB (1354 records), against a model of the old delete
+
+// n records whose bytes after each text are not zero, as an old editor could leave them.
+static Bytes DirtyList(int n) {
+  Bytes out;
+  for (int i = 0; i < n; ++i) {
+    Bytes r = Numbered(i).Disk();
+    for (int slot : {0, 256, 512})
+      for (int k = 1 + r[static_cast<size_t>(slot)]; k < 256; ++k) r[static_cast<size_t>(slot + k)] = static_cast<uint8_t>(i + k);
+    out.insert(out.end(), r.begin(), r.end());
+  }
+  return out;
+}
+
+// Record i of a list, as it stands and as the old delete wrote it when moving it (decoded
+// and encoded again: zeros after each text).
+static Bytes RecordOf(const Bytes& list, int i) {
+  return Bytes(list.begin() + i * kRecordSize, list.begin() + (i + 1) * kRecordSize);
+}
+
+static Bytes Rewritten(Bytes record) {
+  for (int slot : {0, 256, 512})
+    for (int k = 1 + record[static_cast<size_t>(slot)]; k < 256; ++k) record[static_cast<size_t>(slot + k)] = 0;
+  return record;
+}
+
+// The list as the old delete of record index leaves it when it stops before moving record
+// stop (stop = the count: it finished and cut the file); a stopped delete keeps the rest.
+static Bytes OldDelete(const Bytes& list, int index, int stop) {
+  int count = static_cast<int>(list.size() / kRecordSize);
+  Bytes out(list.begin(), list.begin() + index * kRecordSize);
+  for (int j = index + 1; j < stop; ++j) out = Concat({out, Rewritten(RecordOf(list, j))});
+  if (stop == count) return out;
+  return Concat({out, Bytes(list.begin() + (stop - 1) * kRecordSize, list.end())});
+}
+
+TEST_F(StoreTest, DeleteInBlocksLeavesWhatTheOldDeleteLeft) {
+  ASSERT_EQ(chdir(dir.c_str()), 0);  // the kept-deleted file goes beside the list
+  const Bytes list = DirtyList(5000);
+  for (int index : {0, 1, 1353, 1354, 2500, 4998, 4999}) {
+    WriteBytes(path, list);
+    BirthdayRecord mover{};
+    DeleteRecordAt(static_cast<uint32_t>(index), &mover);
+    EXPECT_EQ(ReadBytes(path), OldDelete(list, index, 5000)) << "delete " << index;
+    if (index < 4999) ExpectSame(mover, Numbered(4999));  // the last record moved went through it
+  }
+}
+
+// A write that fails in the middle of a block (a disk error, through the runtime's fault
+// seam) stops the delete as the old one stopped at that record: the records before it
+// moved, its own place as it was, the rest untouched, so every record is there once at
+// least (the deleted one in its side file); the report names the delete's write.
+TEST_F(StoreTest, AWriteFailingInABlockStopsWhereTheOldDeleteStopped) {
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  const Bytes list = DirtyList(5000);
+  struct Case {
+    const char* name;
+    int index;
+    int64_t movedBytes;  // written by the moves before the fault
+    int stop;            // the record whose move fails
+  };
+  const Case kCases[] = {
+      {"first block, part of a record written", 0, 700 * kRecordSize + 300, 701},
+      {"second block, part of a record written", 10, 2000 * kRecordSize + 1, 2011},
+      {"second block, at a record's start", 10, 1354 * kRecordSize + 5 * kRecordSize, 1370},
+      {"the last record", 4000, 998 * kRecordSize + 773, 4999},
+  };
+  for (const Case& c : kCases) {
+    WriteBytes(path, list);
+    std::filesystem::remove(dir + "/urodziny-usuniete.dat");
+    Outcome o = InChild([&c] {
+      FailWritesAfter(kRecordSize + c.movedBytes);  // the kept-deleted copy is written first
+      BirthdayRecord mover{};
+      DeleteRecordAt(static_cast<uint32_t>(c.index), &mover);
+    });
+    EXPECT_EQ(o.status, 5) << c.name;  // EIO, which the report gives as its own number
+    EXPECT_EQ(o.output, Report(5, "0C02:01A1")) << c.name;
+    Bytes after = ReadBytes(path);
+    EXPECT_EQ(after, OldDelete(list, c.index, c.stop)) << c.name;
+    std::set<Bytes> present;
+    for (size_t at = 0; at + kRecordSize <= after.size(); at += kRecordSize)
+      present.insert(Rewritten(Bytes(after.begin() + static_cast<long>(at), after.begin() + static_cast<long>(at) + kRecordSize)));
+    for (int i = 0; i < 5000; ++i) {
+      if (i == c.index) continue;
+      EXPECT_TRUE(present.count(Rewritten(RecordOf(list, i))) == 1) << c.name << ": record " << i << " lost";
+    }
+    EXPECT_EQ(ReadBytes(dir + "/urodziny-usuniete.dat"), RecordOf(list, c.index)) << c.name << ": the deleted one kept";
+  }
+}
+
+// A cut record after the whole ones: the delete moves every whole record, then fails at
+// the cut one with 100, as the old record-by-record delete did.
+TEST_F(StoreTest, ACutRecordAtTheEndStopsTheDeleteAfterTheWholeOnes) {
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  const Bytes list = DirtyList(3000);
+  for (int cut : {1, 500, 773}) {
+    Bytes file = Concat({list, Bytes(static_cast<size_t>(cut), 0x5A)});
+    WriteBytes(path, file);
+    Outcome o = InChild([] {
+      BirthdayRecord mover{};
+      DeleteRecordAt(1, &mover);
+    });
+    EXPECT_EQ(o.status, 100) << cut;
+    EXPECT_EQ(o.output, Report(100, "0C02:017C")) << cut;
+    Bytes expected = Concat({OldDelete(list, 1, 3000), RecordOf(list, 2999), Bytes(static_cast<size_t>(cut), 0x5A)});
+    EXPECT_EQ(ReadBytes(path), expected) << cut;
+  }
+}
+
 TEST_F(StoreTest, DeleteRewritesMovedRecordsWithZerosAfterTheirTexts) {
   Bytes dirtyB = kBolek.Disk();
   for (int i = 1 + 5; i < 256; ++i) dirtyB[static_cast<size_t>(i)] = 0xAA;

@@ -32,7 +32,6 @@ sync_in() { "$CLI" sync --vdir "$1/vdir" --file "$1/urodziny.dat"; }
 
 # Every sync runs in $tmp/run: the state file is named after the folder's path.
 run=$tmp/run
-step_us=500  # the kills come after 0, 0.5, 1.5, 3, 5, ... ms: fine early, far enough late
 
 # A full sync in $run after an interrupted one ($1 says which): both sides are the model,
 # no temporary file is left, and one more sync has nothing to do.
@@ -48,15 +47,23 @@ finished() {
   grep -q "^list: 0 added, 0 changed, 0 deleted; folder: 0 added, 0 changed, 0 removed, 0 without" "$run.log" ||
     fail "$what: a third sync still had work: $(tail -3 "$run.log")"
 }
-# Runs the change from a copy of $1 once whole (leaving the result in $tmp/whole), then
+# Runs the change from a copy of $1 whole (leaving the result in $tmp/whole), then
 # again and again from a fresh copy, killed at growing delays and each time finished by a
 # full sync, until a sync ends before its kill; then once under a full disk. Each time both
 # sides must end as $2 (the list) and $3 (the cards).
 interrupt_each() {
   local from=$1 list_model=$2 card_model=$3
-  rm -rf "$run" && cp -a "$from" "$run"
-  sync_in "$run" > /dev/null
+  local took_us=-1 began spent once
+  for once in 1 2; do  # the faster of two: the first may wait for the disk longer
+    rm -rf "$run" && cp -a "$from" "$run"
+    began=$(date +%s%N)
+    sync_in "$run" > /dev/null
+    spent=$(( ($(date +%s%N) - began) / 1000 ))
+    ((took_us < 0 || spent < took_us)) && took_us=$spent
+  done
   rm -rf "$tmp/whole" && mv "$run" "$tmp/whole"
+  # About 16 kills over the time the whole sync takes: delays of k (k + 1) / 2 steps.
+  local step_us=$(( took_us / 136 > 100 ? took_us / 136 : 100 ))
   local killed=0 status=137 k
   for ((k = 0; status == 137 && k < max_kills; k++)); do
     local delay=$((k * (k + 1) / 2 * step_us))

@@ -8,11 +8,11 @@
 // every key wait, and inside pauses on a fixed beat of 60 a second from the start of a run
 // of pauses (only the rows that changed are uploaded); presenting never waits for vsync.
 // The audio output is not opened before the first frame: the first key wait that has to
-// block opens it, or the first tone. Keys are translated as their events are read and kept in order in a ring, so
-// keys typed during a pause reach later key waits. A key wait blocks in SDL_WaitEvent;
-// SDL's own SIGINT and SIGTERM handlers turn the signals into SDL_QUIT and wake that
-// wait, so those signals are blocked in every thread but this one. SIGHUP (the terminal
-// closed) is passed on as SIGTERM.
+// block opens it, or the first tone. Keys are translated as their events are read and
+// kept in order in a ring, so keys typed during a pause reach later key waits. A key wait
+// blocks in SDL_WaitEvent; SDL's own SIGINT and SIGTERM handlers turn the signals into
+// SDL_QUIT and wake that wait, so those signals are blocked in every thread but this one.
+// SIGHUP (the terminal closed) is passed on as SIGTERM.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -195,13 +195,13 @@ static void PumpEvents() {
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
 }
 
-// The part of the desktop that windows may take; false when it cannot be told.
-static bool DesktopArea(SDL_Rect* bounds) {
-  if (SDL_GetDisplayUsableBounds(0, bounds) == 0) return true;
+// The part of the desktop that windows may take; the canvas's size when it cannot be told.
+static SDL_Rect DesktopArea(int width, int height) {
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) return bounds;
   SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
-  *bounds = {0, 0, mode.w, mode.h};
-  return true;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) return {0, 0, mode.w, mode.h};
+  return {0, 0, width, height};
 }
 
 // The window's size on opening: the picture that best fits the desktop less the window's
@@ -227,8 +227,7 @@ static bool OpenWindow(int width, int height) {
   if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) return false;
   const char* whole = SDL_getenv("SOLBERIANTUS_WHOLE_PIXELS");
   wholePixels = whole != nullptr && std::strcmp(whole, "1") == 0;
-  SDL_Rect desktop{0, 0, width, height};
-  DesktopArea(&desktop);
+  SDL_Rect desktop = DesktopArea(width, height);
   PictureFit opening = OpeningFit(desktop, width, height, 0, 0);
   window = SDL_CreateWindow("SOLBERIANTUS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.width,
                             opening.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

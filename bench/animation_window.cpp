@@ -1,6 +1,6 @@
-// The window program's two animations under Xvfb, at scale 1 (a 640 x 480 screen) and 2
-// (1280 x 960): how long they take against the sum of their pauses, and how many frames
-// reach the screen a second.
+// The window program's two animations under Xvfb, at scale 1 (a 640 x 480 screen), 2
+// (1280 x 960) and as the sharp 1024 x 768 of a 1366 x 768 screen: how long they take
+// against the sum of their pauses, and how many frames reach the screen a second.
 //
 // The program runs unchanged; tests/window/animation_presents.c, built here and loaded
 // with LD_PRELOAD, logs the time of every present, every key event the program takes and
@@ -90,8 +90,8 @@ int RunOnce(const std::string& dir, const std::string& logPath) {
 }
 
 void AnimationsInTheWindow(benchmark::State& state) {
-  int scale = static_cast<int>(state.range(0));
-  pid_t xvfb = StartXvfb(std::to_string(640 * scale) + "x" + std::to_string(480 * scale));
+  int width = static_cast<int>(state.range(0));
+  pid_t xvfb = StartXvfb(std::to_string(width) + "x" + (width == 1366 ? "768" : std::to_string(width * 3 / 4)));
   std::string dir = Prepare();
   std::string logPath = dir + "/presents.log";
   for (auto _ : state) {
@@ -134,7 +134,7 @@ void AnimationsInTheWindow(benchmark::State& state) {
   StopXvfb(xvfb);
 }
 
-BENCHMARK(AnimationsInTheWindow)->ArgName("scale")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(AnimationsInTheWindow)->ArgName("screen_width")->Arg(640)->Arg(1280)->Arg(1366)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

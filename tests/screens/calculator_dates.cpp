@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "calendar/calendar.h"
-#include "calendar/convert.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -64,12 +62,6 @@ std::string Fields(const std::string& day, const std::string& month, const std::
 
 std::string Fields(const Day& d) {
   return Fields(std::to_string(d.day), std::to_string(d.month), std::to_string(d.year));
-}
-
-// A text as the trace writes it, without the quotes.
-std::string Escaped(const ShortText& text) {
-  std::string quoted = Quoted(std::string(reinterpret_cast<const char*>(text.chars), text.length));
-  return quoted.substr(1, quoted.size() - 2);
 }
 
 struct Drawn {
@@ -289,14 +281,19 @@ TEST(CalculatorEntry, AllThreeScreensOpenEmptyAfterTheRecordEditorEditedAName) {
   ExpectCalculatorMenu(ScreenAtEnd(run.trace), ItemFor({1990, 6, 5}), kDefaultItem);
 }
 
-// Dates the calendar has no answer for: whatever it chose is what the screens show, and
-// nothing fails. The expected texts come from the calendar's own choices.
+// Dates the calendar has no answer for: nothing fails, and the screens show the calendar's
+// choices, written out here. A month outside 1 to 12 is named "???". The weekday follows the
+// formula with its 16-bit sums: month 13 reads as January of the same year, month 0 as
+// December; January of year 0 counts from year 65535; a day past the month's end counts on
+// from its 1st (checked with Python's datetime, over the 400-year cycle for the far years).
+// A day count past 16 bits shows as 65535.
 struct OddCase {
   const char* name;
   const char* day;
   const char* month;
   const char* year;
-  Date stored;  // what TextToNumber makes of the three texts
+  const char* item;   // the second date's item
+  const char* count;  // the days from 1 January 1980
 };
 
 class CalculatorOddDates : public ::testing::TestWithParam<OddCase> {};
@@ -304,23 +301,22 @@ class CalculatorOddDates : public ::testing::TestWithParam<OddCase> {};
 TEST_P(CalculatorOddDates, ShowWhatTheCalendarChoseAndNeverFail) {
   const OddCase& c = GetParam();
   RunResult run = RunToWait(kToCalculator + kSecondDate + Fields(c.day, c.month, c.year) + kDifference);
-  std::string item = "Zmien date : " + std::to_string(c.stored.day) + " - " + Escaped(MonthName(c.stored.month)) +
-                     " - " + std::to_string(c.stored.year) + " (" + kWeekdays[DayOfWeek(c.stored)] + ")";
-  ASSERT_GE(FindLine(run.trace, "OutTextXY 239 190 \"" + item + "\""), 0) << item;
-  std::string count = Escaped(NumberToText(DaysBetween(Date{1, 1, 1980}, c.stored))) + " dni";
-  EXPECT_EQ(CountsShown(run.trace), std::vector<std::string>{count});
+  ASSERT_GE(FindLine(run.trace, std::string("OutTextXY 239 190 \"") + c.item + "\""), 0) << c.item;
+  EXPECT_EQ(CountsShown(run.trace), std::vector<std::string>{c.count});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calculator, CalculatorOddDates,
-    ::testing::Values(OddCase{"MonthThirteen", "1", "13", "1980", {1, 13, 1980}},
-                      OddCase{"MonthZero", "1", "0", "1980", {1, 0, 1980}},
-                      OddCase{"DayForty", "40", "2", "1980", {40, 2, 1980}},
-                      OddCase{"YearZero", "1", "1", "0", {1, 1, 0}},
-                      OddCase{"EverythingAtItsTop", "65535", "65535", "65535", {65535, 65535, 65535}},
-                      OddCase{"WrappedTexts", "-1", "70000", "$7C0", {65535, 4464, 1984}},
-                      OddCase{"MoreThan65535DaysAway", "1", "1", "1800", {1, 1, 1800}},
-                      OddCase{"FarFuture", "31", "12", "9999", {31, 12, 9999}}),
+    ::testing::Values(
+        OddCase{"MonthThirteen", "1", "13", "1980", "Zmien date : 1 - ??? - 1980 (Wtorek)", "366 dni"},
+        OddCase{"MonthZero", "1", "0", "1980", "Zmien date : 1 - ??? - 1980 (Poniedzialek)", "0 dni"},
+        OddCase{"DayForty", "40", "2", "1980", "Zmien date : 40 - Luty - 1980 (Wtorek)", "70 dni"},
+        OddCase{"YearZero", "1", "1", "0", "Zmien date : 1 - Styczen - 0 (Sroda)", "65535 dni"},
+        OddCase{"EverythingAtItsTop", "65535", "65535", "65535", "Zmien date : 65535 - ??? - 65535 (Piatek)",
+                "65535 dni"},
+        OddCase{"WrappedTexts", "-1", "70000", "$7C0", "Zmien date : 65535 - ??? - 1984 (Sobota)", "65535 dni"},
+        OddCase{"MoreThan65535DaysAway", "1", "1", "1800", "Zmien date : 1 - Styczen - 1800 (Sroda)", "65535 dni"},
+        OddCase{"FarFuture", "31", "12", "9999", "Zmien date : 31 - Grudzien - 9999 (Piatek)", "65535 dni"}),
     [](const ::testing::TestParamInfo<OddCase>& param) { return std::string(param.param.name); });
 
 // The weekdays the calendar settles for months outside 1 to 12, against std::chrono.
@@ -330,10 +326,8 @@ TEST(CalculatorOddDates, MonthThirteenIsJanuaryAndMonthZeroIsDecemberForTheWeekd
   Screen screen = ScreenAtEnd(run.trace);
   unsigned january = std::chrono::weekday{DaysOf({1980, 1, 1})}.c_encoding();
   unsigned december = std::chrono::weekday{DaysOf({1980, 12, 1})}.c_encoding();
-  const std::string name13 = Escaped(MonthName(13));
-  const std::string name0 = Escaped(MonthName(0));
-  ExpectCalculatorMenu(screen, "Zmien date : 1 - " + name13 + " - 1980 (" + kWeekdays[january] + ")",
-                       "Zmien date : 1 - " + name0 + " - 1980 (" + kWeekdays[december] + ")");
+  ExpectCalculatorMenu(screen, std::string("Zmien date : 1 - ??? - 1980 (") + kWeekdays[january] + ")",
+                       std::string("Zmien date : 1 - ??? - 1980 (") + kWeekdays[december] + ")");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "calendar/calendar.h"
 #include "tests/screens/list_scenarios.h"
 
 namespace {
@@ -21,11 +20,6 @@ std::string Item(int n) { return Times(n - 1, "down") + " enter"; }
 Bytes Ola() { return RecordBytes("Ola", "Nowak", "Olka", 7, 10, 1985); }
 Bytes Fixture() { return Concat({Person(1), Ola(), Person(3)}); }
 const std::string kEditOla = kEdit + " down enter";
-
-std::string MonthText(uint16_t month) {
-  const ShortText& name = MonthName(month);
-  return std::string(reinterpret_cast<const char*>(name.chars), name.length);
-}
 
 // The eight items for the new entry and for a record read from the file: ń as byte 0xF1 in
 // items 1 and 2, the month by its name, item 1 red and the rest blue.
@@ -168,15 +162,15 @@ TEST(RecordEditor, LongName) {
   EXPECT_EQ(SlotText(file, 0), "");
 }
 
-// A month outside 1 to 12, read from the file or typed in, shows the calendar's name for it
-// and never fails; it is stored as it is.
+// A month outside 1 to 12, read from the file or typed in, shows as "???" and never fails;
+// it is stored as it is.
 TEST(RecordEditor, MonthWithoutAName) {
   for (uint16_t month : {uint16_t{0}, uint16_t{13}, uint16_t{65535}}) {
     SCOPED_TRACE(month);
     Bytes file = RecordBytes("Ola", "Nowak", "", 7, month, 1985);
     RunResult read = RunList(kEdit + " enter", file);
     ASSERT_EQ(read.status, 250);
-    EXPECT_EQ(ColourBefore(FinalScreen(read.trace), Text(239, 265, "Zmien miesiac : " + MonthText(month))), "1");
+    EXPECT_EQ(ColourBefore(FinalScreen(read.trace), Text(239, 265, "Zmien miesiac : ???")), "1");
 
     RunResult typed = RunList(kAdd + Item(5) + " bs \"" + std::to_string(month) + "\" enter" + kOk, Bytes{});
     ASSERT_EQ(typed.status, 250);

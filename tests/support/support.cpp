@@ -254,17 +254,27 @@ bool SameImage(const Image& a, const Image& b) {
   return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
 }
 
-void ExpectMatchesGolden(const std::string& pngPath, const std::string& goldenPath) {
-  std::string golden = SourcePath(goldenPath);
-  const char* update = std::getenv("SOL_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    fs::create_directories(fs::path(golden).parent_path());
-    fs::copy_file(pngPath, golden, fs::copy_options::overwrite_existing);
-    return;
-  }
+void ExpectMatchesGoldenFile(const std::string& pngPath, const std::string& golden) {
   Image actual, expected;
   ASSERT_TRUE(ReadPng(pngPath, &actual)) << pngPath;
-  ASSERT_TRUE(ReadPng(golden, &expected)) << "missing golden " << goldenPath
-                                          << " (run with SOL_UPDATE_GOLDEN=1 to make it)";
-  EXPECT_TRUE(SameImage(actual, expected)) << pngPath << " differs from " << goldenPath;
+  bool have = ReadPng(golden, &expected);
+  const char* update = std::getenv("SOL_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    // Update mode never passes: each rewrite is announced, so none goes by unseen.
+    if (have && SameImage(actual, expected)) {
+      ADD_FAILURE() << "update mode: " << golden << " unchanged";
+      return;
+    }
+    fs::create_directories(fs::path(golden).parent_path());
+    fs::copy_file(pngPath, golden, fs::copy_options::overwrite_existing);
+    std::fprintf(stderr, "golden rewritten: %s\n", golden.c_str());
+    ADD_FAILURE() << "update mode: rewrote " << golden;
+    return;
+  }
+  ASSERT_TRUE(have) << "missing golden " << golden << " (run with SOL_UPDATE_GOLDEN=1 to make it)";
+  EXPECT_TRUE(SameImage(actual, expected)) << pngPath << " differs from " << golden;
+}
+
+void ExpectMatchesGolden(const std::string& pngPath, const std::string& goldenPath) {
+  ExpectMatchesGoldenFile(pngPath, SourcePath(goldenPath));
 }

@@ -80,7 +80,9 @@ int CountColour(const Image& image, int colour, int x1, int y1, int x2, int y2);
 bool SameImage(const Image& a, const Image& b);
 
 // Compares a PNG with the golden file (path relative to the repository). With
-// SOL_UPDATE_GOLDEN=1 in the environment the golden file is written instead.
+// SOL_UPDATE_GOLDEN=1 in the environment a golden file that differs is written instead and
+// named on standard error, and the test fails either way, so that an update never passes.
 void ExpectMatchesGolden(const std::string& pngPath, const std::string& goldenPath);
+void ExpectMatchesGoldenFile(const std::string& pngPath, const std::string& goldenFile);  // any path
 
 std::string SourcePath(const std::string& relative);  // the repository's file

@@ -44,7 +44,7 @@ TEST_P(ReadOnlyFile, EndsWithErrorFiveAndKeepsTheFile) {
   FaultRun run{dir, {"--keys", std::string(c.keys) + " enter esc", "--today", "2024-09-15"}};
   run.asNobody = root;
   FaultOutcome outcome = RunWithFault(run);
-  if (root && outcome.status == 126) GTEST_SKIP() << "cannot become user 65534 here";
+  if (root && outcome.status == kCannotBecomeNobody) GTEST_SKIP() << "cannot become user 65534 here";
 
   EXPECT_EQ(outcome.errors, "");
   EXPECT_EQ(outcome.status, 5);

@@ -36,6 +36,12 @@ struct FaultOutcome {
 
 constexpr uid_t kNobody = 65534;
 
+// The statuses the fault run's child ends with when it cannot set the run up, each its own and
+// none the runner's: only kCannotBecomeNobody may make a test skip; the others fail it.
+constexpr int kFixtureNoFolder = 121;    // chdir into the run's folder failed
+constexpr int kFixtureNoLimit = 122;     // setrlimit of the file size failed
+constexpr int kCannotBecomeNobody = 123;  // the change to user 65534 failed
+
 // Everything from fd until its writers are gone.
 inline void DrainInto(int fd, std::string* text) {
   char buffer[65536];
@@ -68,16 +74,16 @@ inline FaultOutcome RunWithFault(const FaultRun& run, const std::function<void(p
     dup2(out[1], 1);
     dup2(err[1], 2);
     dup2(trace[1], 3);
-    if (chdir(run.dir.c_str()) != 0) _exit(126);
+    if (chdir(run.dir.c_str()) != 0) _exit(kFixtureNoFolder);
     if (run.fileSizeLimit != RLIM_INFINITY) {
       signal(SIGXFSZ, SIG_DFL);  // the program itself must keep the signal from tearing a record
       struct rlimit limit = {run.fileSizeLimit, run.fileSizeLimit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kFixtureNoLimit);
     }
     // the runner opens the trace pipe again by its name, so the other user must own it
     if (run.asNobody && (fchown(3, kNobody, kNobody) != 0 || setgroups(0, nullptr) != 0 ||
                          setgid(kNobody) != 0 || setuid(kNobody) != 0))
-      _exit(126);
+      _exit(kCannotBecomeNobody);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -98,6 +104,8 @@ inline FaultOutcome RunWithFault(const FaultRun& run, const std::function<void(p
   errReader.join();
   traceReader.join();
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  EXPECT_NE(outcome.status, kFixtureNoFolder) << "the fault run could not enter " << run.dir;
+  EXPECT_NE(outcome.status, kFixtureNoLimit) << "the fault run could not set its file-size limit";
   std::istringstream lines(traceText);
   for (std::string line; std::getline(lines, line);) outcome.trace.push_back(line);
   return outcome;

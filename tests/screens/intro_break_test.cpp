@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,8 +65,32 @@ TEST(BreakDuringFarewell, IsNeverActedOn) {
   }
 }
 
-// Runs the runner in real time and sends it SIGINT after the delay; the result as RunProgram gives it.
-RunResult RunAndInterrupt(const std::string& keys, std::chrono::milliseconds delay) {
+// The number of pauses the program makes with these keys before it draws its first circle:
+// the intro's and the menu's, from a run in runner time.
+int PausesBeforeTheFarewell(const std::string& keys) {
+  RunResult run = RunScenario(keys);
+  int pauses = 0;
+  for (const std::string& line : run.trace) {
+    if (line.rfind("Circle ", 0) == 0) break;
+    if (line.rfind("PauseMs ", 0) == 0) ++pauses;
+  }
+  return pauses;
+}
+
+// Waits until path exists, for at most 60 s (a loaded machine starts slowly); false if never.
+bool AwaitFrame(const std::string& path) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Runs the runner in real time, writing the canvas at every pause, and sends it SIGINT
+// `delay` after the frame of pause number `frame` appeared, so that the start of the process,
+// however slow, is not part of the timing; the result as RunProgram gives it.
+RunResult RunAndInterrupt(const std::string& keys, int frame, std::chrono::milliseconds delay) {
   RunResult result;
   result.dir = MakeTempDir();
   std::filesystem::copy(SourcePath("bgi"), result.dir + "/bgi", std::filesystem::copy_options::recursive);
@@ -76,9 +101,12 @@ RunResult RunAndInterrupt(const std::string& keys, std::chrono::milliseconds del
     if (chdir(result.dir.c_str()) != 0) _exit(127);
     if (freopen(out.c_str(), "w", stdout) == nullptr) _exit(127);
     execl(SOL_RUNNER, SOL_RUNNER, "--realtime", "--today", "2024-09-15", "--keys", keys.c_str(),
-          "--trace", trace.c_str(), static_cast<char*>(nullptr));
+          "--trace", trace.c_str(), "--frames", (result.dir + "/frames").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  char name[32];
+  std::snprintf(name, sizeof name, "/frames/p%04d.png", frame);
+  EXPECT_TRUE(AwaitFrame(result.dir + name)) << "no frame " << frame;
   std::this_thread::sleep_for(delay);
   kill(pid, SIGINT);
   int status = 0;
@@ -91,13 +119,16 @@ RunResult RunAndInterrupt(const std::string& keys, std::chrono::milliseconds del
   return result;
 }
 
+// The intro's frames come every 10 ms for 3.2 s: a second after its first, the SIGINT lands
+// well inside it.
 TEST(BreakDuringIntro, ASigintInRealTimeWaitsForTheMenu) {
-  ExpectEndedAtTheMenusFirstWait(RunAndInterrupt("enter", std::chrono::milliseconds(1500)));
+  ExpectEndedAtTheMenusFirstWait(RunAndInterrupt("enter", 1, std::chrono::milliseconds(1000)));
 }
 
+// The farewell draws about 900 circles, a pause (and a frame) each: after its 50th, the
+// SIGINT lands inside it.
 TEST(BreakDuringFarewell, ASigintInRealTimeIsNeverActedOn) {
-  // The farewell runs from about 3.4 s to 4.3 s after the start.
-  ExpectFarewellCompleted(RunAndInterrupt(kLeave, std::chrono::milliseconds(3850)));
+  ExpectFarewellCompleted(RunAndInterrupt(kLeave, PausesBeforeTheFarewell(kLeave) + 50, std::chrono::milliseconds(0)));
 }
 
 }  // namespace

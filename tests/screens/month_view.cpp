@@ -84,6 +84,42 @@ INSTANTIATE_TEST_SUITE_P(Months, MonthGridOf,
                            return std::string(kMonthTitles[param.param.month]) + std::to_string(param.param.year);
                          });
 
+struct CanvasCase {
+  const char* name;
+  const char* canvas;
+  Frame frame;
+};
+
+class MonthOnCanvas : public ::testing::TestWithParam<CanvasCase> {};
+
+// The grid, the banner, the title, the day numbers and the birthday lines follow the
+// canvas's size, on larger, smaller and odd canvases alike, months back and forth.
+TEST_P(MonthOnCanvas, FollowsTheCanvasSize) {
+  const CanvasCase& c = GetParam();
+  const std::vector<Someone> people = {{"Anna", "Kowalska", "Ania", 1, 9, 1984}, {"Jan", "Nowak", "", 30, 9, 1960},
+                                       {"Ewa", "Lis", "", 15, 10, 1990}, {"Olek", "Mazur", "O", 15, 9, 2001}};
+  RunOptions options;
+  options.keys = "enter right left";
+  options.today = "2024-09-15";
+  options.canvas = c.canvas;
+  options.dataFile = FileOf(people);
+  RunResult run = RunProgram(options);
+  ASSERT_EQ(run.status, 250) << run.output;
+  auto drawings = DrawingsIn(run.trace);
+  ASSERT_EQ(drawings.size(), 3u);
+  EXPECT_EQ(drawings[0], Drawing(people, 9, 2024, c.frame));
+  EXPECT_EQ(drawings[1], Drawing(people, 10, 2024, c.frame));
+  EXPECT_EQ(drawings[2], drawings[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvases, MonthOnCanvas,
+                         ::testing::Values(CanvasCase{"Svga800x600", "800x600", {799, 599}},
+                                           CanvasCase{"Ega640x350", "640x350", {639, 349}},
+                                           CanvasCase{"Cga320x200", "320x200", {319, 199}},
+                                           CanvasCase{"Odd203x117", "203x117", {202, 116}},
+                                           CanvasCase{"Tall600x1000", "600x1000", {599, 999}}),
+                         [](const ::testing::TestParamInfo<CanvasCase>& param) { return std::string(param.param.name); });
+
 TEST(MonthGrid, FebruaryTwentyTwentyOneFillsRowsZeroToThree) {
   RunResult run = RunMonth(kNone, "2021-02-14");
   auto drawings = DrawingsIn(run.trace);

@@ -35,14 +35,23 @@ TEST(RunnerToday, TheProgramGetsTheDateWithItsWeekday) {
   }
 }
 
-TEST(RunnerToday, WithoutTheOptionTheSystemsLocalDateIsGiven) {
-  RunResult run = RunProgram({.keys = "enter", .today = "", .dataFile = Bytes{}});
+// The local date now, as the trace gives it.
+std::string TodayLine() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::string expected = "TodayDate " + std::to_string(local.tm_year + 1900) + " " + std::to_string(local.tm_mon + 1) +
-                         " " + std::to_string(local.tm_mday) + " " + std::to_string(local.tm_wday);
-  EXPECT_EQ(LinesStartingWith(run.trace, "TodayDate "), std::vector<std::string>{expected});
+  return "TodayDate " + std::to_string(local.tm_year + 1900) + " " + std::to_string(local.tm_mon + 1) + " " +
+         std::to_string(local.tm_mday) + " " + std::to_string(local.tm_wday);
+}
+
+// The date before the run or after it: a run across midnight may give either.
+TEST(RunnerToday, WithoutTheOptionTheSystemsLocalDateIsGiven) {
+  std::string before = TodayLine();
+  RunResult run = RunProgram({.keys = "enter", .today = "", .dataFile = Bytes{}});
+  std::string after = TodayLine();
+  std::vector<std::string> lines = LinesStartingWith(run.trace, "TodayDate ");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0] == before || lines[0] == after) << lines[0] << ", not " << before << " or " << after;
 }
 
 TEST(RunnerUsage, BadOptionsEndTheRunnerWith64BeforeTheProgramStarts) {

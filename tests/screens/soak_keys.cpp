@@ -485,6 +485,38 @@ std::string SoakDir(int seed) {
   return name.data();
 }
 
+// What each seed's keys must get done, at least: the new entries saved (AppendRecord), the
+// edited ones saved (OverwriteRecordAt) and the deletes, so that a soak whose keys stopped
+// reaching the editor cannot pass on an untouched file. A seed's run is the same every time
+// (its script, its file and the date are fixed), so these are the counts it reaches today.
+struct Reach {
+  int appends, overwrites, deletes;
+};
+
+static constexpr Reach kMustReach[kSeeds] = {
+    // appends overwrites deletes
+    {54,  23,  30},  // seed 0
+    {59,  32,  35},  // seed 1
+    {48,  25,  33},  // seed 2
+    {54,  27,  32},  // seed 3
+    {66,  28,  18},  // seed 4
+    {49,  53,  37},  // seed 5
+    {47,  29,  21},  // seed 6
+    {48,  31,  38},  // seed 7
+    {48,  32,  27},  // seed 8
+    {74,  25,  42},  // seed 9
+    {36,  30,  29},  // seed 10
+    {47,  30,  36},  // seed 11
+    {54,  25,  23},  // seed 12
+    {68,  42,  27},  // seed 13
+    {67,  41,  30},  // seed 14
+    {57,  24,  43},  // seed 15
+    {55,  29,  32},  // seed 16
+    {67,  33,  35},  // seed 17
+    {61,  28,  42},  // seed 18
+    {60,  43,  41},  // seed 19
+};
+
 class RandomKeys : public ::testing::TestWithParam<int> {};
 
 TEST_P(RandomKeys, NothingLostNothingTorn) {
@@ -571,6 +603,10 @@ TEST_P(RandomKeys, NothingLostNothingTorn) {
               " statuses%s; store%s; %zu records left\n",
               seed, shape.name, canvas.c_str(), pressed, keyReads, starts, statusText.c_str(),
               operationText.c_str(), model.places.size());
+  const Reach& must = kMustReach[seed];
+  EXPECT_GE(operations["AppendRecord"], must.appends) << "new entries saved, " << where;
+  EXPECT_GE(operations["OverwriteRecordAt"], must.overwrites) << "edited entries saved, " << where;
+  EXPECT_GE(operations["DeleteRecordAt"], must.deletes) << "deletes, " << where;
   RecordProperty("keys", static_cast<int>(pressed));
   RecordProperty("starts", starts);
   std::filesystem::remove_all(dir);

@@ -82,6 +82,10 @@ static Bytes DiskOf(const std::vector<Person>& people) {
   return out;
 }
 
+// What a child ends with when the test cannot set it up: statuses no file error has.
+static constexpr int kChildNoUser = 98;   // the change to user 65534 failed
+static constexpr int kChildNoLimit = 99;  // a setrlimit failed
+
 static const Person kAla{"Ala", "Nowak", "Alka", 15, 9, 1980};
 static const Person kBolek{"Bolek", "Kowalski", "", 1, 1, 0};
 static const Person kCela{"Cela", "Wisniewska", "Cel", 29, 2, 2000};
@@ -554,7 +558,7 @@ TEST_F(StoreTest, ReadOnlyFileIsError5AndUnchanged) {
   ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
   Outcome o = InChild([] {
     if (geteuid() == 0) {  // root ignores file modes: become nobody first
-      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(kChildNoUser);
     }
     OverwriteRecordAt(0, kBolek.Record());
   });
@@ -567,7 +571,7 @@ TEST_F(StoreTest, NoFreeHandleIsError4) {
   WriteBytes(path, {});
   Outcome o = InChild([] {
     rlimit few{16, 16};
-    setrlimit(RLIMIT_NOFILE, &few);
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(kChildNoLimit);
     while (dup(0) >= 0) {
     }
     OpenBirthdayFile(At(kSiteMonthOpen));
@@ -651,7 +655,7 @@ TEST_F(StoreTest, ShortWriteIsError101AndLeavesTheFileAsItWas) {
     Outcome failed = InChild([&c, limit] {
       std::signal(SIGXFSZ, SIG_IGN);
       rlimit size{limit, limit};
-      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(99);
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(kChildNoLimit);
       c.run();
     });
     EXPECT_EQ(failed.status, 101) << c.name;

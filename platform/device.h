@@ -1,8 +1,8 @@
 // The seam to the machine. Each binary links exactly one implementation:
 // platform/sdl/ (the window) or platform/headless/ (the scripted runner).
-// Called only by the graphics kernel (DeviceOpen), the machine layer and the start's lock
-// (the rest), and by
-// the window benchmark, which times DevicePresent on its own.
+// Called only by the graphics kernel (DeviceOpen), the machine layer (the rest), the work
+// folder's lock (DeviceMessageBox, DeviceExit), and the window benchmark, which times
+// DevicePresent on its own.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 // failure where the old program met it.
 #include "store/month_scan.h"
 
+#include <new>
 #include <vector>
 
 #include "platform/dos_file.h"
@@ -30,15 +31,11 @@ static void Release() {
   names.clear();
 }
 
-bool HoldMonth(uint16_t month, uint8_t lastDay) {
-  Release();
+static bool Pass(uint16_t month, uint8_t lastDay) {
   for (uint64_t offset = 0;;) {
     int64_t got = ReadFileBytes(offset, block.data(), static_cast<uint32_t>(block.size()));
     // A failed read or a broken last record: the record scan reports it.
-    if (got < 0 || got % kRecordSize != 0 || offset + static_cast<uint64_t>(got) > kPositionLimit) {
-      Release();
-      return false;
-    }
+    if (got < 0 || got % kRecordSize != 0 || offset + static_cast<uint64_t>(got) > kPositionLimit) return false;
     const uint8_t* end = block.data() + got;
     for (const uint8_t* record = block.data(); record < end; record += kRecordSize) {
       if (RecordWord(record, kRecordMonthAt) != month) continue;
@@ -52,6 +49,20 @@ bool HoldMonth(uint16_t month, uint8_t lastDay) {
     offset += static_cast<uint64_t>(got);
     if (static_cast<size_t>(got) < block.size()) return true;  // the end of the file
   }
+}
+
+bool HoldMonth(uint16_t month, uint8_t lastDay) {
+  Release();
+  bool held = false;
+  try {
+    held = Pass(month, lastDay);
+  } catch (const std::bad_alloc&) {  // names beyond the memory: the record scan draws them, slowly
+    Release();
+    names.shrink_to_fit();
+    for (std::vector<size_t>& day : heldAt) day.shrink_to_fit();
+  }
+  if (!held) Release();
+  return held;
 }
 
 uint32_t HeldOnDay(uint8_t day) { return day < 32 ? static_cast<uint32_t>(heldAt[day].size()) : 0; }

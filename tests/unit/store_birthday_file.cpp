@@ -276,9 +276,12 @@ static Bytes Rewritten(Bytes record) {
 static Bytes OldDelete(const Bytes& list, int index, int stop) {
   int count = static_cast<int>(list.size() / kRecordSize);
   Bytes out(list.begin(), list.begin() + index * kRecordSize);
-  for (int j = index + 1; j < stop; ++j) out = Concat({out, Rewritten(RecordOf(list, j))});
-  if (stop == count) return out;
-  return Concat({out, Bytes(list.begin() + (stop - 1) * kRecordSize, list.end())});
+  for (int j = index + 1; j < stop; ++j) {
+    Bytes moved = Rewritten(RecordOf(list, j));
+    out.insert(out.end(), moved.begin(), moved.end());
+  }
+  if (stop < count) out.insert(out.end(), list.begin() + (stop - 1) * kRecordSize, list.end());
+  return out;
 }
 
 TEST_F(StoreTest, DeleteInBlocksLeavesWhatTheOldDeleteLeft) {

@@ -22,6 +22,7 @@ cases=(
   "a benchmark uses SDL|bench/bad.cpp|#include <SDL.h>|includes SDL (SDL.h)"
   "the kernel uses a device|platform/bad.cpp|#include \"platform/headless/headless.h\"|includes platform/headless/headless.h: only the headless device's own files may"
   "one device uses the other|platform/sdl/bad.cpp|#include \"platform/headless/key_script.h\"|includes platform/headless/key_script.h: only the headless device's own files may"
+  "a device uses the kernel|platform/headless/bad.cpp|#include \"platform/graph.h\"|includes platform/graph.h: a device gets the picture through the seam"
   "a relative path|calendar/bad.cpp|#include \"../platform/graph.h\"|includes ../platform/graph.h by a relative or absolute path"
   "app uses every folder below|app/good.cpp|#include \"platform/machine.h\"|pass"
   "the window device uses SDL|platform/sdl/good.cpp|#include <SDL.h>|pass"

@@ -61,27 +61,31 @@ void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) 
   int64_t majorLast = (steep ? canvasHeight : canvasWidth) - 1;
   int64_t minorLast = (steep ? canvasWidth : canvasHeight) - 1;
 
-  // Steps whose major coordinate is on the canvas.
-  int64_t first = std::max<int64_t>(0, -a1);
-  int64_t last = std::min(span, majorLast - a1);
-  // Values of k whose minor coordinate is on the canvas.
-  int64_t kLow = dir > 0 ? -b1 : b1 - minorLast;
-  int64_t kHigh = dir > 0 ? minorLast - b1 : b1;
-  kLow = std::max<int64_t>(kLow, 0);
-  kHigh = std::min(kHigh, rise);
-  if (kLow > kHigh) return;
-  if (rise > 0) {
-    // k(i) >= m exactly when i >= ceil((2m - 1) span / 2 rise);
-    // k(i) <= m exactly when i <= ceil((2m + 1) span / 2 rise) - 1.
-    Wide twoRise = Wide{2} * rise;
-    first = std::max(first, static_cast<int64_t>(CeilDiv((Wide{2} * kLow - 1) * span, twoRise)));
-    last = std::min(last, static_cast<int64_t>(CeilDiv((Wide{2} * kHigh + 1) * span, twoRise) - 1));
+  // A line wholly on the canvas is stepped from its start: k(0) = 0, remainder span.
+  int64_t first = 0, last = span, k = 0, remainder = span;
+  bool inside = a1 >= 0 && a2 <= majorLast && std::min(b1, b2) >= 0 && std::max(b1, b2) <= minorLast;
+  if (!inside) {
+    // Steps whose major coordinate is on the canvas.
+    first = std::max<int64_t>(0, -a1);
+    last = std::min(span, majorLast - a1);
+    // Values of k whose minor coordinate is on the canvas.
+    int64_t kLow = dir > 0 ? -b1 : b1 - minorLast;
+    int64_t kHigh = dir > 0 ? minorLast - b1 : b1;
+    kLow = std::max<int64_t>(kLow, 0);
+    kHigh = std::min(kHigh, rise);
+    if (kLow > kHigh) return;
+    if (rise > 0) {
+      // k(i) >= m exactly when i >= ceil((2m - 1) span / 2 rise);
+      // k(i) <= m exactly when i <= ceil((2m + 1) span / 2 rise) - 1.
+      Wide twoRise = Wide{2} * rise;
+      first = std::max(first, static_cast<int64_t>(CeilDiv((Wide{2} * kLow - 1) * span, twoRise)));
+      last = std::min(last, static_cast<int64_t>(CeilDiv((Wide{2} * kHigh + 1) * span, twoRise) - 1));
+    }
+    if (first > last) return;
+    Wide numerator = Wide{2} * rise * first + span;
+    k = static_cast<int64_t>(numerator / (Wide{2} * span));
+    remainder = static_cast<int64_t>(numerator % (Wide{2} * span));
   }
-  if (first > last) return;
-
-  Wide numerator = Wide{2} * rise * first + span;
-  int64_t k = static_cast<int64_t>(numerator / (Wide{2} * span));
-  int64_t remainder = static_cast<int64_t>(numerator % (Wide{2} * span));
   for (int64_t i = first; i <= last; ++i) {
     int64_t a = a1 + i, b = b1 + dir * k;
     if (steep)

@@ -26,8 +26,8 @@ void LineTo(int16_t x, int16_t y);
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void Circle(int16_t x, int16_t y, uint16_t radius);
 
-// For the machine layer, the devices and the tests: the canvas as colour numbers 0 to 15,
-// row by row; null until graphics is open.
+// For the machine layer, which hands it to the device, and for the tests: the canvas as
+// colour numbers 0 to 15, row by row; null until graphics is open.
 const uint8_t* FramePixels();
 int FrameWidth();
 int FrameHeight();

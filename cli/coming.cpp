@@ -6,14 +6,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "cli/list_file.h"
 #include "cli/names.h"
+#include "cli/output_file.h"
 #include "cli/paths.h"
 #include "cli/text.h"
 #include "record/record.h"
@@ -267,9 +266,3 @@ Status PrintComingLines(const ComingList& list) {
   return WriteOut(out);
 }
 
-Status WriteOut(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-    return Failure{exit_status::kIoError,
-                   std::string("cannot write to standard output: ") + std::strerror(errno)};
-  return Done{};
-}

@@ -103,5 +103,3 @@ void ForEachEntry(const ComingDay& day, Visit visit) {
 std::vector<std::string> ComingLines(const ComingList& list);
 // Those lines on standard output; on a terminal, today's stand out in bold.
 Status PrintComingLines(const ComingList& list);
-// Text on standard output, flushed; a failure to write is an I/O error (74).
-Status WriteOut(std::string_view text);

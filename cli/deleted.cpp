@@ -1,10 +1,10 @@
 // deleted: the people that the window's delete has kept aside, numbered for restore.
-#include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/names.h"
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "cli/paths.h"
 #include "cli/side_files.h"
 #include "cli/text.h"
@@ -43,6 +43,6 @@ Result<int> RunDeleted(CommandArgs args) {
               DateText(record) + "  " + DisplayName(record) + "\n";
     }
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (Status said = WriteOut(text); !said) return said.error();
   return exit_status::kOk;
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -18,6 +17,7 @@
 #include "cli/lock.h"
 #include "cli/names.h"
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "cli/paths.h"
 #include "cli/side_files.h"
 #include "cli/text.h"
@@ -194,6 +194,6 @@ Result<int> RunImport(CommandArgs args) {
                   (dryRun ? "nothing written (dry run)"
                           : std::to_string(records.size()) + " added to " + PrintableUtf8(*list)) +
                   "\n";
-  std::fwrite(report.lines.data(), 1, report.lines.size(), stdout);
+  if (Status said = WriteOut(report.lines); !said) return said.error();
   return exit_status::kOk;
 }

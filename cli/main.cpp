@@ -1,8 +1,10 @@
 // solberiantus-cli: the terminal companion of the birthday reminder. One binary with
 // subcommands; every failure comes back here as a value, is printed as one line and
 // picks the exit status.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,6 +167,11 @@ int main(int argc, char** argv) {
       Print(stderr, "usage: solberiantus " + std::string(command->synopsis) + "\n");
     return outcome.error().status;
   }
-  std::fflush(stdout);
+  // Mended: a report lost to a full disk was a success (check writes its lines as it goes).
+  bool flushed = std::fflush(stdout) == 0;
+  if (!flushed || std::ferror(stdout)) {
+    Warn(std::string("cannot write to standard output: ") + (flushed ? "a write failed" : std::strerror(errno)));
+    return exit_status::kIoError;
+  }
   return *outcome;
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,5 +100,12 @@ Status Output::Finish() {
   if (rename(temporary_.c_str(), path_.c_str()) != 0) return failed("cannot replace", errno);
   finished_ = true;
   if (!FlushFolder(FolderOf(path_))) return failed("written, but its folder cannot be flushed", errno);
+  return Done{};
+}
+
+Status WriteOut(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    return Failure{exit_status::kIoError,
+                   std::string("cannot write to standard output: ") + std::strerror(errno)};
   return Done{};
 }

@@ -37,3 +37,6 @@ class Output {
   int error_ = 0;          // the first write's errno, 0 while all is well
   bool finished_ = false;
 };
+
+// Text on standard output, flushed; a failure to write is an I/O error (74).
+Status WriteOut(std::string_view text);

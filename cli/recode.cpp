@@ -1,5 +1,4 @@
 // recode: a list typed under DOS code page 852 or the Mazovia code, rewritten as ISO-8859-2.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "cli/lock.h"
 #include "cli/names.h"
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "cli/paths.h"
 #include "cli/text.h"
 #include "record/record.h"
@@ -96,6 +96,6 @@ Result<int> RunRecode(CommandArgs args) {
     if (!side) return side.error();
     lines += PrintableUtf8(total + "changed; the old list is kept as " + *side) + "\n";
   }
-  std::fwrite(lines.data(), 1, lines.size(), stdout);
+  if (Status said = WriteOut(lines); !said) return said.error();
   return exit_status::kOk;
 }

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "cli/lock.h"
 #include "cli/names.h"
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "cli/paths.h"
 #include "cli/side_files.h"
 #include "cli/text.h"
@@ -64,6 +64,6 @@ Result<int> RunRestore(CommandArgs args) {
   if (!keptCut.empty())
     line += "the " + std::to_string(cutBytes) + " bytes of a cut record at its end were kept in " +
             PrintableUtf8(keptCut) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  if (Status said = WriteOut(line); !said) return said.error();
   return exit_status::kOk;
 }

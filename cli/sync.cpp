@@ -3,7 +3,6 @@
 #include <limits.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "cli/lock.h"
 #include "cli/names.h"
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "cli/paths.h"
 #include "cli/side_files.h"
 #include "cli/sync_engine.h"
@@ -327,6 +327,6 @@ Result<int> RunSync(CommandArgs args) {
     if (!done) return done.error();
   }
   report += TotalsLine(plan, *folder, dryRun);
-  std::fwrite(report.data(), 1, report.size(), stdout);
+  if (Status said = WriteOut(report); !said) return said.error();
   return exit_status::kOk;
 }

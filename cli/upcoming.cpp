@@ -7,6 +7,7 @@
 
 #include "cli/coming.h"
 #include "cli/commands.h"
+#include "cli/output_file.h"
 #include "cli/text.h"
 
 static constexpr long kDefaultDays = 14;

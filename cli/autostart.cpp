@@ -1,7 +1,6 @@
 // autostart: writes or removes $XDG_CONFIG_HOME/autostart/solberiantus-remind.desktop,
 // whose Exec runs the installed launcher's "remind" at login.
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,22 +79,10 @@ static Status MakeFolders(const std::string& folder) {
 // The entry written beside its place, flushed, then renamed over it: all or nothing.
 static Status WriteEntry(const std::string& path, const std::string& text) {
   if (Status folders = MakeFolders(FolderOf(path)); !folders) return folders;
-  std::string temporary = FolderOf(path) + "/." + std::string(kEntryName) + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return CantCreate(path, errno);
-  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                 fchmod(fd, 0644) == 0 && fdatasync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-    if (written) error = errno;
-    unlink(temporary.c_str());
-    return Failure{exit_status::kIoError, path + ": " + std::strerror(error)};
-  }
-  return Done{};
+  Result<std::unique_ptr<Output>> entry = Output::Open(path, 0644);
+  if (!entry) return entry.error();
+  (*entry)->Write(text);
+  return (*entry)->Finish();
 }
 
 static Result<std::string> EntryText(const ParsedOptions& options) {

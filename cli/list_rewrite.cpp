@@ -1,24 +1,17 @@
 // Rewriting the whole list: a new file renamed over it, the old bytes kept in a side file.
 #include "cli/list_rewrite.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 #include "cli/file_io.h"
-#include "cli/paths.h"
+#include "cli/output_file.h"
 #include "cli/side_files.h"
-
-// Gives fd the list's mode, and its owner when this runs as root (a list that root
-// recodes stays its owner's).
-static bool TakeOwnership(int fd, const struct stat& list) {
-  if (fchmod(fd, list.st_mode & 07777) != 0) return false;
-  return geteuid() != 0 || fchown(fd, list.st_uid, list.st_gid) == 0;
-}
 
 Result<std::string> RewriteList(const std::string& listPath, std::span<const uint8_t> oldBytes,
                                 std::span<const uint8_t> newBytes) {
@@ -30,25 +23,15 @@ Result<std::string> RewriteList(const std::string& listPath, std::span<const uin
   if (stat(target.c_str(), &list) != 0) return SystemFailure(exit_status::kNoInput, target, "cannot read", errno);
   if (!S_ISREG(list.st_mode)) return Failure{exit_status::kNoInput, target + ": is not a regular file"};
 
+  Result<std::unique_ptr<Output>> output = Output::Open(target);
+  if (!output) return output.error();
   Result<std::string> side = WriteDatedSideFile(target, kRecodeSideKind, oldBytes);
   if (!side) return side.error();
-  std::string folder = FolderOf(target);
-  std::string temporary = folder + "/." + BaseName(target) + ".new-XXXXXX";
-  Descriptor file{mkostemp(temporary.data(), O_CLOEXEC)};
-  if (file.fd < 0) {
-    int error = errno;
-    unlink(side->c_str());
-    return SystemFailure(exit_status::kCantCreate, folder, "cannot create the new list", error);
+  (*output)->Write(std::string_view(reinterpret_cast<const char*>(newBytes.data()), newBytes.size()));
+  // Mended: a folder flush that failed after the rename was reported as done.
+  if (Status finished = (*output)->Finish(); !finished) {
+    if (!(*output)->InPlace()) unlink(side->c_str());  // the list is as it was: no copy needed
+    return finished.error();
   }
-  bool written = TakeOwnership(file.fd, list) && WriteAllAt(file.fd, newBytes.data(), newBytes.size(), 0) &&
-                 FlushData(file.fd);
-  int error = errno;
-  if (written && rename(temporary.c_str(), target.c_str()) == 0) {
-    FlushFolder(folder);
-    return side;
-  }
-  if (written) error = errno;
-  unlink(temporary.c_str());
-  unlink(side->c_str());
-  return SystemFailure(exit_status::kIoError, target, "nothing was changed, the new list could not be written", error);
+  return side;
 }

@@ -17,6 +17,7 @@ constexpr std::string_view kRecodeSideKind = "recode";
 // run as root), flushes it and renames it over the list. oldBytes, the list as it was, go
 // first to a side file beside it named after it with the date and time
 // (urodziny.dat.recode-20250314-093000), which never replaces another. Gives the side file's path.
-// On a failure the list is as it was and neither file is left (73 or 74).
+// On a failure the list is as it was and neither file is left (73 or 74), unless only the
+// folder's flush after the rename failed: then both stand (74).
 Result<std::string> RewriteList(const std::string& listPath, std::span<const uint8_t> oldBytes,
                                 std::span<const uint8_t> newBytes);

@@ -26,10 +26,18 @@ Output::Output(int fd, std::string path, std::string temporary)
   buffer_.reserve(kBufferSize + 4096);
 }
 
-Result<std::unique_ptr<Output>> Output::Open(const std::string& path) {
+// The replaced file's owner (when this runs as root: a list that root changes stays its
+// owner's), then the mode.
+// Mended: sync's deletes and restore run as root left the list or kept file root's own.
+static bool TakeOwnerAndMode(int fd, const struct stat* replaced, mode_t mode) {
+  if (replaced != nullptr && geteuid() == 0 && fchown(fd, replaced->st_uid, replaced->st_gid) != 0) return false;
+  return fchmod(fd, mode) == 0;
+}
+
+Result<std::unique_ptr<Output>> Output::Open(const std::string& path, std::optional<mode_t> givenMode) {
   if (path.empty()) return std::unique_ptr<Output>(new Output(STDOUT_FILENO, "standard output", ""));
   std::string target = path;
-  mode_t mode = 0666;  // a new file: the umask decides
+  mode_t mode = givenMode.value_or(0666);  // a new file without one: the umask decides
   bool replacing = false;
   struct stat info;
   if (lstat(path.c_str(), &info) == 0) {
@@ -41,7 +49,7 @@ Result<std::unique_ptr<Output>> Output::Open(const std::string& path) {
     }
     if (stat(target.c_str(), &info) == 0) {
       if (!S_ISREG(info.st_mode)) return CannotCreate(path, "it exists and is not a regular file");
-      mode = info.st_mode & 0777;
+      if (!givenMode) mode = info.st_mode & 07777;
       replacing = true;
     }
   } else if (errno != ENOENT) {
@@ -51,13 +59,14 @@ Result<std::unique_ptr<Output>> Output::Open(const std::string& path) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string temporary = stem + "." + std::to_string(attempt) + ".tmp";
     int fd;
-    do fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    do fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return CannotCreate(path, std::strerror(errno));
     std::unique_ptr<Output> output(new Output(fd, target, temporary));
-    // The umask narrowed the mode at creation; a replaced file keeps its own.
-    if (replacing && fchmod(fd, mode) != 0) return CannotCreate(path, std::strerror(errno));
+    // The umask narrowed the mode at creation; a replaced file keeps its own, a given one holds.
+    if ((replacing || givenMode) && !TakeOwnerAndMode(fd, replacing ? &info : nullptr, mode))
+      return CannotCreate(path, std::strerror(errno));
     return output;
   }
   return CannotCreate(path, "no free temporary name beside it");
@@ -70,19 +79,28 @@ Output::~Output() {
 }
 
 void Output::Write(std::string_view text) {
-  buffer_.append(text);
-  if (buffer_.size() >= kBufferSize) Drain();
+  if (buffer_.size() + text.size() < kBufferSize) {
+    buffer_.append(text);
+    return;
+  }
+  Drain();
+  if (text.size() < kBufferSize) buffer_.append(text);
+  else Put(text);  // a whole list at once is written from where it is, never copied
 }
 
-bool Output::Drain() {
+void Output::Put(std::string_view text) {
   size_t put = 0;
-  while (error_ == 0 && put < buffer_.size()) {
-    ssize_t n = write(fd_, buffer_.data() + put, buffer_.size() - put);
+  while (error_ == 0 && put < text.size()) {
+    ssize_t n = write(fd_, text.data() + put, text.size() - put);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error_ = errno;
     else if (n == 0) error_ = ENOSPC;
     else put += static_cast<size_t>(n);
   }
+}
+
+bool Output::Drain() {
+  Put(buffer_);
   buffer_.clear();
   return error_ == 0;
 }

@@ -2,7 +2,10 @@
 // new one is complete and flushed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +15,10 @@ class Output {
  public:
   // Standard output when path is empty. Otherwise a new temporary file beside path (beside
   // its target when path is a symbolic link, so the link stays), made with O_EXCL, with
-  // the mode of the file it replaces or, for a new one, the umask's; status 73 when it
-  // cannot be made.
-  static Result<std::unique_ptr<Output>> Open(const std::string& path);
+  // mode when given, else the mode of the file it replaces or, for a new one, the umask's;
+  // a replaced file's owner stays when this runs as root. Status 73 when it cannot be made.
+  static Result<std::unique_ptr<Output>> Open(const std::string& path,
+                                              std::optional<mode_t> mode = std::nullopt);
   // The temporary file is removed unless Finish succeeded.
   ~Output();
   Output(const Output&) = delete;
@@ -25,10 +29,13 @@ class Output {
   // Writes what is buffered; for a file, flushes it (fdatasync), renames it over path and
   // flushes the folder. Any failure on the way: status 74, and path as it was.
   Status Finish();
+  // Whether the new file stands at path (Finish got past the rename, even if it failed after).
+  bool InPlace() const { return finished_; }
 
  private:
   Output(int fd, std::string path, std::string temporary);
   bool Drain();
+  void Put(std::string_view text);
 
   int fd_;
   std::string path_;       // where the output goes; "standard output" for fd 1

@@ -6,28 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "cli/file_io.h"
 #include "cli/list_file.h"
 #include "cli/list_write.h"
+#include "cli/output_file.h"
 #include "cli/paths.h"
 
 static constexpr const char* kKeptDeletedName = "urodziny-usuniete.dat";
-
-namespace {
-
-// Where a file's bytes really are: the target of a symbolic link, so that a rename over
-// it keeps the link.
-std::string RealPath(const std::string& path) {
-  char real[PATH_MAX];
-  return realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
-}
-
-}  // namespace
 
 std::string KeptDeletedPath(const std::string& listPath) {
   return FolderOf(listPath) + "/" + kKeptDeletedName;
@@ -59,7 +47,7 @@ Result<std::vector<std::vector<uint8_t>>> ReadKept(const std::string& listPath) 
 }
 
 Status RemoveKept(const std::string& listPath, uint32_t number) {
-  std::string path = RealPath(KeptDeletedPath(listPath));
+  std::string path = KeptDeletedPath(listPath);
   Descriptor old{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (old.fd < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);
   struct stat info;
@@ -76,20 +64,10 @@ Status RemoveKept(const std::string& listPath, uint32_t number) {
   bytes.erase(bytes.begin() + static_cast<ptrdiff_t>(at),
               bytes.begin() + static_cast<ptrdiff_t>(at + kRecordSize));
 
-  std::string folder = FolderOf(path);
-  std::string temporary = folder + "/." + BaseName(path) + ".XXXXXX";
-  Descriptor fresh{mkostemp(temporary.data(), O_CLOEXEC)};
-  if (fresh.fd < 0) return SystemFailure(exit_status::kCantCreate, temporary, "cannot create", errno);
-  bool written = fchmod(fresh.fd, info.st_mode & 07777) == 0 &&
-                 WriteAllAt(fresh.fd, bytes.data(), bytes.size(), 0) && FlushData(fresh.fd);
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-    int error = errno;
-    unlink(temporary.c_str());
-    return SystemFailure(exit_status::kIoError, path, "nothing was changed, the write failed", error);
-  }
-  if (!FlushFolder(folder))
-    return SystemFailure(exit_status::kIoError, path, "cannot flush its folder", errno);
-  return Done{};
+  Result<std::unique_ptr<Output>> fresh = Output::Open(path);
+  if (!fresh) return fresh.error();
+  (*fresh)->Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return (*fresh)->Finish();
 }
 
 Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_view kind,

@@ -63,6 +63,29 @@ TEST(KeptDeletedTest, AppendsListsAndRemovesByteForByte) {
   EXPECT_EQ(ModeOf(kept), 0640u);  // the file keeps its mode
 }
 
+// The kept file is replaced whole: a symbolic link to it stays a link, and a file that root
+// rewrites for its owner stays the owner's.
+TEST(KeptDeletedTest, RemovingKeepsTheLinkAndTheOwner) {
+  std::string dir = MakeTempDir();
+  std::string list = dir + "/urodziny.dat";
+  WriteBytes(dir + "/elsewhere.dat", Concat({kJan, kOla}));
+  ASSERT_EQ(symlink("elsewhere.dat", (dir + "/urodziny-usuniete.dat").c_str()), 0);
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((dir + "/elsewhere.dat").c_str(), 4321, 4322), 0);
+  }
+  ASSERT_TRUE(RemoveKept(list, 2).ok());
+  struct stat info {};
+  ASSERT_EQ(lstat((dir + "/urodziny-usuniete.dat").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadBytes(dir + "/elsewhere.dat"), kJan);
+  ASSERT_EQ(stat((dir + "/elsewhere.dat").c_str(), &info), 0);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+  }
+}
+
 TEST(KeptDeletedTest, AppendsAfterTheLastWholeRecord) {
   std::string dir = MakeTempDir();
   WriteBytes(dir + "/urodziny-usuniete.dat", Concat({kJan, Bytes(10, 0xEE)}));

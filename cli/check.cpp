@@ -135,12 +135,8 @@ Result<int> RunCheck(CommandArgs args) {
   if (!path) return path.error();
 
   bool repair = options->Has("--repair");
-  std::optional<FolderLock> lock;  // only the repair changes the list
-  if (repair) {
-    Result<FolderLock> taken = FolderLock::Take(*path);
-    if (!taken) return taken.error();
-    lock.emplace(std::move(*taken));
-  }
+  Result<std::optional<FolderLock>> lock = FolderLock::TakeIf(repair, *path);  // only the repair changes it
+  if (!lock) return lock.error();
 
   Totals totals;
   DuplicateFinder duplicates(*path);

@@ -121,12 +121,8 @@ Result<int> RunImport(CommandArgs args) {
   Result<std::vector<Entry>> entries = ReadEntries(path, *text, *format, &problems);
   if (!entries) return entries.error();
 
-  std::optional<FolderLock> lock;
-  if (!dryRun) {
-    Result<FolderLock> taken = FolderLock::Take(*list);
-    if (!taken) return taken.error();
-    lock.emplace(std::move(*taken));
-  }
+  Result<std::optional<FolderLock>> lock = FolderLock::TakeIf(!dryRun, *list);
+  if (!lock) return lock.error();
   std::unordered_set<std::string> known;
   Result<ListScan> scan = ScanList(*list, [&](uint32_t, RecordBytes bytes) { known.insert(SameKey(bytes.data())); });
   if (!scan) return scan.error();

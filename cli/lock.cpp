@@ -31,3 +31,10 @@ Result<FolderLock> FolderLock::Take(const std::string& listPath) {
   }
   return FolderLock(fd);
 }
+
+Result<std::optional<FolderLock>> FolderLock::TakeIf(bool changing, const std::string& listPath) {
+  if (!changing) return std::optional<FolderLock>();
+  Result<FolderLock> taken = Take(listPath);
+  if (!taken) return taken.error();
+  return std::optional<FolderLock>(std::move(*taken));
+}

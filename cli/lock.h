@@ -2,6 +2,7 @@
 // program holds it for its whole run; the companion's writers hold it for their change.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli/result.h"
@@ -17,6 +18,8 @@ class FolderLock {
   // Takes the lock of the folder holding listPath without waiting: status 75 when a
   // window program has it, 66 when the folder cannot be opened.
   static Result<FolderLock> Take(const std::string& listPath);
+  // The same when changing is true; none when it is false (a dry run, a check without repair).
+  static Result<std::optional<FolderLock>> TakeIf(bool changing, const std::string& listPath);
 
  private:
   explicit FolderLock(int fd) : fd_(fd) {}

@@ -61,12 +61,8 @@ Result<int> RunRecode(CommandArgs args) {
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
 
-  std::optional<FolderLock> lock;
-  if (!dryRun) {
-    Result<FolderLock> taken = FolderLock::Take(*list);
-    if (!taken) return taken.error();
-    lock.emplace(std::move(*taken));
-  }
+  Result<std::optional<FolderLock>> lock = FolderLock::TakeIf(!dryRun, *list);
+  if (!lock) return lock.error();
   Result<std::string> old = ReadWholeFile(*list);
   if (!old) return old.error();
   ListScan scan{static_cast<uint32_t>(old->size() / kRecordSize), static_cast<uint32_t>(old->size() % kRecordSize)};

@@ -281,12 +281,8 @@ Result<int> RunSync(CommandArgs args) {
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
 
-  std::optional<FolderLock> lock;
-  if (!dryRun) {
-    Result<FolderLock> taken = FolderLock::Take(*list);
-    if (!taken) return taken.error();
-    lock.emplace(std::move(*taken));
-  }
+  Result<std::optional<FolderLock>> lock = FolderLock::TakeIf(!dryRun, *list);
+  if (!lock) return lock.error();
   SyncInput input;
   Result<ListScan> scan = ScanList(*list, [&](uint32_t number, RecordBytes bytes) {
     BirthdayRecord record;

@@ -276,6 +276,7 @@ static Bytes Rewritten(Bytes record) {
 static Bytes OldDelete(const Bytes& list, int index, int stop) {
   int count = static_cast<int>(list.size() / kRecordSize);
   Bytes out(list.begin(), list.begin() + index * kRecordSize);
+  out.reserve(list.size());
   for (int j = index + 1; j < stop; ++j) {
     Bytes moved = Rewritten(RecordOf(list, j));
     out.insert(out.end(), moved.begin(), moved.end());

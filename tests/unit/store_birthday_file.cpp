@@ -101,12 +101,18 @@ static std::string AllBytes() {
 
 class StoreTest : public ::testing::Test {
  protected:
+  // Every test works in its own folder, as the program does: the kept-deleted file of a
+  // delete goes beside the list, never into the folder the tests were started from.
   void SetUp() override {
     dir = MakeTempDir();
     path = dir + "/urodziny.dat";
     BindBirthdayFile(path.c_str());
+    ASSERT_EQ(chdir(dir.c_str()), 0);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override {
+    ASSERT_EQ(chdir(SOL_SOURCE_DIR), 0);
+    std::filesystem::remove_all(dir);
+  }
 
   struct Outcome {
     int status;
@@ -286,7 +292,6 @@ static Bytes OldDelete(const Bytes& list, int index, int stop) {
 }
 
 TEST_F(StoreTest, DeleteInBlocksLeavesWhatTheOldDeleteLeft) {
-  ASSERT_EQ(chdir(dir.c_str()), 0);  // the kept-deleted file goes beside the list
   const Bytes list = DirtyList(5000);
   for (int index : {0, 1, 1353, 1354, 2500, 4998, 4999}) {
     WriteBytes(path, list);
@@ -302,7 +307,6 @@ TEST_F(StoreTest, DeleteInBlocksLeavesWhatTheOldDeleteLeft) {
 // moved, its own place as it was, the rest untouched, so every record is there once at
 // least (the deleted one in its side file); the report names the delete's write.
 TEST_F(StoreTest, AWriteFailingInABlockStopsWhereTheOldDeleteStopped) {
-  ASSERT_EQ(chdir(dir.c_str()), 0);
   const Bytes list = DirtyList(5000);
   struct Case {
     const char* name;
@@ -342,7 +346,6 @@ TEST_F(StoreTest, AWriteFailingInABlockStopsWhereTheOldDeleteStopped) {
 // A cut record after the whole ones: the delete moves every whole record, then fails at
 // the cut one with 100, as the old record-by-record delete did.
 TEST_F(StoreTest, ACutRecordAtTheEndStopsTheDeleteAfterTheWholeOnes) {
-  ASSERT_EQ(chdir(dir.c_str()), 0);
   const Bytes list = DirtyList(3000);
   for (int cut : {1, 500, 773}) {
     Bytes file = Concat({list, Bytes(static_cast<size_t>(cut), 0x5A)});

@@ -179,9 +179,7 @@ Result<int> RunImport(CommandArgs args) {
       return written.error();
     }
   }
-  if (keptCut.empty()) WarnTrailingBytes(*list, *scan);
-  else Warn("warning: " + *list + ": the last " + std::to_string(scan->trailingBytes) +
-            " bytes, not a whole record, are kept in " + keptCut + " and written over");
+  WarnCutRecord(*list, *scan, keptCut);
   for (size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) Warn("warning: " + path + ": " + problems[i]);
   if (problems.size() > kProblemsShown)
     Warn("warning: " + path + ": " + std::to_string(problems.size() - kProblemsShown) + " more lines left out");

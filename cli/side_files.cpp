@@ -103,3 +103,9 @@ Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRec
   if (got != cut.size()) return Failure{exit_status::kNoInput, listPath + ": changed while it was read"};
   return WriteDatedSideFile(listPath, "cut", cut);
 }
+
+void WarnCutRecord(const std::string& listPath, const ListScan& scan, const std::string& keptIn) {
+  if (keptIn.empty()) return WarnTrailingBytes(listPath, scan);
+  Warn("warning: " + listPath + ": the last " + std::to_string(scan.trailingBytes) +
+       " bytes, not a whole record, are kept in " + keptIn + " and written over");
+}

@@ -10,6 +10,8 @@
 #include "cli/result.h"
 #include "record/record.h"
 
+struct ListScan;  // cli/list_file.h
+
 // urodziny-usuniete.dat in the list's folder: deleted records in the list's own format,
 // newest last. The window program appends to it before each delete.
 std::string KeptDeletedPath(const std::string& listPath);
@@ -35,3 +37,6 @@ Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_
 // The bytes of a cut record after the list's wholeRecords, cutBytes of them, copied into a
 // dated side file ("cut") before a change writes over them or cuts them off. Gives its path.
 Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes);
+// The warning for a scan's cut record: kept in keptIn and written over, or (keptIn empty)
+// left out.
+void WarnCutRecord(const std::string& listPath, const ListScan& scan, const std::string& keptIn);

@@ -308,7 +308,14 @@ Result<int> RunSync(CommandArgs args) {
 
   SyncPlan plan = PlanSync(input, NewCardUid);
   std::string report = Report(plan, *folder, KeptDeletedPath(*list));
-  WarnTrailingBytes(*list, *scan);
+  std::string keptCut;
+  if (!dryRun && !plan.appends.empty() && scan->trailingBytes > 0) {
+    // Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
+    Result<std::string> kept = KeepCutRecord(*list, scan->records, scan->trailingBytes);
+    if (!kept) return kept.error();
+    keptCut = *kept;
+  }
+  WarnCutRecord(*list, *scan, keptCut);
   if (!dryRun) {
     std::unordered_map<std::string, const SyncContact*> contacts;
     for (const SyncContact& contact : input.contacts) contacts.emplace(contact.file, &contact);

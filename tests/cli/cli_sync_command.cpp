@@ -209,6 +209,26 @@ TEST(SyncCommand, RemovedCardDeletesThePersonIntoTheKeptFile) {
   EXPECT_NE(report.find("list: 0 added, 0 changed, 0 deleted; folder: 0 added"), std::string::npos) << report;
 }
 
+// A new card's person is appended after the last whole record; the bytes of a cut record
+// there are first copied, exactly, into a side file beside the list.
+TEST(SyncCommand, KeepsACutRecordBeforeTheAppend) {
+  SyncFolder s;
+  Bytes ola = RecordBytes("Ola", "Wilk", "", 1, 2, 2000);
+  Bytes cut(100, 0x41);
+  WriteBytes(s.list, Concat({ola, cut}));
+  s.Card("ewa.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa\r\nFN:Ewa Lis\r\nN:Lis;Ewa;;;\r\n"
+                    "BDAY:1970-04-03\r\nEND:VCARD\r\n");
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  EXPECT_EQ(ReadBytes(s.list), Concat({ola, RecordBytes("Ewa", "Lis", "", 3, 4, 1970)}));
+  std::vector<std::string> sides;
+  for (const auto& entry : fs::directory_iterator(s.dir))
+    if (entry.path().filename().string().starts_with("urodziny.dat.cut-")) sides.push_back(entry.path());
+  ASSERT_EQ(sides.size(), 1u) << report;
+  EXPECT_EQ(ReadBytes(sides[0]), cut);
+  EXPECT_NE(report.find("are kept in " + sides[0]), std::string::npos) << report;
+}
+
 // People whose cards read back otherwise than they were written (only a nickname, which
 // the card's FN then carries; blanks at either end of a name) stay as they are.
 TEST(SyncCommand, PeopleWhoseCardsReadBackOtherwiseStayAsTheyAre) {

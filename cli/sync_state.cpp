@@ -2,14 +2,13 @@
 #include "cli/sync_state.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "cli/list_file.h"
 #include "cli/output_file.h"
 #include "cli/paths.h"
 
@@ -135,18 +134,14 @@ Result<std::vector<SyncPair>> ParseSyncState(std::string_view text, const std::s
 }
 
 Result<std::vector<SyncPair>> ReadSyncState(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (errno == ENOENT) return std::vector<SyncPair>{};
-    return Failure{exit_status::kNoInput, path + ": " + std::strerror(errno)};
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return Failure{exit_status::kNoInput, path + ": cannot read it"};
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return std::vector<SyncPair>{};  // a first sync
+  Result<std::string> text = ReadWholeFile(path);
+  if (!text) return text.error();
   // Empty: the placeholder that a first WriteSyncState makes, left by a kill before the
   // state was renamed over it.
-  if (text.str().empty()) return std::vector<SyncPair>{};
-  return ParseSyncState(text.str(), path);
+  if (text->empty()) return std::vector<SyncPair>{};
+  return ParseSyncState(*text, path);
 }
 
 Status WriteSyncState(const std::string& path, std::string_view folder,

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cli/commands.h"
+#include "cli/file_io.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/paths.h"
@@ -60,7 +61,7 @@ static Result<std::string> RemindProgram() {
 }
 
 static Failure CantCreate(const std::string& path, int error) {
-  return Failure{exit_status::kCantCreate, path + ": " + std::strerror(error)};
+  return SystemFailure(exit_status::kCantCreate, path, "cannot make the folder", error);
 }
 
 // The folder and any missing parents, new ones private to the user as the XDG rules ask.
@@ -127,7 +128,7 @@ Result<int> RunAutostart(CommandArgs args) {
   if (words[0] == "off") {
     if (options->Has("--file")) return UsageError("autostart off takes no --file");
     if (unlink(path.c_str()) != 0 && errno != ENOENT)
-      return Failure{exit_status::kIoError, path + ": " + std::strerror(errno)};
+      return SystemFailure(exit_status::kIoError, path, "cannot remove", errno);
     return exit_status::kOk;
   }
   Result<std::string> text = EntryText(*options);

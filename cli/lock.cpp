@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "cli/file_io.h"
 #include "cli/paths.h"
 
 FolderLock::~FolderLock() {
@@ -17,7 +17,7 @@ FolderLock::~FolderLock() {
 Result<FolderLock> FolderLock::Take(const std::string& listPath) {
   std::string folder = FolderOf(listPath);
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Failure{exit_status::kNoInput, folder + ": " + std::strerror(errno)};
+  if (fd < 0) return SystemFailure(exit_status::kNoInput, folder, "cannot open the list's folder", errno);
   int result;
   do result = flock(fd, LOCK_EX | LOCK_NB);
   while (result != 0 && errno == EINTR);
@@ -27,7 +27,7 @@ Result<FolderLock> FolderLock::Take(const std::string& listPath) {
     if (error == EWOULDBLOCK)
       return Failure{exit_status::kLocked,
                      "the list in " + folder + " is already open in another window"};
-    return Failure{exit_status::kIoError, folder + ": cannot lock: " + std::strerror(error)};
+    return SystemFailure(exit_status::kIoError, folder, "cannot lock", error);
   }
   return FolderLock(fd);
 }

@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/file_io.h"
 #include "cli/list_write.h"
 #include "cli/lock.h"
 #include "cli/names.h"
@@ -38,7 +40,7 @@ Result<int> RunRestore(CommandArgs args) {
 
   struct stat info;
   if (stat(list->c_str(), &info) != 0)
-    return Failure{exit_status::kNoInput, *list + ": cannot be read"};
+    return SystemFailure(exit_status::kNoInput, *list, "cannot read", errno);
   // The append goes after the last whole record: the bytes of a cut one are kept first.
   uint32_t cutBytes = static_cast<uint32_t>(info.st_size % kRecordSize);
   std::string keptCut;

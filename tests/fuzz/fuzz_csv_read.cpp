@@ -8,6 +8,7 @@
 #include "cli/contact.h"
 #include "cli/csv_read.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_contact.h"
 
 // The rows as RFC 4180 writes them, every field quoted.
 static std::string Written(const CsvTable& table) {
@@ -22,13 +23,6 @@ static std::string Written(const CsvTable& table) {
     text += "\r\n";
   }
   return text;
-}
-
-static void CheckRecordText(const ShortText& text) {
-  for (int i = 0; i < text.length; ++i) {
-    uint8_t byte = text.chars[i];
-    FuzzCheck(byte >= 0x20 && !(byte >= 0x7F && byte < 0xA0), "a record text holds a control byte");
-  }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,13 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t r = 1; r < table.rows.size(); ++r) {
     ContactReading reading = ContactFromCsvRow(columns, table.rows[r]);
     if (!reading.skipReason.empty()) continue;
-    const ContactFields& contact = reading.contact;
-    FuzzCheck(IsRealBirthday(contact.day, contact.month, contact.year), "a row was taken with no real date");
-    Result<RecordConversion> conversion = RecordFromContact(contact);
-    FuzzCheck(conversion.ok(), "a taken row's contact gives no record");
-    CheckRecordText(conversion->record.firstName);
-    CheckRecordText(conversion->record.lastName);
-    CheckRecordText(conversion->record.nickname);
+    CheckTakenContact(reading.contact, "row");
   }
   return 0;
 }

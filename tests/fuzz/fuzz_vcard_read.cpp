@@ -7,18 +7,12 @@
 #include "cli/contact.h"
 #include "cli/vcard_read.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_contact.h"
 
 static bool HasLowerCase(std::string_view text) {
   for (char c : text)
     if (c >= 'a' && c <= 'z') return true;
   return false;
-}
-
-static void CheckRecordText(const ShortText& text) {
-  for (int i = 0; i < text.length; ++i) {
-    uint8_t byte = text.chars[i];
-    FuzzCheck(byte >= 0x20 && !(byte >= 0x7F && byte < 0xA0), "a record text holds a control byte");
-  }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,13 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ContactReading reading = ContactFromVCard(card);
     FuzzCheck(BirthdayCount(card) > 0 || !reading.skipReason.empty(), "a card without BDAY was taken");
     if (!reading.skipReason.empty()) continue;
-    const ContactFields& contact = reading.contact;
-    FuzzCheck(IsRealBirthday(contact.day, contact.month, contact.year), "a card was taken with no real date");
-    Result<RecordConversion> conversion = RecordFromContact(contact);
-    FuzzCheck(conversion.ok(), "a taken card's contact gives no record");
-    CheckRecordText(conversion->record.firstName);
-    CheckRecordText(conversion->record.lastName);
-    CheckRecordText(conversion->record.nickname);
+    CheckTakenContact(reading.contact, "card");
   }
   std::vector<std::string> again;
   std::vector<VCard> second = ReadVCards(text, &again);

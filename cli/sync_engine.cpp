@@ -156,6 +156,7 @@ class Planner {
   void BuildPools();
   void Settle(const SyncPair& last, const Found& found);
   void PairNewOnes();
+  std::vector<size_t> FreeContacts() const;
 
   std::pair<std::string, ContactFields> ClaimContactFor(const PersonFields& person);
   std::pair<PersonRef, PersonFields> ClaimPersonFor(const SyncContact& contact);
@@ -243,19 +244,24 @@ std::vector<Planner::Found> Planner::FindPeople(const std::vector<size_t>& activ
   return found;
 }
 
+// The contacts with a birthday that are neither paired yet nor held, by file name.
+std::vector<size_t> Planner::FreeContacts() const {
+  std::vector<size_t> free;
+  for (size_t c = 0; c < in_.contacts.size(); ++c)
+    if (!contactUsed_[c] && in_.contacts[c].hasBirthday && !held_.count(in_.contacts[c].file))
+      free.push_back(c);
+  std::sort(free.begin(), free.end(),
+            [&](size_t x, size_t y) { return in_.contacts[x].file < in_.contacts[y].file; });
+  return free;
+}
+
 void Planner::BuildPools() {
   for (size_t p = 0; p < in_.people.size(); ++p) {
     if (personUsed_[p] || !Syncable(in_.people[p].fields)) continue;
     peopleByFields_[KeyOf(in_.people[p].fields)].push_back(p);
     peopleByUtf8_[KeyOf(ContactFieldsOf(in_.people[p].fields))].push_back(p);
   }
-  std::vector<size_t> order;
-  for (size_t c = 0; c < in_.contacts.size(); ++c)
-    if (!contactUsed_[c] && in_.contacts[c].hasBirthday && !held_.count(in_.contacts[c].file))
-      order.push_back(c);
-  std::sort(order.begin(), order.end(),
-            [&](size_t x, size_t y) { return in_.contacts[x].file < in_.contacts[y].file; });
-  for (size_t c : order) {
+  for (size_t c : FreeContacts()) {
     contactsByPerson_[KeyOf(in_.contacts[c].asPerson)].push_back(c);
     contactsByFields_[KeyOf(in_.contacts[c].fields)].push_back(c);
   }
@@ -402,13 +408,7 @@ void Planner::PairNewOnes() {
     Pair(Existing(p), person, file, fields);
     if (plan_.creates.size() > made) Note(SyncEvent::kContactAdded, NumberOf(p), file, person, fields);
   }
-  std::vector<size_t> order;
-  for (size_t c = 0; c < in_.contacts.size(); ++c)
-    if (!contactUsed_[c] && in_.contacts[c].hasBirthday && !held_.count(in_.contacts[c].file))
-      order.push_back(c);
-  std::sort(order.begin(), order.end(),
-            [&](size_t x, size_t y) { return in_.contacts[x].file < in_.contacts[y].file; });
-  for (size_t c : order) {
+  for (size_t c : FreeContacts()) {
     const SyncContact& contact = in_.contacts[c];
     contactUsed_[c] = true;
     plan_.appends.push_back(contact.asPerson);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_run.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -105,19 +106,6 @@ const ImportCase kCases[] = {
     {"CsvRowWithoutBirthdayIsSkipped", "First Name,Last Name,Birthday\nJan,Kot,\nEwa,Lis,2000-01-31\n",
      {RecordBytes("Ewa", "Lis", "", 31, 1, 2000)}},
 };
-
-struct CliRun {
-  int status;
-  std::string output, errors;
-};
-
-CliRun Cli(const std::vector<std::string>& args, const std::string& dir) {
-  CliRun run;
-  std::vector<std::string> argv = {SOL_CLI};
-  argv.insert(argv.end(), args.begin(), args.end());
-  run.status = RunCommand(argv, dir, &run.output, &run.errors);
-  return run;
-}
 
 // A list of two people that every case adds to.
 Bytes StartList() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/code_pages.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -58,19 +59,6 @@ const PageCase kPages[] = {
 Bytes ListIn(const std::string& capitals, const std::string& smalls) {
   return Concat({Record(capitals, smalls, "Jan " + smalls.substr(3, 1), 0x5A), Record("Anna", "Nowak", "", 0xFF),
                  Bytes{0x41, 0x8F, 0x00}});  // a cut record at the end, left as it is
-}
-
-struct CliRun {
-  int status;
-  std::string output, errors;
-};
-
-CliRun Cli(const std::vector<std::string>& args, const std::string& dir) {
-  CliRun run;
-  std::vector<std::string> argv = {SOL_CLI};
-  argv.insert(argv.end(), args.begin(), args.end());
-  run.status = RunCommand(argv, dir, &run.output, &run.errors);
-  return run;
 }
 
 // The names in dir that start with prefix.

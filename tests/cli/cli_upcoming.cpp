@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_run.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -145,19 +146,6 @@ std::string ExpectedJson(const Model& model) {
 
 // ---- running the companion
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome Companion(const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<std::string> argv = {SOL_CLI};
-  argv.insert(argv.end(), args.begin(), args.end());
-  Outcome run{};
-  run.status = RunCommand(argv, dir, &run.out, &run.err);
-  return run;
-}
-
 // The JSON array parsed by Python: every object must have exactly the eight keys; each
 // comes out as one line of its values.
 const char kJsonReader[] = R"(
@@ -247,16 +235,16 @@ TEST_P(UpcomingTable, TextLinesMatchTheModel) {
   const Case& c = GetParam();
   std::string dir = MakeTempDir();
   Model model = Coming(c);
-  Outcome run = Companion(Options(c, WriteList(c.list, dir)), dir);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, ExpectedText(model));
-  EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << "escape sequences on a file";
+  CliRun run = Cli(Options(c, WriteList(c.list, dir)), dir);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, ExpectedText(model));
+  EXPECT_EQ(run.output.find('\x1B'), std::string::npos) << "escape sequences on a file";
   std::string warning = model.leftOut == 0 ? ""
                         : "solberiantus: warning: " + dir + "/urodziny.dat: " +
                               std::to_string(model.leftOut) +
                               (model.leftOut == 1 ? " entry was" : " entries were") +
                               " left out: no calendar has its date\n";
-  EXPECT_EQ(run.err, warning);
+  EXPECT_EQ(run.errors, warning);
 }
 
 TEST_P(UpcomingTable, JsonMatchesTheModel) {
@@ -264,9 +252,9 @@ TEST_P(UpcomingTable, JsonMatchesTheModel) {
   std::string dir = MakeTempDir();
   std::vector<std::string> args = Options(c, WriteList(c.list, dir));
   args.push_back("--json");
-  Outcome run = Companion(args, dir);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadJson(run.out, dir), ExpectedJson(Coming(c)));
+  CliRun run = Cli(args, dir);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(ReadJson(run.output, dir), ExpectedJson(Coming(c)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpcomingTable, testing::ValuesIn(kCases),
@@ -288,13 +276,13 @@ TEST(UpcomingLongList, LongNamesComeOutWhole) {
   std::string path = WriteList(c.list, dir);
   Model model = Coming(c);
   ASSERT_EQ(model.listed.size(), 1600u);
-  Outcome text = Companion(Options(c, path), dir);
-  EXPECT_EQ(text.out, ExpectedText(model));
+  CliRun text = Cli(Options(c, path), dir);
+  EXPECT_EQ(text.output, ExpectedText(model));
   std::vector<std::string> args = Options(c, path);
   args.push_back("--json");
-  Outcome json = Companion(args, dir);
-  EXPECT_GT(json.out.size(), size_t{1} << 20);
-  EXPECT_EQ(ReadJson(json.out, dir), ExpectedJson(model));
+  CliRun json = Cli(args, dir);
+  EXPECT_GT(json.output.size(), size_t{1} << 20);
+  EXPECT_EQ(ReadJson(json.output, dir), ExpectedJson(model));
 }
 
 // The plural, written out by hand for the ages the issue names and their neighbours.
@@ -307,8 +295,8 @@ TEST(UpcomingPlural, EveryFormByHand) {
   std::string dir = MakeTempDir();
   std::vector<Person> list;
   for (const auto& [age, word] : kAges) list.push_back(P("X", 1, 6, uint16_t(2024 - age)));
-  Outcome run = Companion({"upcoming", "--file", WriteList(list, dir), "--date", "2024-06-01", "--days", "0"}, dir);
-  std::istringstream lines(run.out);
+  CliRun run = Cli({"upcoming", "--file", WriteList(list, dir), "--date", "2024-06-01", "--days", "0"}, dir);
+  std::istringstream lines(run.output);
   std::string line;
   for (const auto& [age, word] : kAges) {
     ASSERT_TRUE(std::getline(lines, line)) << age;
@@ -340,20 +328,20 @@ TEST_P(UpcomingUsage, IsRefusedWith64) {
   std::string dir = MakeTempDir();
   std::vector<std::string> args = {"upcoming", "--file", WriteList({P("Today", 1, 6, 1990)}, dir)};
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-  Outcome run = Companion(args, dir);
+  CliRun run = Cli(args, dir);
   EXPECT_EQ(run.status, 64);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("usage: solberiantus upcoming"), std::string::npos) << run.err;
+  EXPECT_EQ(run.output, "");
+  EXPECT_NE(run.errors.find("usage: solberiantus upcoming"), std::string::npos) << run.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpcomingUsage, testing::ValuesIn(kUsageCases),
                          [](const testing::TestParamInfo<UsageCase>& param) { return param.param.name; });
 
 TEST(UpcomingUsage, UnknownCommandIs64) {
-  Outcome run = Companion({"soon"}, MakeTempDir());
+  CliRun run = Cli({"soon"}, MakeTempDir());
   EXPECT_EQ(run.status, 64);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("usage:"), std::string::npos);
+  EXPECT_EQ(run.output, "");
+  EXPECT_NE(run.errors.find("usage:"), std::string::npos);
 }
 
 // ---- text: ISO-8859-2 in, UTF-8 out, no control character ever
@@ -381,10 +369,10 @@ TEST(UpcomingText, Latin2NamesComeOutAsUtf8) {
   std::string dir = MakeTempDir();
   std::vector<Person> list = {{"\xA3\xF3\x64\xBC", "\xAF\xF3\xB3\xE6", "Ba\xF1ka", 1, 6, 1990}};  // Łódź Żółć Bańka
   std::string path = WriteList(list, dir);
-  Outcome text = Companion({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
-  EXPECT_EQ(text.out, "dziś  Łódź \"Bańka\" Żółć, kończy 34 lata\n");
-  Outcome json = Companion({"upcoming", "--file", path, "--date", "2024-06-01", "--json"}, dir);
-  EXPECT_EQ(ReadJson(json.out, dir), "2024-06-01|0|1|Łódź|Żółć|Bańka|1990|34\n");
+  CliRun text = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
+  EXPECT_EQ(text.output, "dziś  Łódź \"Bańka\" Żółć, kończy 34 lata\n");
+  CliRun json = Cli({"upcoming", "--file", path, "--date", "2024-06-01", "--json"}, dir);
+  EXPECT_EQ(ReadJson(json.output, dir), "2024-06-01|0|1|Łódź|Żółć|Bańka|1990|34\n");
 }
 
 TEST(UpcomingText, ControlBytesNeverComeOut) {
@@ -393,12 +381,12 @@ TEST(UpcomingText, ControlBytesNeverComeOut) {
   std::vector<Person> list = {{"Jan\x1B]0;owned\x07", "\x9B" "2JX\x7F", "\x1B[31m", 1, 6, 0},
                               {"Ala\"\\", "<b>&amp;</b>", "", 1, 6, 0}};
   std::string path = WriteList(list, dir);
-  Outcome text = Companion({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
-  EXPECT_EQ(text.out, "dziś  Jan" + fffd + "]0;owned" + fffd + " \"" + fffd + "[31m\" " + fffd + "2JX" +
+  CliRun text = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
+  EXPECT_EQ(text.output, "dziś  Jan" + fffd + "]0;owned" + fffd + " \"" + fffd + "[31m\" " + fffd + "2JX" +
                           fffd + "\ndziś  Ala\"\\ <b>&amp;</b>\n");
-  Outcome json = Companion({"upcoming", "--file", path, "--date", "2024-06-01", "--json"}, dir);
-  for (const std::string& out : {text.out, json.out}) EXPECT_TRUE(CleanUtf8(out)) << out;
-  EXPECT_EQ(ReadJson(json.out, dir), "2024-06-01|0|1|Jan" + fffd + "]0;owned" + fffd + "|" + fffd + "2JX" +
+  CliRun json = Cli({"upcoming", "--file", path, "--date", "2024-06-01", "--json"}, dir);
+  for (const std::string& out : {text.output, json.output}) EXPECT_TRUE(CleanUtf8(out)) << out;
+  EXPECT_EQ(ReadJson(json.output, dir), "2024-06-01|0|1|Jan" + fffd + "]0;owned" + fffd + "|" + fffd + "2JX" +
                                          fffd + "|" + fffd + "[31m|null|null\n"
                                          "2024-06-01|0|2|Ala\"\\|<b>&amp;</b>||null|null\n");
 }
@@ -437,10 +425,10 @@ TEST_P(UpcomingNoList, OneLineAnd66) {
   std::string dir = MakeTempDir();
   std::string path = GetParam().make(dir);
   for (const char* command : {"upcoming", "remind"}) {
-    Outcome run = Companion({command, "--file", path}, dir);
+    CliRun run = Cli({command, "--file", path}, dir);
     EXPECT_EQ(run.status, 66) << command;
-    EXPECT_EQ(run.out, "") << command;
-    EXPECT_EQ(run.err, "solberiantus: " + path + ": " + GetParam().reason + "\n") << command;
+    EXPECT_EQ(run.output, "") << command;
+    EXPECT_EQ(run.errors, "solberiantus: " + path + ": " + GetParam().reason + "\n") << command;
   }
 }
 
@@ -462,11 +450,11 @@ TEST(UpcomingNoList, UnreadableIs66) {
     argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy,
             "upcoming", "--file", path, "--date", "2024-06-01"};
   }
-  Outcome run{};
-  run.status = RunCommand(argv, dir, &run.out, &run.err);
+  CliRun run{};
+  run.status = RunCommand(argv, dir, &run.output, &run.errors);
   EXPECT_EQ(run.status, 66);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "solberiantus: " + path + ": Permission denied\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "solberiantus: " + path + ": Permission denied\n");
 }
 
 // 1000 bytes: one whole record, used, and 226 bytes left out with one warning.
@@ -478,10 +466,10 @@ TEST(UpcomingNoList, PartRecordLeftOutWithAWarning) {
   ASSERT_EQ(bytes.size(), 1000u);
   std::string path = dir + "/urodziny.dat";
   WriteBytes(path, bytes);
-  Outcome run = Companion({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
+  CliRun run = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "dziś  Jan Nowak, kończy 34 lata\n");
-  EXPECT_EQ(run.err, "solberiantus: warning: " + path +
+  EXPECT_EQ(run.output, "dziś  Jan Nowak, kończy 34 lata\n");
+  EXPECT_EQ(run.errors, "solberiantus: warning: " + path +
                          ": the last 226 bytes are not a whole record and were left out\n");
   EXPECT_EQ(ReadBytes(path), bytes) << "the list was changed";
 }
@@ -489,12 +477,12 @@ TEST(UpcomingNoList, PartRecordLeftOutWithAWarning) {
 TEST(UpcomingNoList, EmptyListIsNothingDue) {
   std::string dir = MakeTempDir();
   std::string path = WriteList({}, dir);
-  Outcome run = Companion({"upcoming", "--file", path}, dir);
+  CliRun run = Cli({"upcoming", "--file", path}, dir);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-  Outcome json = Companion({"upcoming", "--file", path, "--json"}, dir);
-  EXPECT_EQ(json.out, "[]\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "");
+  CliRun json = Cli({"upcoming", "--file", path, "--json"}, dir);
+  EXPECT_EQ(json.output, "[]\n");
 }
 
 // Without --file: the launcher's list under XDG_DATA_HOME, and a relative value ignored.
@@ -506,9 +494,9 @@ TEST(UpcomingDefaultList, FollowsTheXdgRules) {
   WriteBytes(dir + "/home/.local/share/solberiantus/urodziny.dat", RecordBytes("Dot", "Local", "", 1, 6, 1990));
   setenv("HOME", (dir + "/home").c_str(), 1);
   setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-  EXPECT_EQ(Companion({"upcoming", "--date", "2024-06-01"}, dir).out, "dziś  Data Home, kończy 34 lata\n");
+  EXPECT_EQ(Cli({"upcoming", "--date", "2024-06-01"}, dir).output, "dziś  Data Home, kończy 34 lata\n");
   setenv("XDG_DATA_HOME", "data", 1);
-  EXPECT_EQ(Companion({"upcoming", "--date", "2024-06-01"}, dir).out, "dziś  Dot Local, kończy 34 lata\n");
+  EXPECT_EQ(Cli({"upcoming", "--date", "2024-06-01"}, dir).output, "dziś  Dot Local, kończy 34 lata\n");
 }
 
 }  // namespace

@@ -28,12 +28,15 @@ static constexpr CommandInfo kCommands[] = {
      "For login: one desktop notification of the birthdays from today through N days later\n"
      "(default 7), with upcoming's lines; nothing due, nothing shown. Without a notification\n"
      "service the lines are printed; on a terminal they are printed too.\n"
-     "\nexample:\n"
-     "  $ solberiantus remind --days 3\n",
+     "\nexample (no notification service reachable):\n"
+     "  $ solberiantus remind --days 3\n"
+     "  solberiantus: no notification (no notification service is reachable); the reminder is printed\n"
+     "  niedziela 15.09  Jan \"Janek\" Kowalski, kończy 54 lata\n",
      RunRemind},
-    {"autostart", "autostart on|off",
+    {"autostart", "autostart on [--file LIST] | autostart off",
      "on: writes ~/.config/autostart/solberiantus-remind.desktop (under $XDG_CONFIG_HOME\n"
-     "when set), which runs solberiantus remind at login; off: removes it.\n"
+     "when set), which runs solberiantus remind at login, of LIST (as a full path) when\n"
+     "--file names one; off: removes it.\n"
      "\nexample:\n"
      "  $ solberiantus autostart on\n"
      "  solberiantus remind runs at login: /home/ola/.config/autostart/solberiantus-remind.desktop\n",
@@ -49,8 +52,8 @@ static constexpr CommandInfo kCommands[] = {
      "  --format csv           CSV with First Name,Last Name,Nickname,Birthday\n"
      "  -o FILE                write FILE instead of standard output\n"
      "  --file LIST            the list to read (default: the launcher's)\n"
-     "\n"
-     "example: solberiantus export --format ics -o ~/urodziny.ics\n",
+     "\nexample:\n"
+     "  $ solberiantus export --format ics -o ~/urodziny.ics\n",
      RunExport},
     {"import", "import FILE [--format vcf|csv] [--dry-run] [--file LIST]",
      "Appends the people of a phone's vCards (2.1, 3.0, 4.0) or a contact export's CSV\n"
@@ -61,8 +64,10 @@ static constexpr CommandInfo kCommands[] = {
      "  --format vcf|csv   read FILE as this format\n"
      "  --dry-run          print what would be done, write nothing\n"
      "  --file LIST        the list to add to (default: the launcher's)\n"
-     "\n"
-     "example: solberiantus import ~/Downloads/contacts.vcf --dry-run\n",
+     "\nexample:\n"
+     "  $ solberiantus import ~/Downloads/contacts.vcf --dry-run\n"
+     "  line 1: taken: Ewa Lis, 1970-04-03\n"
+     "  1 taken, 0 changed, 0 skipped: nothing written (dry run)\n",
      RunImport},
     {"recode", "recode --from cp852|mazovia [--dry-run] [--file LIST]",
      "Rewrites the three texts of every person from a DOS code page into the ISO-8859-2\n"
@@ -74,8 +79,12 @@ static constexpr CommandInfo kCommands[] = {
      "  --from cp852|mazovia   the code page the names were typed under\n"
      "  --dry-run              print what would change, write nothing\n"
      "  --file LIST            the list to rewrite (default: the launcher's)\n"
-     "\n"
-     "example: solberiantus recode --from cp852 --dry-run\n",
+     "\nexample:\n"
+     "  $ solberiantus recode --from cp852 --dry-run\n"
+     "  person 1: Łucja Żółć\n"
+     "  the names look typed under code page 852: 3 of their bytes are control codes in ISO-8859-2, "
+     "and 5 of 5 bytes above 0x7F are Polish letters there (solberiantus recode --from cp852 mends them)\n"
+     "  1 of 1 people would change: nothing written (dry run)\n",
      RunRecode},
     {"check", "check [--repair] [--file LIST]",
      "Reports, with each person's number in the window's list: a cut record at the end (its\n"
@@ -88,17 +97,25 @@ static constexpr CommandInfo kCommands[] = {
      "               the rest is for you to mend in the window. Refused (75) while a\n"
      "               window has the list.\n"
      "  --file LIST  the list to check\n"
-     "example: solberiantus check --repair\n",
+     "\nexample:\n"
+     "  $ solberiantus check\n"
+     "  person 3 (Jan \"Janek\" Kowalski): the same as person 1\n"
+     "  3 people: 1 duplicate\n",
      RunCheck},
     {"deleted", "deleted [--file LIST]",
      "Lists the people that the window's delete kept in urodziny-usuniete.dat beside the\n"
      "list, newest last, with the numbers that restore takes.\n"
-     "example: solberiantus deleted\n",
+     "\nexample:\n"
+     "  $ solberiantus deleted\n"
+     "  kept in /home/ola/.local/share/solberiantus/urodziny-usuniete.dat, newest last:\n"
+     "     1  27.12.1985  Łucja Żółć\n",
      RunDeleted},
     {"restore", "restore N [--file LIST]",
      "Puts deleted person N (as deleted numbers them) back at the end of the list, byte for\n"
      "byte, and takes it out of urodziny-usuniete.dat. Refused (75) while a window has the list.\n"
-     "example: solberiantus restore 2\n",
+     "\nexample:\n"
+     "  $ solberiantus restore 1\n"
+     "  restored Łucja Żółć as person 4 of the list\n",
      RunRestore},
     {"sync", "sync --vdir DIR [--dry-run] [--file LIST]",
      "Keeps the list and DIR, a folder of vCard files (one contact a file, as vdirsyncer\n"
@@ -107,7 +124,10 @@ static constexpr CommandInfo kCommands[] = {
      "Contacts without a birthday are never touched. The state of the last sync is kept\n"
      "beside the list. --dry-run prints the report and changes nothing. Refused (75) while\n"
      "a window has the list.\n"
-     "example: solberiantus sync --vdir ~/.local/share/vdirsyncer/contacts/birthdays\n",
+     "\nexample:\n"
+     "  $ solberiantus sync --vdir ~/.local/share/vdirsyncer/contacts/birthdays\n"
+     "  list: added Ewa Lis, 1970-04-03 from ewa.vcf\n"
+     "  list: 1 added, 0 changed, 0 deleted; folder: 0 added, 0 changed, 0 removed, 0 without birthday; 0 conflicts, 0 files left alone\n",
      RunSync},
 };
 

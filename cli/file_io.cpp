@@ -37,6 +37,32 @@ bool ReadAllAt(int fd, uint8_t* bytes, size_t count, off_t offset, size_t* got) 
   return true;
 }
 
+bool WriteAll(int fd, const char* bytes, size_t count) {
+  size_t put = 0;
+  while (put < count) {
+    ssize_t n = write(fd, bytes + put, count - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    put += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, char* bytes, size_t count, size_t* got) {
+  *got = 0;
+  while (*got < count) {
+    ssize_t n = read(fd, bytes + *got, count - *got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool FlushData(int fd) {
   int result;
   do result = fdatasync(fd);

@@ -19,6 +19,10 @@ struct Descriptor {
 bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset);
 // Up to count bytes from offset into bytes, fewer (in *got) only at the end of the file.
 bool ReadAllAt(int fd, uint8_t* bytes, size_t count, off_t offset, size_t* got);
+// The same at the descriptor's own position, for what may be a pipe (standard output, a
+// list or a file to import given as /dev/stdin).
+bool WriteAll(int fd, const char* bytes, size_t count);
+bool ReadAll(int fd, char* bytes, size_t count, size_t* got);
 // fdatasync: the data on the disk before the change is reported done.
 bool FlushData(int fd);
 // fsync of a folder: a new or renamed name in it lasts only once the folder is flushed.

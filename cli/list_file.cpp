@@ -20,19 +20,6 @@ static Failure Unreadable(const std::string& path, const char* reason) {
   return Failure{exit_status::kNoInput, path + ": " + reason};
 }
 
-// Fills bytes up to size, fewer only at the end of the file; -1 with errno on a failure.
-static ssize_t ReadFull(int fd, uint8_t* bytes, size_t size) {
-  size_t got = 0;
-  while (got < size) {
-    ssize_t n = read(fd, bytes + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(got);
-}
-
 Result<ListScan> ScanList(const std::string& path,
                           const std::function<void(uint32_t number, RecordBytes bytes)>& visit) {
   Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
@@ -45,13 +32,14 @@ Result<ListScan> ScanList(const std::string& path,
   auto block = std::make_unique<uint8_t[]>(kBlockSize);
   ListScan scan;
   for (;;) {
-    ssize_t got = ReadFull(file.fd, block.get(), kBlockSize);
-    if (got < 0) return Unreadable(path, std::strerror(errno));
-    size_t whole = static_cast<size_t>(got) / kRecordSize;
+    size_t got = 0;
+    if (!ReadAll(file.fd, reinterpret_cast<char*>(block.get()), kBlockSize, &got))
+      return Unreadable(path, std::strerror(errno));
+    size_t whole = got / kRecordSize;
     for (size_t i = 0; i < whole; ++i)
       visit(++scan.records, RecordBytes(block.get() + i * kRecordSize, kRecordSize));
-    if (static_cast<size_t>(got) < kBlockSize) {
-      scan.trailingBytes = static_cast<uint32_t>(static_cast<size_t>(got) - whole * kRecordSize);
+    if (got < kBlockSize) {
+      scan.trailingBytes = static_cast<uint32_t>(got - whole * kRecordSize);
       break;
     }
   }
@@ -59,27 +47,21 @@ Result<ListScan> ScanList(const std::string& path,
 }
 
 Result<std::string> ReadWholeFile(const std::string& path) {
-  int fd;
-  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failure{exit_status::kNoInput, path + ": " + std::strerror(errno)};
+  constexpr size_t kBlock = 65536;
+  Descriptor file;
+  do file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (file.fd < 0 && errno == EINTR);
+  if (file.fd < 0) return Unreadable(path, std::strerror(errno));
   struct stat info;
+  if (fstat(file.fd, &info) != 0) return Unreadable(path, std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return Unreadable(path, std::strerror(EISDIR));
   std::string text;
-  bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-  int error = ok ? 0 : S_ISDIR(info.st_mode) ? EISDIR : errno;
-  char block[65536];
-  while (ok) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      error = errno;
-    }
-    if (n <= 0) break;
-    text.append(block, static_cast<size_t>(n));
+  for (size_t got = kBlock; got == kBlock;) {
+    size_t at = text.size();
+    text.resize(at + kBlock);
+    if (!ReadAll(file.fd, text.data() + at, kBlock, &got)) return Unreadable(path, std::strerror(errno));
+    text.resize(at + got);
   }
-  close(fd);
-  if (!ok) return Failure{exit_status::kNoInput, path + ": " + std::strerror(error)};
   return text;
 }
 

@@ -89,14 +89,7 @@ void Output::Write(std::string_view text) {
 }
 
 void Output::Put(std::string_view text) {
-  size_t put = 0;
-  while (error_ == 0 && put < text.size()) {
-    ssize_t n = write(fd_, text.data() + put, text.size() - put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error_ = errno;
-    else if (n == 0) error_ = ENOSPC;
-    else put += static_cast<size_t>(n);
-  }
+  if (error_ == 0 && !WriteAll(fd_, text.data(), text.size())) error_ = errno;
 }
 
 bool Output::Drain() {

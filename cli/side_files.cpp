@@ -48,25 +48,16 @@ Result<std::vector<std::vector<uint8_t>>> ReadKept(const std::string& listPath) 
 
 Status RemoveKept(const std::string& listPath, uint32_t number) {
   std::string path = KeptDeletedPath(listPath);
-  Descriptor old{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (old.fd < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);
-  struct stat info;
-  if (fstat(old.fd, &info) != 0)
-    return SystemFailure(exit_status::kNoInput, path, "cannot read its size", errno);
-  std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
-  size_t got = 0;
-  if (!ReadAllAt(old.fd, bytes.data(), bytes.size(), 0, &got))
-    return SystemFailure(exit_status::kNoInput, path, "cannot read", errno);
-  bytes.resize(got);
+  Result<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return bytes.error();
   size_t at = static_cast<size_t>(number - 1) * kRecordSize;
-  if (number == 0 || at + kRecordSize > bytes.size())
+  if (number == 0 || at + kRecordSize > bytes->size())
     return Failure{exit_status::kIoError, path + ": there is no entry " + std::to_string(number)};
-  bytes.erase(bytes.begin() + static_cast<ptrdiff_t>(at),
-              bytes.begin() + static_cast<ptrdiff_t>(at + kRecordSize));
+  bytes->erase(at, kRecordSize);
 
   Result<std::unique_ptr<Output>> fresh = Output::Open(path);
   if (!fresh) return fresh.error();
-  (*fresh)->Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  (*fresh)->Write(*bytes);
   return (*fresh)->Finish();
 }
 

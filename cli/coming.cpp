@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "cli/list_file.h"
 #include "cli/names.h"
@@ -45,15 +44,6 @@ static Result<Date> ParseDate(std::string_view text) {
       date.day > DaysInMonth(static_cast<uint8_t>(date.month), static_cast<int16_t>(date.year)))
     return bad;
   return date;
-}
-
-// The local date of the system clock.
-static Date SystemToday() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return Date{static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_mon + 1),
-              static_cast<uint16_t>(local.tm_year + 1900)};
 }
 
 Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDays) {

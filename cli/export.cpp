@@ -30,14 +30,6 @@ constexpr OptionSpec kSpecs[] = {
     {"--file", true},
 };
 
-Date Today() {
-  time_t now = std::time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  return Date{static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_mon + 1),
-              static_cast<uint16_t>(local.tm_year + 1900)};
-}
-
 // DTSTAMP says when the events were last revised in their store, so it is the list's
 // modification time; SOURCE_DATE_EPOCH, when set to a number, overrides it. Either way the
 // same list gives the same bytes.
@@ -91,7 +83,7 @@ Result<int> RunExport(CommandArgs args) {
   if (!output) return output.error();
   Output& out = **output;
 
-  IcsWriter ics(Today(), EventStamp(listInfo));
+  IcsWriter ics(SystemToday(), EventStamp(listInfo));
   EntryUids uids;
   if (format == Format::kIcs) out.Write(ics.Begin());
   if (format == Format::kCsv) out.Write(CsvHeader());

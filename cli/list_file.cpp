@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "calendar/calendar.h"
@@ -63,6 +64,14 @@ Result<std::string> ReadWholeFile(const std::string& path) {
     text.resize(at + got);
   }
   return text;
+}
+
+Date SystemToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return Date{static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_mon + 1),
+              static_cast<uint16_t>(local.tm_year + 1900)};
 }
 
 void Warn(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/result.h"
+#include "calendar/calendar.h"
 #include "record/record.h"
 
 using RecordBytes = std::span<const uint8_t, kRecordSize>;
@@ -35,6 +36,9 @@ bool IsRealDate(uint16_t day, uint16_t month);
 inline bool IsRealDate(const BirthdayRecord& record) {
   return IsRealDate(record.day, record.month);
 }
+
+// The local date of the system clock.
+Date SystemToday();
 
 // "solberiantus: " and the text on standard error, made printable.
 void Warn(std::string_view text);

@@ -129,16 +129,12 @@ Result<Folder> ReadFolder(const std::string& folder) {
   return out;
 }
 
-std::string Who(const PersonFields& person) {
-  ContactFields contact = ContactFieldsOf(person);
-  std::string name = DisplayName(contact);
-  return (name.empty() ? "(no name)" : name) + ", " + BirthdayText(contact, "-");
-}
-
 std::string Who(const ContactFields& contact) {
   std::string name = DisplayName(contact);
   return (name.empty() ? "(no name)" : name) + ", " + BirthdayText(contact, "-");
 }
+
+std::string Who(const PersonFields& person) { return Who(ContactFieldsOf(person)); }
 
 // The report's lines: the list's changes, the folder's, then what needs a person's eye.
 std::string Report(const SyncPlan& plan, const Folder& folder, const std::string& keptPath) {

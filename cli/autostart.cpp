@@ -1,7 +1,6 @@
 // autostart: writes or removes $XDG_CONFIG_HOME/autostart/solberiantus-remind.desktop,
 // whose Exec runs the installed launcher's "remind" at login.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,25 +59,9 @@ static Result<std::string> RemindProgram() {
   return self;
 }
 
-static Failure CantCreate(const std::string& path, int error) {
-  return SystemFailure(exit_status::kCantCreate, path, "cannot make the folder", error);
-}
-
-// The folder and any missing parents, new ones private to the user as the XDG rules ask.
-static Status MakeFolders(const std::string& folder) {
-  if (folder.empty() || folder == "/" || folder == ".") return Done{};
-  struct stat info;
-  if (stat(folder.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return Done{};
-    return CantCreate(folder, ENOTDIR);
-  }
-  if (Status parent = MakeFolders(FolderOf(folder)); !parent) return parent;
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return CantCreate(folder, errno);
-  return Done{};
-}
-
 // The entry written beside its place, flushed, then renamed over it: all or nothing.
 static Status WriteEntry(const std::string& path, const std::string& text) {
+  // New folders private to the user, as the XDG rules ask.
   if (Status folders = MakeFolders(FolderOf(path)); !folders) return folders;
   Result<std::unique_ptr<Output>> entry = Output::Open(path, 0644);
   if (!entry) return entry.error();

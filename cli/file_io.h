@@ -28,5 +28,9 @@ bool FlushData(int fd);
 // fsync of a folder: a new or renamed name in it lasts only once the folder is flushed.
 bool FlushFolder(const std::string& folder);
 
+// The folder and any missing parents, new ones mode 0700; status 73 when one cannot be made
+// or is not a folder.
+Status MakeFolders(const std::string& folder);
+
 // "PATH: WHAT: the system's reason", with status.
 Failure SystemFailure(int status, const std::string& path, const std::string& what, int error);

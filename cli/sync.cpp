@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/file_io.h"
 #include "cli/list_delete.h"
 #include "cli/list_file.h"
 #include "cli/list_write.h"
@@ -287,7 +288,7 @@ Result<int> RunSync(CommandArgs args) {
   });
   if (!scan) return scan.error();
   if (!dryRun) {
-    Status made = MakeVdir(dir);
+    Status made = MakeFolders(dir);
     if (!made) return made.error();
     RemoveLeftovers(dir);
   }

@@ -16,19 +16,6 @@
 static constexpr std::string_view kExtension = ".vcf";
 static constexpr std::string_view kTemporaryPrefix = ".solberiantus-";
 
-Status MakeVdir(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    std::string part = folder.substr(0, slash);
-    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-      return SystemFailure(exit_status::kCantCreate, part, "cannot make the folder", errno);
-    if (slash == std::string::npos) break;
-  }
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    return Failure{exit_status::kCantCreate, folder + ": is not a folder"};
-  return Done{};
-}
-
 static bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }

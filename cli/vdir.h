@@ -13,9 +13,6 @@ struct VdirFile {
   std::string text;
 };
 
-// Makes the folder and any missing parents (mode 0700); status 73 when it cannot.
-Status MakeVdir(const std::string& folder);
-
 // The text of every "*.vcf" file of the folder whose name does not start with "." (those
 // are temporary files, ours and vdirsyncer's), by name. A file that is not a regular one,
 // is larger than kMaxCardBytes or cannot be read is left out and told in problems, one

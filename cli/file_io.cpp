@@ -14,6 +14,12 @@ Descriptor::~Descriptor() {
   if (fd >= 0) close(fd);
 }
 
+bool Descriptor::Close() {
+  int closing = fd;
+  fd = -1;
+  return close(closing) == 0;  // never retried: on Linux the descriptor is gone even on EINTR
+}
+
 bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
   size_t put = 0;
   while (put < count) {

@@ -13,6 +13,9 @@
 struct Descriptor {
   int fd = -1;
   ~Descriptor();
+  // Closes it now; false with errno when the close reports a failed write (a network file
+  // system may report one only there).
+  bool Close();
 };
 
 // All count bytes at offset; false with errno set when the system wrote less.

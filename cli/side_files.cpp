@@ -74,7 +74,8 @@ Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_
     Descriptor file{open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
     if (file.fd < 0 && errno == EEXIST) continue;  // never over another side file
     if (file.fd < 0) return SystemFailure(exit_status::kCantCreate, path, "cannot create", errno);
-    if (!WriteAllAt(file.fd, bytes.data(), bytes.size(), 0) || !FlushData(file.fd) || !FlushFolder(FolderOf(path))) {
+    if (!WriteAllAt(file.fd, bytes.data(), bytes.size(), 0) || !FlushData(file.fd) || !file.Close() ||
+        !FlushFolder(FolderOf(path))) {
       int error = errno;
       unlink(path.c_str());
       return SystemFailure(exit_status::kIoError, path, "cannot write", error);

@@ -92,7 +92,8 @@ Status WriteVdirFiles(const std::string& folder, std::span<const VdirFile> files
       return SystemFailure(exit_status::kCantCreate, folder + "/" + temporary, "cannot make it", error);
     }
     temporaries.push_back(temporary);
-    if (!WriteAllAt(out.fd, reinterpret_cast<const uint8_t*>(file.text.data()), file.text.size(), 0)) {
+    if (!WriteAllAt(out.fd, reinterpret_cast<const uint8_t*>(file.text.data()), file.text.size(), 0) ||
+        !out.Close()) {
       int error = errno;
       removeTemporaries();
       return SystemFailure(exit_status::kIoError, folder + "/" + file.name, "cannot write it", error);

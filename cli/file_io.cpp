@@ -20,10 +20,12 @@ bool Descriptor::Close() {
   return close(closing) == 0;  // never retried: on Linux the descriptor is gone even on EINTR
 }
 
-bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
-  size_t put = 0;
-  while (put < count) {
-    ssize_t n = pwrite(fd, bytes + put, count - put, offset + static_cast<off_t>(put));
+// The retry loops of the writes and of the reads: step(done) moves the bytes from done on
+// and gives the system call's result.
+template <class Step>
+static bool WriteLoop(size_t count, Step step) {
+  for (size_t put = 0; put < count;) {
+    ssize_t n = step(put);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
@@ -32,44 +34,38 @@ bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
     put += static_cast<size_t>(n);
   }
   return true;
+}
+
+template <class Step>
+static bool ReadLoop(size_t count, size_t* got, Step step) {
+  for (*got = 0; *got < count;) {
+    ssize_t n = step(*got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
+  return WriteLoop(count, [&](size_t done) {
+    return pwrite(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
+  });
 }
 
 bool ReadAllAt(int fd, uint8_t* bytes, size_t count, off_t offset, size_t* got) {
-  *got = 0;
-  while (*got < count) {
-    ssize_t n = pread(fd, bytes + *got, count - *got, offset + static_cast<off_t>(*got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    *got += static_cast<size_t>(n);
-  }
-  return true;
+  return ReadLoop(count, got, [&](size_t done) {
+    return pread(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
+  });
 }
 
 bool WriteAll(int fd, const char* bytes, size_t count) {
-  size_t put = 0;
-  while (put < count) {
-    ssize_t n = write(fd, bytes + put, count - put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    put += static_cast<size_t>(n);
-  }
-  return true;
+  return WriteLoop(count, [&](size_t done) { return write(fd, bytes + done, count - done); });
 }
 
 bool ReadAll(int fd, char* bytes, size_t count, size_t* got) {
-  *got = 0;
-  while (*got < count) {
-    ssize_t n = read(fd, bytes + *got, count - *got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    *got += static_cast<size_t>(n);
-  }
-  return true;
+  return ReadLoop(count, got, [&](size_t done) { return read(fd, bytes + done, count - done); });
 }
 
 bool FlushData(int fd) {

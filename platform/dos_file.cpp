@@ -12,9 +12,13 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -283,6 +287,64 @@ int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size) {
     got += static_cast<uint32_t>(n);
   }
   return got;
+}
+
+// --- the file mapped, for the block scan
+
+static constexpr uint64_t kViewBytes = uint64_t{65536} * kRecordSize;  // whole records, whole pages up to 64 KiB
+
+static sigjmp_buf viewFault;
+static const uint8_t* volatile viewStart = nullptr;  // the window look is in, while it is
+static volatile size_t viewLength = 0;
+static struct sigaction busBefore;
+
+// A page of the window that cannot be read ends look there. Any other bus error is not ours:
+// the handler before is put back and the load, made again, meets it as it would have.
+static void OnViewFault(int, siginfo_t* info, void*) {
+  const uint8_t* at = static_cast<const uint8_t*>(info->si_addr);
+  const uint8_t* start = viewStart;
+  if (start != nullptr && at >= start && at < start + viewLength) siglongjmp(viewFault, 1);
+  sigaction(SIGBUS, &busBefore, nullptr);
+}
+
+// The window and the handler, undone however look ends, an exception included.
+struct ViewGuard {
+  void* window = MAP_FAILED;
+  size_t length = 0;
+
+  void Unmap() {
+    viewStart = nullptr;
+    if (window != MAP_FAILED) munmap(window, length);
+    window = MAP_FAILED;
+  }
+  ~ViewGuard() {
+    Unmap();
+    sigaction(SIGBUS, &busBefore, nullptr);
+  }
+};
+
+bool LookAtFileBytes(bool (*look)(const uint8_t* bytes, uint64_t offset, uint64_t count)) {
+  struct stat info;
+  if (handle < 0 || fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  uint64_t size = static_cast<uint64_t>(info.st_size);
+  struct sigaction onFault{};
+  onFault.sa_sigaction = OnViewFault;
+  onFault.sa_flags = SA_SIGINFO;
+  sigemptyset(&onFault.sa_mask);
+  if (sigaction(SIGBUS, &onFault, &busBefore) != 0) return false;
+  ViewGuard guard;
+  for (uint64_t offset = 0; offset < size; offset += kViewBytes) {
+    guard.length = static_cast<size_t>(std::min(kViewBytes, size - offset));
+    guard.window = mmap(nullptr, guard.length, PROT_READ, MAP_SHARED | MAP_POPULATE, handle, static_cast<off_t>(offset));
+    if (guard.window == MAP_FAILED) return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(guard.window);
+    viewLength = guard.length;
+    viewStart = bytes;
+    if (sigsetjmp(viewFault, 1) != 0) return false;  // a page that cannot be read
+    if (!look(bytes, offset, guard.length)) return false;
+    guard.Unmap();
+  }
+  return true;
 }
 
 uint64_t FileBytes(CodeLocation at) {

@@ -64,5 +64,16 @@ void FailWritesAfter(int64_t bytes);
 // the caller falls back to the primitives, which report it.
 int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size);
 
+// Also for the block scan, the whole open file at no more cost than one read of it: look is
+// handed its bytes as far as its size was at the call, mapped into memory a window at a
+// time, in order; each window but the last is a whole number of records, and the position
+// does not move. look returns false to stop. LookAtFileBytes returns true when look saw every
+// byte and never stopped; false when look stopped, when the file cannot be mapped (it is not
+// a plain file) or when a page of it cannot be read (a failing disk, or another program cut
+// the file short meanwhile). Such a page stops look at the load that meets it, so look
+// touches the bytes only with loads and plain copies, and keeps what it counts in statics.
+// Nothing is reported: the caller falls back to the primitives, which report it.
+bool LookAtFileBytes(bool (*look)(const uint8_t* bytes, uint64_t offset, uint64_t count));
+
 // "Runtime error NNN at XXXX:XXXX." and CR LF on standard output, then exit with the number.
 [[noreturn]] void FileError(int error, CodeLocation at);

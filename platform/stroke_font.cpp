@@ -30,6 +30,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/raster.h"
 #include "record/little_endian.h"
@@ -55,12 +57,31 @@ struct StrokeFont {
   int sizeCount;
   uint8_t columns[kMaxSizes][kMaxSteps];  // per size: design x to pixel column
   uint8_t rows[kMaxSizes][kMaxSteps];     // per size: design y to pixel row
+  int xSteps;
   int ySteps;
   StrokeGlyph glyphs[kMaxGlyphs];  // by character code
   uint8_t points[kMaxPoints][2];
 };
 
 static StrokeFont font;
+
+// Each glyph's pixels at each size, made from its strokes when first drawn, for glyphs that
+// lie wholly on the canvas: a line's pixels depend only on its ends' distances, so the
+// stamp's points are exactly the pixels the strokes give, wherever the glyph stands.
+struct Stamp {
+  bool made;
+  std::vector<uint16_t> points;  // (dy << 8) | dx from the glyph's left edge and the cell's top
+};
+
+static Stamp stamps[kMaxSizes][kMaxGlyphs];
+
+static void ForgetStamps() {
+  for (auto& size : stamps)
+    for (Stamp& stamp : size) {
+      stamp.made = false;
+      stamp.points.clear();
+    }
+}
 
 static bool Ascending(const uint8_t* map, int n) {
   for (int i = 1; i < n; ++i)
@@ -106,7 +127,9 @@ bool ParseStrokeFont(const uint8_t* data, size_t size) {
   int glyphCount = GetLe16(data + 10), pointCount = GetLe16(data + 12);
   const uint8_t* p = data + kHeaderSize;
   std::memset(&font, 0, sizeof font);
+  ForgetStamps();
   font.sizeCount = sizeCount;
+  font.xSteps = xSteps;
   font.ySteps = ySteps;
   for (int s = 0; s < sizeCount; ++s, p += xSteps + ySteps) {
     std::memcpy(font.columns[s], p, static_cast<size_t>(xSteps));
@@ -150,10 +173,40 @@ int StrokeCellHeight(int size) {
   return font.rows[SizeIndex(size)][font.ySteps - 1] + 1;
 }
 
+// The cell of every glyph at a size: a box of columns by rows, which each stamp fits.
+static int32_t CellColumns(int sizeIndex) { return font.columns[sizeIndex][font.xSteps - 1] + 1; }
+static int32_t CellRows(int sizeIndex) { return font.rows[sizeIndex][font.ySteps - 1] + 1; }
+
+static void MakeStamp(const StrokeGlyph& glyph, int sizeIndex, Stamp* stamp) {
+  const uint8_t* columns = font.columns[sizeIndex];
+  const uint8_t* rows = font.rows[sizeIndex];
+  int32_t width = CellColumns(sizeIndex), height = CellRows(sizeIndex);
+  static uint8_t cell[256 * 256];
+  std::memset(cell, 0, sizeof cell);
+  int32_t lastX = 0, lastY = 0;
+  for (int k = 0; k < glyph.count; ++k) {
+    const uint8_t* point = font.points[glyph.first + k];
+    int32_t px = columns[point[0] & ~kPenDown], py = rows[point[1]];
+    if ((point[0] & kPenDown) != 0) RasterLineInto(cell, width, lastX, lastY, px, py, 1);
+    lastX = px;
+    lastY = py;
+  }
+  try {
+    for (int32_t dy = 0; dy < height; ++dy)
+      for (int32_t dx = 0; dx < width; ++dx)
+        if (cell[dy * width + dx] != 0) stamp->points.push_back(static_cast<uint16_t>(dy << 8 | dx));
+    stamp->made = true;
+  } catch (const std::bad_alloc&) {  // no room for it: the glyph is drawn from its strokes
+    stamp->points.clear();
+  }
+}
+
 void DrawStrokeText(int32_t x, int32_t y, const ShortText& text, int size, uint8_t colour) {
   if (!font.loaded || y > INT32_MAX - 255) return;  // rows reach 255 below y at most
-  const uint8_t* columns = font.columns[SizeIndex(size)];
-  const uint8_t* rows = font.rows[SizeIndex(size)];
+  int sizeIndex = SizeIndex(size);
+  const uint8_t* columns = font.columns[sizeIndex];
+  const uint8_t* rows = font.rows[sizeIndex];
+  int32_t cellColumns = CellColumns(sizeIndex), cellRows = CellRows(sizeIndex);
   // Every stroke lies between the cell's first and last row (the maps never decrease): a
   // text wholly above or below the canvas draws nothing, as most lines of a long month.
   if (!RasterRowsShown(int64_t{y} + rows[0], int64_t{y} + rows[font.ySteps - 1])) return;
@@ -163,6 +216,12 @@ void DrawStrokeText(int32_t x, int32_t y, const ShortText& text, int size, uint8
     if (!glyph.defined) continue;
     if (penX > INT32_MAX - 2 * 255) return;  // the rest lies past any canvas
     int32_t left = static_cast<int32_t>(penX);
+    Stamp& stamp = stamps[sizeIndex][text.chars[i]];
+    if (!stamp.made) MakeStamp(glyph, sizeIndex, &stamp);
+    if (stamp.made && RasterStamp(left, y, cellColumns, cellRows, stamp.points.data(), stamp.points.size(), colour)) {
+      penX += columns[glyph.advance];
+      continue;
+    }
     int32_t lastX = 0, lastY = 0;
     for (int k = 0; k < glyph.count; ++k) {
       const uint8_t* point = font.points[glyph.first + k];

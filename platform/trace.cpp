@@ -4,10 +4,12 @@
 #include <cstdio>
 
 static FILE* traceFile = nullptr;  // open only in the runner, when --trace is given
+bool traceOn = false;
 
 bool TraceOpen(const char* path) {
   traceFile = std::fopen(path, "w");
-  return traceFile != nullptr;
+  traceOn = traceFile != nullptr;
+  return traceOn;
 }
 
 bool TraceClose() {
@@ -15,6 +17,7 @@ bool TraceClose() {
   bool written = std::ferror(traceFile) == 0;
   written = std::fclose(traceFile) == 0 && written;
   traceFile = nullptr;
+  traceOn = false;
   return written;
 }
 
@@ -23,14 +26,14 @@ static void PutNumbers(const char* name, std::initializer_list<long> numbers) {
   for (long n : numbers) std::fprintf(traceFile, " %ld", n);
 }
 
-void Trace(const char* name, std::initializer_list<long> numbers) {
+void TraceLine(const char* name, std::initializer_list<long> numbers) {
   if (traceFile == nullptr) return;
   PutNumbers(name, numbers);
   std::fputc('\n', traceFile);
 }
 
-void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text,
-                   const char* after) {
+void TraceLineWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text,
+                       const char* after) {
   if (traceFile == nullptr) return;
   PutNumbers(name, numbers);
   std::fputs(" \"", traceFile);

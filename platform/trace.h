@@ -8,7 +8,19 @@
 
 bool TraceOpen(const char* path);
 bool TraceClose();  // false when some of the trace could not be written
+
+// Whether a trace file is open; seen here so that a call not traced costs one test.
+extern bool traceOn;
+
+void TraceLine(const char* name, std::initializer_list<long> numbers);
+void TraceLineWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text,
+                       const char* after);
+
 // name, then the numbers, then (when given) the text in quotes: "OutTextXY 264 30 \"SOLBERIANTUS\"".
-void Trace(const char* name, std::initializer_list<long> numbers = {});
-void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text,
-                   const char* after = nullptr);  // a word after the text: "InitGraph \"bgi\" ok"
+inline void Trace(const char* name, std::initializer_list<long> numbers = {}) {
+  if (traceOn) TraceLine(name, numbers);
+}
+inline void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text,
+                          const char* after = nullptr) {  // a word after the text: "InitGraph \"bgi\" ok"
+  if (traceOn) TraceLineWithText(name, numbers, text, after);
+}

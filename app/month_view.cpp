@@ -11,8 +11,6 @@
 // every failure comes at the same record and the same moment. The old program also left
 // the last record it read in workRecord; nothing reads it there (the list screens fill it
 // before every use), so the block scan leaves it alone.
-#include <cstring>
-
 #include "app/activities.h"
 #include "app/file_sites.h"
 #include "app/month_view.h"
@@ -27,46 +25,32 @@ static constexpr int16_t kLineSize = 3;
 static constexpr int16_t kMarkedSize = 7;
 static constexpr int16_t kMonthBannerWidth = 160;  // the month's title is longer than the program's
 
-// The text as far as it fits: every join cuts at 255 characters.
-static void Append(ShortText* line, const uint8_t* chars, int count) {
-  int n = count < kShortTextMax - line->length ? count : kShortTextMax - line->length;
-  for (int i = 0; i < n; ++i) line->chars[line->length + i] = chars[i];  // short texts: cheaper than a call
-  line->length = static_cast<uint8_t>(line->length + n);
-}
+// The day's part of its lines.
+static ShortText dayPart;
 
-static void Append(ShortText* line, const char* literal) {
-  Append(line, reinterpret_cast<const uint8_t*>(literal), static_cast<int>(std::strlen(literal)));
-}
+static void StartDay(const ShortText& part) { dayPart = part; }
 
-static void Append(ShortText* line, const HeldText& text) { Append(line, text.chars, text.length); }
-
-// The line being drawn: the day's part stays in it from the day's first birthday on.
-static ShortText line;
-static uint8_t dayPartLength = 0;
-
-static void StartDay(const ShortText& dayPart) {
-  line.length = 0;
-  Append(&line, dayPart.chars, dayPart.length);
-  dayPartLength = line.length;
-}
+static constexpr uint8_t kBlank[] = " ";
+static constexpr uint8_t kOpenQuote[] = " \"";
+static constexpr uint8_t kCloseQuote[] = "\" ";
 
 // «15 - Urodziny Jan "Janek" Kowalski»: the day's part, the first name, the nickname in
-// double quotes between blanks (or one blank), and the last name.
+// double quotes between blanks (or one blank), and the last name, cut at 255 characters.
 static void DrawBirthday(const HeldNames& names, uint16_t* lineCount) {
   SetTextStyle(SmallFont, HorizDir, kLineSize);
   SetColor(kBlue);
-  line.length = dayPartLength;
-  Append(&line, names.firstName);
+  TextPiece pieces[6] = {{dayPart.chars, dayPart.length}, {names.firstName.chars, names.firstName.length}};
+  int count = 2;
   if (names.nickname.length == 0) {
-    Append(&line, " ");
+    pieces[count++] = {kBlank, 1};
   } else {
-    Append(&line, " \"");
-    Append(&line, names.nickname);
-    Append(&line, "\" ");
+    pieces[count++] = {kOpenQuote, 2};
+    pieces[count++] = {names.nickname.chars, names.nickname.length};
+    pieces[count++] = {kCloseQuote, 2};
   }
-  Append(&line, names.lastName);
+  pieces[count++] = {names.lastName.chars, names.lastName.length};
   // Kept on purpose: the line's y is 16-bit, so past 6553 lines it wraps like the old one.
-  OutTextXY(10, Wrap16(10 * *lineCount + 10), line);
+  OutTextPiecesXY(10, Wrap16(10 * *lineCount + 10), pieces, count);
   ++*lineCount;
   SetTextStyle(SmallFont, HorizDir, kMarkedSize);
   SetColor(kLightRed);

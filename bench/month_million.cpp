@@ -1,10 +1,11 @@
 // The month view on a million records: the first drawing and each ← → redraw, with
-// 1,000,000 birthdays spread evenly over the year and with 100,000 all on 1 January,
+// 1,000,000 birthdays spread evenly over the year, with 100,000 all on 1 January (drawn
+// as the pass finds them) and with 100,000 all on 15 January (held until the pass ends),
 // each against one sequential read of the same file in 1 MiB reads, in the same run.
 //
 // Rounds alternate the read and the drawings, so that both see the same machine; the
 // figures are the medians of the rounds. Bound: every drawing at most 1.3 times the read.
-//   month_million [ROUNDS]   (default 7; the files, 774 MB and 77 MB, go to the temporary folder)
+//   month_million [ROUNDS]   (default 7; the files, 774 MB and twice 77 MB, go to the temporary folder)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -97,6 +98,10 @@ int main(int argc, char** argv) {
        }), 9},
       {"100,000 on 1 January", DataFile("one-day.dat", 100000, [](int, uint16_t* day, uint16_t* month) {
          *day = 1;
+         *month = 1;
+       }), 1},
+      {"100,000 on 15 January", DataFile("mid-month.dat", 100000, [](int, uint16_t* day, uint16_t* month) {
+         *day = 15;
          *month = 1;
        }), 1},
   };

@@ -177,6 +177,22 @@ void OutTextXY(int16_t x, int16_t y, const ShortText& text) {
     DrawBitmapText(x, y, text, 1, drawColour);  // a font that did not load: 8 x 8 at size 1
 }
 
+void OutTextPiecesXY(int16_t x, int16_t y, const TextPiece* pieces, int count) {
+  if (!traceOn) {
+    RequireOpen();
+    // No font reaches more than 255 rows below y, nor any row above it.
+    if (int32_t{y} + 255 < 0 || y >= height) return;
+  }
+  ShortText text;
+  text.length = 0;
+  for (int i = 0; i < count; ++i) {
+    int n = pieces[i].length < kShortTextMax - text.length ? pieces[i].length : kShortTextMax - text.length;
+    for (int k = 0; k < n; ++k) text.chars[text.length + k] = pieces[i].chars[k];  // short: cheaper than a call
+    text.length = static_cast<uint8_t>(text.length + n);
+  }
+  OutTextXY(x, y, text);
+}
+
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   Trace("Line", {x1, y1, x2, y2});
   RequireOpen();

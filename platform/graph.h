@@ -20,6 +20,14 @@ void SetColor(int16_t colour);
 void ClearDevice();  // background fill, position (0, 0); colour and text style kept
 void SetTextStyle(int16_t font, int16_t direction, int16_t size);
 void OutTextXY(int16_t x, int16_t y, const ShortText& text);
+// A text in pieces, drawn and traced exactly as OutTextXY with the pieces joined (the join
+// cut at 255 characters), but joined only when the call is traced or the text can show: for
+// the month view's lines, most of which a long month puts off the canvas.
+struct TextPiece {
+  const uint8_t* chars;
+  int length;
+};
+void OutTextPiecesXY(int16_t x, int16_t y, const TextPiece* pieces, int count);
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void MoveTo(int16_t x, int16_t y);
 void LineTo(int16_t x, int16_t y);

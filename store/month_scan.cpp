@@ -14,7 +14,7 @@
 // the old program met it, with day 1's lines before it already the same.
 #include "store/month_scan.h"
 
-#include <cstring>
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -25,7 +25,8 @@ static constexpr uint64_t kPositionLimit = 0xFFFFFFFFu;  // positions are 32-bit
 static constexpr uint32_t kPrefetchRecords = 64;         // how far ahead the loads run
 
 static std::vector<size_t> heldAt[32];  // each later day's birthdays: where their names start in names
-static std::vector<uint8_t> names;     // the held names, three length-prefixed texts a birthday
+static std::vector<uint8_t> names;     // the held names, three length-prefixed texts a birthday,
+static size_t namesUsed = 0;           // in its first namesUsed bytes
 
 // What the pass looks for, and how far it got.
 static uint16_t wantedMonth;
@@ -35,31 +36,34 @@ static uint32_t served;
 
 static void Release() {
   for (std::vector<size_t>& day : heldAt) day.clear();
-  names.clear();
+  namesUsed = 0;
 }
 
 // Each text is its length byte, then its characters.
 static HeldText TextAt(const uint8_t* slot) { return HeldText{slot + 1, slot[0]}; }
 
-// A matching record's three texts, copied out of the file's mapped bytes first: a page that
-// cannot be read stops the pass at a plain copy, never inside the drawing or the holding.
-struct NameBytes {
-  uint8_t bytes[3 * 256];
-  uint32_t count;
-};
+static constexpr size_t kMostNameBytes = 3 * 256;  // three texts with their length bytes
 
-static void CopyText(const uint8_t* slot, NameBytes* out) {
+// The slot's text, length byte and characters, to to; returns the byte after it.
+static uint8_t* CopyText(const uint8_t* slot, uint8_t* to) {
   uint32_t n = 1u + slot[0];
-  uint8_t* to = out->bytes + out->count;
   for (uint32_t i = 0; i < n; ++i) to[i] = slot[i];  // short texts: cheaper than a call
-  out->count += n;
+  return to + n;
 }
 
-static void CopyNames(const uint8_t* record, NameBytes* out) {
-  out->count = 0;
-  CopyText(record + kRecordFirstNameAt, out);
-  CopyText(record + kRecordLastNameAt, out);
-  CopyText(record + kRecordNicknameAt, out);
+// A matching record's three texts, copied out of the file's mapped bytes before anything
+// else looks at them: a page that cannot be read stops the pass at a plain copy, never
+// inside the drawing, and never with memory being got.
+static uint8_t* CopyNames(const uint8_t* record, uint8_t* to) {
+  to = CopyText(record + kRecordFirstNameAt, to);
+  to = CopyText(record + kRecordLastNameAt, to);
+  return CopyText(record + kRecordNicknameAt, to);
+}
+
+// Room for one more birthday's names at namesUsed, got before its bytes are copied.
+static void MakeRoom() {
+  if (names.size() - namesUsed >= kMostNameBytes) return;
+  names.resize(std::max<size_t>(2 * names.size(), size_t{1} << 16));
 }
 
 static HeldNames NamesAt(const uint8_t* first) {
@@ -72,7 +76,7 @@ static HeldNames NamesAt(const uint8_t* first) {
 static bool LookAtWindow(const uint8_t* bytes, uint64_t offset, uint64_t count) {
   uint64_t whole = count / kRecordSize * kRecordSize;
   if (offset + whole > kPositionLimit) whole = (kPositionLimit - offset) / kRecordSize * kRecordSize;
-  static NameBytes copy;
+  static uint8_t firstDayNames[kMostNameBytes];
   const uint8_t* end = bytes + whole;
   for (const uint8_t* record = bytes; record < end; record += kRecordSize, ++served) {
     // The loads run ahead: the month and day some records on, and the names of a match
@@ -88,16 +92,30 @@ static bool LookAtWindow(const uint8_t* bytes, uint64_t offset, uint64_t count) 
     if (RecordWord(record, kRecordMonthAt) != wantedMonth) continue;
     uint16_t day = RecordWord(record, kRecordDayAt);
     if (day < 1 || day > wantedLastDay) continue;  // never shown: no day of this month
-    CopyNames(record, &copy);
     if (day == 1) {
-      drawFirstDay(NamesAt(copy.bytes));
+      CopyNames(record, firstDayNames);
+      drawFirstDay(NamesAt(firstDayNames));
     } else {
-      heldAt[day].push_back(names.size());
-      names.insert(names.end(), copy.bytes, copy.bytes + copy.count);
+      MakeRoom();
+      heldAt[day].push_back(namesUsed);
+      namesUsed = static_cast<size_t>(CopyNames(record, names.data() + namesUsed) - names.data());
     }
   }
   // A broken last record, or positions past 32 bits: the record scan takes it from there.
   return whole == count;
+}
+
+// The pass: whole, or false with served counting the records it looked at.
+static bool Pass() {
+  try {
+    return LookAtFileBytes(LookAtWindow);
+  } catch (const std::bad_alloc&) {  // names beyond the memory: the record scan draws them, slowly
+    Release();
+    names.clear();
+    names.shrink_to_fit();
+    for (std::vector<size_t>& day : heldAt) day.shrink_to_fit();
+    return false;
+  }
 }
 
 MonthPass HoldMonth(uint16_t month, uint8_t lastDay, void (*drawFirst)(const HeldNames& names)) {
@@ -106,14 +124,7 @@ MonthPass HoldMonth(uint16_t month, uint8_t lastDay, void (*drawFirst)(const Hel
   wantedLastDay = lastDay;
   drawFirstDay = drawFirst;
   served = 0;
-  bool whole = false;
-  try {
-    whole = LookAtFileBytes(LookAtWindow);
-  } catch (const std::bad_alloc&) {  // names beyond the memory: the record scan draws them, slowly
-    Release();
-    names.shrink_to_fit();
-    for (std::vector<size_t>& day : heldAt) day.shrink_to_fit();
-  }
+  bool whole = Pass();
   if (!whole) Release();
   return MonthPass{whole, served};
 }

@@ -86,6 +86,10 @@ TEST(KernelState, EveryCallEndsTheProgramWhileGraphicsIsClosed) {
       {"ClearDevice", [] { ClearDevice(); }},
       {"SetTextStyle", [] { SetTextStyle(SmallFont, HorizDir, 5); }},
       {"OutTextXY", [&text] { OutTextXY(0, 0, text); }},
+      {"OutTextPiecesXY off the canvas", [&text] {
+         TextPiece piece{text.chars, text.length};
+         OutTextPiecesXY(0, -1000, &piece, 1);
+       }},
       {"Line", [] { Line(0, 0, 1, 1); }},
       {"MoveTo", [] { MoveTo(0, 0); }},
       {"LineTo", [] { LineTo(1, 1); }},

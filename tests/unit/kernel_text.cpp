@@ -1,9 +1,11 @@
 // Kernel text: placement by the top-left corner, the bitmap font's sizes, the small
 // stroked font through OutTextXY, and the fall-back when LITT.CHR will not load.
+#include <fstream>
 #include <optional>
 
 #include "platform/headless/shot_png.h"
 #include "platform/stroke_font.h"
+#include "platform/trace.h"
 #include "tests/unit/kernel_fixture.h"
 
 // The bitmap font's capital E, as a reader sees it.
@@ -177,4 +179,95 @@ TEST(KernelText, FontFileIsTriedOncePerInitGraph) {
   SetTextStyle(SmallFont, HorizDir, 5);
   EXPECT_NE(DrawnText(30, 40, "Abc"), fallBack);
   EXPECT_TRUE(StrokeFontLoaded());
+}
+
+static std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A text in pieces draws and traces as the joined text would: the pieces given, and the
+// text they make written out in full here.
+TEST(KernelText, TextInPiecesIsTheJoinedText) {
+  std::string dir = MakeTempDir();
+  OpenCanvas();
+  SetColor(1);
+  SetTextStyle(SmallFont, HorizDir, 3);
+  std::string longName(250, 'n');
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string joined;  // cut at 255 characters
+    int16_t y;
+  };
+  const Case cases[] = {
+      {"OnTheCanvas", {"1 - Urodziny ", "Jan", " \"", "Janek", "\" ", "Kowalski"},
+       "1 - Urodziny Jan \"Janek\" Kowalski", 30},
+      {"CutAt255", {"1 - Urodziny ", longName, " ", "Kowalski"}, ("1 - Urodziny " + longName + " Kowalski").substr(0, 255), 60},
+      {"AcrossTheTop", {"2 - Urodziny ", "Ewa", " ", "Nowak"}, "2 - Urodziny Ewa Nowak", -6},
+      {"AcrossTheBottom", {"3 - Urodziny ", "Ola", " ", "Lis"}, "3 - Urodziny Ola Lis", 474},
+      {"Above", {"4 - Urodziny ", "Adam", " ", "Mak"}, "4 - Urodziny Adam Mak", -300},
+      {"Below", {"5 - Urodziny ", "Iga", " ", "Sowa"}, "5 - Urodziny Iga Sowa", 32000},
+      {"NoPieces", {}, "", 90},
+  };
+  for (bool traced : {false, true}) {
+    for (const Case& c : cases) {
+      std::vector<TextPiece> pieces;
+      for (const std::string& piece : c.pieces)
+        pieces.push_back({reinterpret_cast<const uint8_t*>(piece.data()), static_cast<int>(piece.size())});
+      std::string tracePath = dir + "/pieces.txt";
+      if (traced) {
+        ASSERT_TRUE(TraceOpen(tracePath.c_str()));
+      }
+      ClearDevice();
+      OutTextPiecesXY(12, c.y, pieces.data(), static_cast<int>(pieces.size()));
+      PixelSet drawn = DrawnPixels();
+      if (traced) {
+        ASSERT_TRUE(TraceClose());
+      }
+      EXPECT_EQ(drawn, DrawnText(12, c.y, c.joined.c_str())) << c.name;
+      if (!traced) continue;
+      std::vector<std::string> lines = ReadLines(tracePath);
+      ASSERT_EQ(lines.size(), 2u) << c.name;
+      EXPECT_EQ(lines[1], "OutTextXY 12 " + std::to_string(c.y) + " " + Quoted(c.joined)) << c.name;
+    }
+  }
+}
+
+// Every glyph of the small font at every size gives the same pixels wherever it stands:
+// wholly on the canvas, or cut by any of its four edges.
+TEST(KernelText, StrokedGlyphsAreTheSameWholeOrCutByAnEdge) {
+  OpenCanvas(96, 96);
+  SetTextStyle(SmallFont, HorizDir, 1);
+  ASSERT_TRUE(StrokeFontLoaded());
+  for (int size = 1; size <= 10; ++size) {  // the font's sizes; larger ones draw as 10
+    for (int code = 33; code < 256; ++code) {
+      ShortText glyph{};
+      AppendChar(&glyph, static_cast<uint8_t>(code));
+      ClearDevice();
+      DrawStrokeText(30, 30, glyph, size, 1);
+      PixelSet whole = DrawnPixels();
+      // Placed so that an edge runs through the middle of the glyph's cell: its pixels
+      // that stay on the canvas.
+      int halfWidth = StrokeCharAdvance(static_cast<uint8_t>(code), size) / 2 + 1;
+      int halfHeight = StrokeCellHeight(size) / 2;
+      const std::pair<int, int> shifts[] = {{-30 - halfWidth, 0},
+                                            {0, -30 - halfHeight},
+                                            {66 - halfWidth, 0},
+                                            {0, 66 - halfHeight},
+                                            {-30 - halfWidth, -30 - halfHeight}};
+      for (const auto& [dx, dy] : shifts) {
+        PixelSet expected;
+        for (const Pixel& p : whole) {
+          int x = p.first + dx, y = p.second + dy;
+          if (x >= 0 && y >= 0 && x < 96 && y < 96) expected.insert({x, y});
+        }
+        ClearDevice();
+        DrawStrokeText(30 + dx, 30 + dy, glyph, size, 1);
+        ASSERT_EQ(DrawnPixels(), expected) << "glyph " << code << " size " << size << " shift " << dx << "," << dy;
+      }
+    }
+  }
 }

@@ -4,13 +4,11 @@
 // Design note. The old program found each day's birthdays by reading the whole file, record
 // by record, once for every day of the month. The drawing here makes the same calls in the
 // same order, but finds the birthdays with the block scan (store/month_scan.h): one pass
-// over the file per drawing, whatever the number of birthdays. The pass runs where day 1's
-// scan ran, and draws day 1's birthdays as it finds them. What the block scan cannot serve
-// (a failed read, a file that is not whole records) is scanned record by record as before:
-// day 1 from the first record the pass did not look at, the later days from the start, so
-// every failure comes at the same record and the same moment. The old program also left
-// the last record it read in workRecord; nothing reads it there (the list screens fill it
-// before every use), so the block scan leaves it alone.
+// over the file per drawing, whatever the number of birthdays. What the block scan cannot
+// serve (a failed read, a file that is not whole records) is scanned record by record as
+// before, so every failure comes at the same record and the same moment. The old program
+// also left the last record it read in workRecord; nothing reads it there (the list
+// screens fill it before every use), so the block scan leaves it alone.
 #include "app/activities.h"
 #include "app/file_sites.h"
 #include "app/month_view.h"
@@ -25,18 +23,13 @@ static constexpr int16_t kLineSize = 3;
 static constexpr int16_t kMarkedSize = 7;
 static constexpr int16_t kMonthBannerWidth = 160;  // the month's title is longer than the program's
 
-// The day's part of its lines.
-static ShortText dayPart;
-
-static void StartDay(const ShortText& part) { dayPart = part; }
-
 static constexpr uint8_t kBlank[] = " ";
 static constexpr uint8_t kOpenQuote[] = " \"";
 static constexpr uint8_t kCloseQuote[] = "\" ";
 
 // «15 - Urodziny Jan "Janek" Kowalski»: the day's part, the first name, the nickname in
 // double quotes between blanks (or one blank), and the last name, cut at 255 characters.
-static void DrawBirthday(const HeldNames& names, uint16_t* lineCount) {
+static void DrawBirthday(const ShortText& dayPart, const HeldNames& names, uint16_t* lineCount) {
   SetTextStyle(SmallFont, HorizDir, kLineSize);
   SetColor(kBlue);
   TextPiece pieces[6] = {{dayPart.chars, dayPart.length}, {names.firstName.chars, names.firstName.length}};
@@ -57,28 +50,24 @@ static void DrawBirthday(const HeldNames& names, uint16_t* lineCount) {
 }
 
 // The old program's scan of one day: every record from the first, into workRecord.
-static void ScanDayByRecord(uint16_t dayNumber, uint16_t* lineCount) {
+static void ScanDayByRecord(uint16_t dayNumber, const ShortText& dayPart, uint16_t* lineCount) {
   while (!AtEndOfFile(At(kSiteMonthEnd))) {
     ReadRecord(&workRecord, At(kSiteMonthRead));
     // Month and day compared as whole numbers; the year plays no part.
     if (workRecord.month != viewMonth || workRecord.day != dayNumber) continue;
     const BirthdayRecord& r = workRecord;
-    DrawBirthday({{r.firstName.chars, r.firstName.length}, {r.lastName.chars, r.lastName.length},
+    DrawBirthday(dayPart,
+                 {{r.firstName.chars, r.firstName.length}, {r.lastName.chars, r.lastName.length},
                   {r.nickname.chars, r.nickname.length}},
                  lineCount);
   }
 }
 
-// Day 1's line count, for the pass that draws its birthdays as it finds them.
-static uint16_t* firstDayLines = nullptr;
-
-static void DrawFirstDay(const HeldNames& names) { DrawBirthday(names, firstDayLines); }
-
 // The same from the held birthdays, which the one pass over the file found.
-static void DrawHeldDay(uint16_t dayNumber, uint16_t* lineCount) {
+static void DrawHeldDay(uint16_t dayNumber, const ShortText& dayPart, uint16_t* lineCount) {
   uint8_t day = static_cast<uint8_t>(dayNumber);
   uint32_t count = HeldOnDay(day);
-  for (uint32_t i = 0; i < count; ++i) DrawBirthday(HeldBirthday(day, i), lineCount);
+  for (uint32_t i = 0; i < count; ++i) DrawBirthday(dayPart, HeldBirthday(day, i), lineCount);
 }
 
 void DrawMonth() {
@@ -106,27 +95,18 @@ void DrawMonth() {
   uint16_t lineCount = 0;
   OpenBirthdayFile(At(kSiteMonthOpen));
   uint8_t lastDay = DaysInMonth(static_cast<uint8_t>(viewMonth), Wrap16(viewYear));
-  bool held = false;  // the later days' birthdays, from the pass; otherwise every day by record
+  bool held = lastDay >= 1 && HoldMonth(viewMonth, lastDay);  // otherwise every day by record
   int16_t lastCell = Wrap16(lastDay + firstWeekday - 1);
   for (int16_t cellIndex = firstWeekday; cellIndex <= lastCell; ++cellIndex) {
     uint16_t dayNumber = static_cast<uint16_t>(cellIndex - firstWeekday + 1);
     SeekRecord(0, At(kSiteMonthRewind));
     SetColor(kBlue);
     SetTextStyle(SmallFont, HorizDir, kNormalSize);
-    StartDay(Join(NumberToText(dayNumber), " - Urodziny "));
-    if (dayNumber == 1) {
-      firstDayLines = &lineCount;
-      MonthPass pass = HoldMonth(viewMonth, lastDay, DrawFirstDay);
-      held = pass.whole;
-      if (!held) {  // day 1 goes on by record where the pass stopped
-        SeekRecord(pass.served, At(kSiteMonthRewind));
-        ScanDayByRecord(dayNumber, &lineCount);
-      }
-    } else if (held) {
-      DrawHeldDay(dayNumber, &lineCount);
-    } else {
-      ScanDayByRecord(dayNumber, &lineCount);
-    }
+    ShortText dayPart = Join(NumberToText(dayNumber), " - Urodziny ");
+    if (held)
+      DrawHeldDay(dayNumber, dayPart, &lineCount);
+    else
+      ScanDayByRecord(dayNumber, dayPart, &lineCount);
     int16_t column = Wrap16(cellIndex - 7 * gridRow);
     // the grid lines divide before they multiply, the day's row multiplies first
     OutTextXY(Wrap16(Wrap16(columnWidth * column) + 175),

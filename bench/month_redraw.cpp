@@ -183,7 +183,7 @@ void BM_BlockPass(benchmark::State& state) {
   UseFile(DataFile(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     OpenBirthdayFile(At(kSiteMonthOpen));
-    benchmark::DoNotOptimize(HoldMonth(kMonth, 30, [](const HeldNames& names) { benchmark::DoNotOptimize(names); }));
+    benchmark::DoNotOptimize(HoldMonth(kMonth, 30));
     CloseBirthdayFile(At(kSiteMonthClose));
   }
 }

@@ -3,18 +3,20 @@
 // Design note. The month view draws its days in order and, within a day, the birthdays in
 // file order; the old program found them by reading the whole file record by record once
 // for every day of the month. Here one pass looks at every record's month and day in the
-// file mapped into memory (which costs less than reading it into a buffer). Day 1 comes
-// first in the drawing, and its birthdays are those of a plain scan from the first record,
-// so they are drawn as the pass finds them. Those of the later days are held, their names
-// copied, so that the drawing then reads nothing more, however many birthdays the month or
-// one day has. The memory grows with the held matches: a place and the names' own bytes each.
+// file mapped into memory (which costs less than reading it into a buffer: only the month,
+// the day and a match's names come from memory) and holds the names of every match, so
+// that the drawing then reads nothing more, however many birthdays the month or one day
+// has. The memory grows with the matches: a place and the names' own bytes each. Holding
+// them all and drawing afterwards is also faster than drawing day 1 while the pass goes
+// on: the pass then streams from memory undisturbed, and the drawing reads the held names
+// from the cache.
 //
-// Nothing here reports a failure: where the pass cannot serve, it says how many records it
-// looked at, and the view scans record by record from there and meets the failure where
-// the old program met it, with day 1's lines before it already the same.
+// Nothing here reports a failure: when the pass cannot serve, the view scans record by
+// record and meets the failure where the old program met it.
 #include "store/month_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -28,11 +30,9 @@ static std::vector<size_t> heldAt[32];  // each later day's birthdays: where the
 static std::vector<uint8_t> names;     // the held names, three length-prefixed texts a birthday,
 static size_t namesUsed = 0;           // in its first namesUsed bytes
 
-// What the pass looks for, and how far it got.
+// What the pass looks for.
 static uint16_t wantedMonth;
 static uint8_t wantedLastDay;
-static void (*drawFirstDay)(const HeldNames& names);
-static uint32_t served;
 
 static void Release() {
   for (std::vector<size_t>& day : heldAt) day.clear();
@@ -44,16 +44,35 @@ static HeldText TextAt(const uint8_t* slot) { return HeldText{slot + 1, slot[0]}
 
 static constexpr size_t kMostNameBytes = 3 * 256;  // three texts with their length bytes
 
+// n bytes (1 to 16) from from to to, in two moves that may overlap: no loop to guess the
+// end of, and no byte read past the text's own (a read past it may be a line more from memory).
+template <size_t Size>
+static void MoveEnds(const uint8_t* from, uint8_t* to, size_t n) {
+  uint8_t head[Size], tail[Size];
+  std::memcpy(head, from, Size);
+  std::memcpy(tail, from + n - Size, Size);
+  std::memcpy(to, head, Size);
+  std::memcpy(to + n - Size, tail, Size);
+}
+
 // The slot's text, length byte and characters, to to; returns the byte after it.
 static uint8_t* CopyText(const uint8_t* slot, uint8_t* to) {
-  uint32_t n = 1u + slot[0];
-  for (uint32_t i = 0; i < n; ++i) to[i] = slot[i];  // short texts: cheaper than a call
+  size_t n = 1u + slot[0];
+  size_t done = 0;
+  for (; n - done > 16; done += 16) std::memcpy(to + done, slot + done, 16);
+  size_t rest = n - done;
+  if (rest >= 8)
+    MoveEnds<8>(slot + done, to + done, rest);
+  else if (rest >= 4)
+    MoveEnds<4>(slot + done, to + done, rest);
+  else
+    for (size_t i = done; i < n; ++i) to[i] = slot[i];
   return to + n;
 }
 
-// A matching record's three texts, copied out of the file's mapped bytes before anything
-// else looks at them: a page that cannot be read stops the pass at a plain copy, never
-// inside the drawing, and never with memory being got.
+// A matching record's three texts, copied out of the file's mapped bytes into room got
+// before: a page that cannot be read stops the pass at a plain copy, never with memory
+// being got.
 static uint8_t* CopyNames(const uint8_t* record, uint8_t* to) {
   to = CopyText(record + kRecordFirstNameAt, to);
   to = CopyText(record + kRecordLastNameAt, to);
@@ -76,9 +95,8 @@ static HeldNames NamesAt(const uint8_t* first) {
 static bool LookAtWindow(const uint8_t* bytes, uint64_t offset, uint64_t count) {
   uint64_t whole = count / kRecordSize * kRecordSize;
   if (offset + whole > kPositionLimit) whole = (kPositionLimit - offset) / kRecordSize * kRecordSize;
-  static uint8_t firstDayNames[kMostNameBytes];
   const uint8_t* end = bytes + whole;
-  for (const uint8_t* record = bytes; record < end; record += kRecordSize, ++served) {
+  for (const uint8_t* record = bytes; record < end; record += kRecordSize) {
     // The loads run ahead: the month and day some records on, and the names of a match
     // half as far on, come from memory while this record is looked at.
     const uint8_t* ahead = record + kPrefetchRecords * kRecordSize;
@@ -92,41 +110,29 @@ static bool LookAtWindow(const uint8_t* bytes, uint64_t offset, uint64_t count) 
     if (RecordWord(record, kRecordMonthAt) != wantedMonth) continue;
     uint16_t day = RecordWord(record, kRecordDayAt);
     if (day < 1 || day > wantedLastDay) continue;  // never shown: no day of this month
-    if (day == 1) {
-      CopyNames(record, firstDayNames);
-      drawFirstDay(NamesAt(firstDayNames));
-    } else {
-      MakeRoom();
-      heldAt[day].push_back(namesUsed);
-      namesUsed = static_cast<size_t>(CopyNames(record, names.data() + namesUsed) - names.data());
-    }
+    MakeRoom();
+    heldAt[day].push_back(namesUsed);
+    namesUsed = static_cast<size_t>(CopyNames(record, names.data() + namesUsed) - names.data());
   }
-  // A broken last record, or positions past 32 bits: the record scan takes it from there.
+  // A broken last record, or positions past 32 bits: the record scan reports it.
   return whole == count;
 }
 
-// The pass: whole, or false with served counting the records it looked at.
-static bool Pass() {
+bool HoldMonth(uint16_t month, uint8_t lastDay) {
+  Release();
+  wantedMonth = month;
+  wantedLastDay = lastDay;
+  bool held = false;
   try {
-    return LookAtFileBytes(LookAtWindow);
+    held = LookAtFileBytes(LookAtWindow);
   } catch (const std::bad_alloc&) {  // names beyond the memory: the record scan draws them, slowly
     Release();
     names.clear();
     names.shrink_to_fit();
     for (std::vector<size_t>& day : heldAt) day.shrink_to_fit();
-    return false;
   }
-}
-
-MonthPass HoldMonth(uint16_t month, uint8_t lastDay, void (*drawFirst)(const HeldNames& names)) {
-  Release();
-  wantedMonth = month;
-  wantedLastDay = lastDay;
-  drawFirstDay = drawFirst;
-  served = 0;
-  bool whole = Pass();
-  if (!whole) Release();
-  return MonthPass{whole, served};
+  if (!held) Release();
+  return held;
 }
 
 uint32_t HeldOnDay(uint8_t day) { return day < 32 ? static_cast<uint32_t>(heldAt[day].size()) : 0; }

@@ -65,9 +65,8 @@ static void ScanDayByRecord(uint16_t dayNumber, const ShortText& dayPart, uint16
 
 // The same from the held birthdays, which the one pass over the file found.
 static void DrawHeldDay(uint16_t dayNumber, const ShortText& dayPart, uint16_t* lineCount) {
-  uint8_t day = static_cast<uint8_t>(dayNumber);
-  uint32_t count = HeldOnDay(day);
-  for (uint32_t i = 0; i < count; ++i) DrawBirthday(dayPart, HeldBirthday(day, i), lineCount);
+  HeldDay day = HeldOn(static_cast<uint8_t>(dayNumber));
+  for (uint32_t i = 0; i < day.count; ++i) DrawBirthday(dayPart, HeldBirthday(day, i), lineCount);
 }
 
 void DrawMonth() {

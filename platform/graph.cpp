@@ -128,14 +128,14 @@ int16_t GetMaxY() {
 }
 
 void SetBkColor(int16_t colour) {
-  Trace("SetBkColor", {colour});
+  Trace("SetBkColor", colour);
   RequireOpen();
   // A negative number is above 15 too, read as the unsigned word the kernel takes.
   if (colour >= 0 && colour <= 15) background = static_cast<uint8_t>(colour);
 }
 
 void SetColor(int16_t colour) {
-  Trace("SetColor", {colour});
+  Trace("SetColor", colour);
   RequireOpen();
   drawColour = static_cast<uint8_t>(colour & 0x0F);  // the adapter sees the low four bits only
 }
@@ -150,7 +150,7 @@ void ClearDevice() {
 
 // Text is always drawn across; the direction is traced and otherwise not looked at.
 void SetTextStyle(int16_t font, int16_t direction, int16_t size) {
-  Trace("SetTextStyle", {font, direction, size});
+  Trace("SetTextStyle", font, direction, size);
   RequireOpen();
   textFont = font;
   textSize = size;
@@ -194,20 +194,20 @@ void OutTextPiecesXY(int16_t x, int16_t y, const TextPiece* pieces, int count) {
 }
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  Trace("Line", {x1, y1, x2, y2});
+  Trace("Line", x1, y1, x2, y2);
   RequireOpen();
   RasterLine(x1, y1, x2, y2, drawColour);
 }
 
 void MoveTo(int16_t x, int16_t y) {
-  Trace("MoveTo", {x, y});
+  Trace("MoveTo", x, y);
   RequireOpen();
   positionX = x;
   positionY = y;
 }
 
 void LineTo(int16_t x, int16_t y) {
-  Trace("LineTo", {x, y});
+  Trace("LineTo", x, y);
   RequireOpen();
   RasterLine(positionX, positionY, x, y, drawColour);
   positionX = x;
@@ -215,7 +215,7 @@ void LineTo(int16_t x, int16_t y) {
 }
 
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  Trace("Rectangle", {x1, y1, x2, y2});
+  Trace("Rectangle", x1, y1, x2, y2);
   RequireOpen();
   RasterLine(x1, y1, x2, y1, drawColour);
   RasterLine(x2, y1, x2, y2, drawColour);
@@ -224,7 +224,7 @@ void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
-  Trace("Circle", {x, y, radius});
+  Trace("Circle", x, y, radius);
   RequireOpen();
   int64_t yRadius = (2 * int64_t{radius} * aspectNum + aspectDen) / (2 * aspectDen);  // rounded
   if (yRadius > kMaxYRadius) yRadius = kMaxYRadius;

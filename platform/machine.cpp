@@ -44,12 +44,12 @@ uint8_t WaitKey() {
     }
   }
   if (DeviceBreakRaised()) ActOnBreak();
-  Trace("WaitKey", {c});
+  Trace("WaitKey", c);
   return c;
 }
 
 void ToneOn(uint16_t frequency) {
-  Trace("ToneOn", {frequency});
+  Trace("ToneOn", frequency);
   if (frequency > 18) DeviceTone(frequency);  // 18 Hz or less starts nothing
 }
 
@@ -59,7 +59,7 @@ void ToneOff() {
 }
 
 void PauseMs(uint16_t milliseconds) {
-  Trace("PauseMs", {milliseconds});
+  Trace("PauseMs", milliseconds);
   if (milliseconds > 0) DevicePause(milliseconds, Picture());
 }
 
@@ -78,7 +78,7 @@ static uint16_t WeekdayOf(int year, int month, int day) {
 void TodayDate(uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* weekday) {
   DeviceToday(year, month, day);
   *weekday = WeekdayOf(*year, *month, *day);
-  Trace("TodayDate", {*year, *month, *day, *weekday});
+  Trace("TodayDate", *year, *month, *day, *weekday);
 }
 
 // Every console text comes just before the program ends.
@@ -96,6 +96,6 @@ void ConsoleWrite(const char* text) {
 }
 
 void ExitProgram(int status) {
-  Trace("Exit", {status});
+  Trace("Exit", status);
   DeviceExit(status, Picture());
 }

@@ -16,9 +16,17 @@ void TraceLine(const char* name, std::initializer_list<long> numbers);
 void TraceLineWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text,
                        const char* after);
 
+// The numbers gathered only once a line is written, out of the caller's way: a call not
+// traced then sets nothing up.
+template <typename... Numbers>
+[[gnu::noinline, gnu::cold]] void TraceNumbers(const char* name, Numbers... numbers) {
+  TraceLine(name, {static_cast<long>(numbers)...});
+}
+
 // name, then the numbers, then (when given) the text in quotes: "OutTextXY 264 30 \"SOLBERIANTUS\"".
-inline void Trace(const char* name, std::initializer_list<long> numbers = {}) {
-  if (traceOn) TraceLine(name, numbers);
+template <typename... Numbers>
+inline void Trace(const char* name, Numbers... numbers) {
+  if (traceOn) TraceNumbers(name, numbers...);
 }
 inline void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text,
                           const char* after = nullptr) {  // a word after the text: "InitGraph \"bgi\" ok"

@@ -11,7 +11,7 @@
 static constexpr const char* kKeptDeletedName = "urodziny-usuniete.dat";  // beside the list
 
 void ReadRecordAt(uint32_t index, BirthdayRecord* record) {
-  Trace("ReadRecordAt", {static_cast<long>(index)});
+  Trace("ReadRecordAt", static_cast<long>(index));
   OpenBirthdayFile(At(kSiteReadAtOpen));
   SeekRecord(index, At(kSiteReadAtSeek));
   ReadRecord(record, At(kSiteReadAtRead));
@@ -19,7 +19,7 @@ void ReadRecordAt(uint32_t index, BirthdayRecord* record) {
 }
 
 void OverwriteRecordAt(uint32_t index, const BirthdayRecord& record) {
-  Trace("OverwriteRecordAt", {static_cast<long>(index)});
+  Trace("OverwriteRecordAt", static_cast<long>(index));
   OpenBirthdayFile(At(kSiteOverwriteOpen));
   SeekRecord(index, At(kSiteOverwriteSeek));
   WriteRecord(record, At(kSiteOverwriteWrite));
@@ -47,7 +47,7 @@ void AppendRecord(const BirthdayRecord& record) {
 static constexpr uint32_t kMoveRecords = 1354;  // 1 MiB of whole records a block
 
 void DeleteRecordAt(uint32_t index, BirthdayRecord* mover) {
-  Trace("DeleteRecordAt", {static_cast<long>(index)});
+  Trace("DeleteRecordAt", static_cast<long>(index));
   OpenBirthdayFile(At(kSiteDeleteOpen));
   RequireFittingPositions(FileBytes(At(kSiteDeleteEnd)), At(kSiteDeleteWrite));
   // Mended: the record is kept aside first (restore), so one wrong Enter loses nobody.

@@ -39,9 +39,6 @@ static void Release() {
   namesUsed = 0;
 }
 
-// Each text is its length byte, then its characters.
-static HeldText TextAt(const uint8_t* slot) { return HeldText{slot + 1, slot[0]}; }
-
 static constexpr size_t kMostNameBytes = 3 * 256;  // three texts with their length bytes
 
 // n bytes (1 to 16) from from to to, in two moves that may overlap: no loop to guess the
@@ -83,12 +80,6 @@ static uint8_t* CopyNames(const uint8_t* record, uint8_t* to) {
 static void MakeRoom() {
   if (names.size() - namesUsed >= kMostNameBytes) return;
   names.resize(std::max<size_t>(2 * names.size(), size_t{1} << 16));
-}
-
-static HeldNames NamesAt(const uint8_t* first) {
-  const uint8_t* last = first + 1 + first[0];
-  const uint8_t* nickname = last + 1 + last[0];
-  return HeldNames{TextAt(first), TextAt(last), TextAt(nickname)};
 }
 
 // One window of the file: its whole records, as far as their positions fit in 32 bits.
@@ -135,6 +126,7 @@ bool HoldMonth(uint16_t month, uint8_t lastDay) {
   return held;
 }
 
-uint32_t HeldOnDay(uint8_t day) { return day < 32 ? static_cast<uint32_t>(heldAt[day].size()) : 0; }
-
-HeldNames HeldBirthday(uint8_t day, uint32_t i) { return NamesAt(names.data() + heldAt[day][i]); }
+HeldDay HeldOn(uint8_t day) {
+  if (day >= 32) return HeldDay{names.data(), nullptr, 0};
+  return HeldDay{names.data(), heldAt[day].data(), static_cast<uint32_t>(heldAt[day].size())};
+}

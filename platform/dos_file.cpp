@@ -9,6 +9,11 @@
 // change is flushed to the disk before the file is closed, and no change is made at a
 // position that does not fit in 32 bits (the position the program means is kept beside the
 // 32-bit one, in 64 bits, to tell).
+//
+// Beside the primitives, the month view's pass reads nothing: it looks at the file mapped
+// into memory, a window at a time. A mapped page that cannot be read raises a bus error
+// instead of failing a call; while the pass looks, a handler turns such an error inside the
+// window into the end of the look, and the primitives then meet the failure as a read would.
 #include "platform/dos_file.h"
 
 #include <fcntl.h>

@@ -3,12 +3,12 @@
 //
 // Design note. The old program found each day's birthdays by reading the whole file, record
 // by record, once for every day of the month. The drawing here makes the same calls in the
-// same order, but finds the birthdays with the block scan (store/month_scan.h): one pass
-// over the file per drawing, whatever the number of birthdays. What the block scan cannot
-// serve (a failed read, a file that is not whole records) is scanned record by record as
-// before, so every failure comes at the same record and the same moment. The old program
-// also left the last record it read in workRecord; nothing reads it there (the list
-// screens fill it before every use), so the block scan leaves it alone.
+// same order, but finds the birthdays with one pass over the file (store/month_scan.h) per
+// drawing, whatever the number of birthdays. What the pass cannot serve (a page that cannot
+// be read, a file that is not whole records) is scanned record by record as before, so
+// every failure comes at the same record and the same moment. The old program also left
+// the last record it read in workRecord; nothing reads it there (the list screens fill it
+// before every use), so the pass leaves it alone.
 #include "app/activities.h"
 #include "app/file_sites.h"
 #include "app/month_view.h"

@@ -281,7 +281,9 @@ void CloseBirthdayFile(CodeLocation at) {
   if (close(fd) != 0 && errno != EINTR) FileError(ErrorNumber(errno), at);
 }
 
-int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size) {
+// Up to size bytes of the open file from byte offset, fewer only at its end; the position
+// does not move. -1 on any failure, with errno set.
+static int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size) {
   if (handle < 0) return -1;
   uint32_t got = 0;
   while (got < size) {
@@ -294,7 +296,7 @@ int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size) {
   return got;
 }
 
-// --- the file mapped, for the block scan
+// --- the file mapped, for the month view's pass
 
 static constexpr uint64_t kViewBytes = uint64_t{65536} * kRecordSize;  // whole records, whole pages up to 64 KiB
 

@@ -59,12 +59,7 @@ void WriteRecords(const uint8_t* bytes, const uint8_t* old, uint32_t count, Code
 // bytes of the file's writes stops there and fails with an I/O error; negative: never.
 void FailWritesAfter(int64_t bytes);
 
-// For the month view's block scan: up to size bytes of the open file from byte offset, fewer
-// only at its end; the position does not move. -1 on any failure, which is not reported:
-// the caller falls back to the primitives, which report it.
-int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size);
-
-// Also for the block scan, the whole open file at no more cost than one read of it: look is
+// For the month view's pass, the whole open file at no more cost than one read of it: look is
 // handed its bytes as far as its size was at the call, mapped into memory a window at a
 // time, in order; each window but the last is a whole number of records, and the position
 // does not move. look returns false to stop. LookAtFileBytes returns true when look saw every

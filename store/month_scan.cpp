@@ -26,7 +26,7 @@
 static constexpr uint64_t kPositionLimit = 0xFFFFFFFFu;  // positions are 32-bit byte offsets
 static constexpr uint32_t kPrefetchRecords = 64;         // how far ahead the loads run
 
-static std::vector<size_t> heldAt[32];  // each later day's birthdays: where their names start in names
+static std::vector<size_t> heldAt[32];  // each day's birthdays: where their names start in names
 static std::vector<uint8_t> names;     // the held names, three length-prefixed texts a birthday,
 static size_t namesUsed = 0;           // in its first namesUsed bytes
 

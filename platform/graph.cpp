@@ -185,11 +185,7 @@ void OutTextPiecesXY(int16_t x, int16_t y, const TextPiece* pieces, int count) {
   }
   ShortText text;
   text.length = 0;
-  for (int i = 0; i < count; ++i) {
-    int n = pieces[i].length < kShortTextMax - text.length ? pieces[i].length : kShortTextMax - text.length;
-    for (int k = 0; k < n; ++k) text.chars[text.length + k] = pieces[i].chars[k];  // short: cheaper than a call
-    text.length = static_cast<uint8_t>(text.length + n);
-  }
+  for (int i = 0; i < count; ++i) AppendChars(&text, pieces[i].chars, pieces[i].length);
   OutTextXY(x, y, text);
 }
 

@@ -21,13 +21,18 @@ inline ShortText MakeText(const char* literal) {
   return text;
 }
 
+// count characters after the text's own, as far as they fit: every join cuts at 255.
+inline void AppendChars(ShortText* text, const uint8_t* chars, int count) {
+  int room = kShortTextMax - text->length;
+  int n = count < room ? count : room;
+  if (n > 0) std::memcpy(text->chars + text->length, chars, static_cast<size_t>(n));
+  text->length = static_cast<uint8_t>(text->length + (n > 0 ? n : 0));
+}
+
 // a followed by b, cut at 255 characters like every join.
 inline ShortText Join(const ShortText& a, const ShortText& b) {
   ShortText text = a;
-  int room = kShortTextMax - a.length;
-  int n = b.length < room ? b.length : room;
-  std::memcpy(text.chars + a.length, b.chars, static_cast<size_t>(n));
-  text.length = static_cast<uint8_t>(a.length + n);
+  AppendChars(&text, b.chars, b.length);
   return text;
 }
 

@@ -19,8 +19,8 @@
 #include "app/activities.h"
 #include "app/month_view.h"
 #include "app/state.h"
+#include "bench/month_screen.h"
 #include "platform/dos_file.h"
-#include "platform/headless/headless.h"
 #include "platform/pause_clock.h"
 #include "record/record.h"
 
@@ -83,13 +83,8 @@ struct Case {
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
-  folder = (std::filesystem::temp_directory_path() / ("sol-bench-million-" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(folder);
-  if (chdir(SOL_SOURCE_DIR) != 0) std::perror("chdir");  // bgi/ is found from here
-  HeadlessSettings settings;
-  std::string error;
-  if (!HeadlessStart(settings, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-  OpenScreen();
+  folder = MakeScratchFolder("million");
+  OpenHeadlessScreen();
 
   const Case kCases[] = {
       {"1,000,000 spread", DataFile("spread.dat", 1000000, [](int i, uint16_t* day, uint16_t* month) {

@@ -15,10 +15,10 @@
 #include "app/file_sites.h"
 #include "app/month_view.h"
 #include "app/state.h"
+#include "bench/month_screen.h"
 #include "calendar/calendar.h"
 #include "calendar/convert.h"
 #include "platform/graph.h"
-#include "platform/headless/headless.h"
 #include "screen/screen.h"
 #include "store/birthday_file.h"
 #include "store/month_scan.h"
@@ -120,13 +120,8 @@ std::string DataFile(int records, bool spread = false) {
 }
 
 void Start() {
-  folder = (std::filesystem::temp_directory_path() / ("sol-bench-month-" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(folder);
-  if (chdir(SOL_SOURCE_DIR) != 0) std::perror("chdir");  // bgi/ is found from here
-  HeadlessSettings settings;
-  std::string error;
-  if (!HeadlessStart(settings, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-  OpenScreen();
+  folder = MakeScratchFolder("month");
+  OpenHeadlessScreen();
   viewMonth = kMonth;
   viewYear = kYear;
 }

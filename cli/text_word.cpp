@@ -1,0 +1,37 @@
+// Texts as words: %XX for every byte that could split, end or change a line.
+#include "cli/text_word.h"
+
+#include <cstdint>
+
+static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+void AppendTextWord(std::string* line, std::string_view text, std::string_view alsoCoded) {
+  if (text.empty()) *line += '%';
+  for (char c : text) {
+    auto byte = static_cast<uint8_t>(c);
+    if (byte > 0x20 && byte < 0x7F && c != '%' && alsoCoded.find(c) == std::string_view::npos) {
+      *line += c;
+    } else {
+      *line += '%';
+      *line += kHexDigits[byte >> 4];
+      *line += kHexDigits[byte & 0xF];
+    }
+  }
+}
+
+bool ReadTextWord(std::string_view word, std::string* text) {
+  text->clear();
+  if (word == "%") return true;
+  for (size_t at = 0; at < word.size(); ++at) {
+    if (word[at] != '%') {
+      *text += word[at];
+      continue;
+    }
+    size_t high = at + 1 < word.size() ? kHexDigits.find(word[at + 1]) : std::string_view::npos;
+    size_t low = at + 2 < word.size() ? kHexDigits.find(word[at + 2]) : std::string_view::npos;
+    if (high == std::string_view::npos || low == std::string_view::npos) return false;
+    *text += static_cast<char>(high * 16 + low);
+    at += 2;
+  }
+  return true;
+}

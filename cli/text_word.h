@@ -1,0 +1,14 @@
+// A text of any bytes as one word of a line of printable ASCII, and back: the sync's state
+// file holds the list's texts so, and a card carries the list's own texts so.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// text appended to line as one word: each byte outside "!" to "~", "%" itself and each
+// byte of alsoCoded as %XX (two upper-case hex digits); "%" alone for an empty text.
+void AppendTextWord(std::string* line, std::string_view text, std::string_view alsoCoded = {});
+
+// The text of a word written so (any other byte of the word stands for itself); false,
+// with text cut short, when a "%" is not followed by two upper-case hex digits.
+bool ReadTextWord(std::string_view word, std::string* text);

@@ -100,16 +100,3 @@ Status TruncateList(const std::string& path, uint64_t size) {
     return SystemFailure(exit_status::kIoError, path, "cannot cut it to its whole records", errno);
   return Done{};
 }
-
-Status OverwriteRecord(const std::string& path, uint32_t index, const BirthdayRecord& record) {
-  OpenList list(path);
-  if (list.fd() < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);
-  Result<off_t> size = SizeOf(list);
-  if (!size) return size.error();
-  off_t at = static_cast<off_t>(index) * kRecordSize;
-  if (at + kRecordSize > *size)
-    return Failure{exit_status::kIoError, path + ": there is no person " + std::to_string(index + 1)};
-  std::vector<uint8_t> bytes(kRecordSize);
-  EncodeRecord(record, bytes.data());
-  return ChangeBytes(list, at, bytes, *size);
-}

@@ -18,7 +18,3 @@ Status AppendRecordBytes(const std::string& path, std::span<const uint8_t> bytes
 
 // Cuts the list to size bytes and flushes it (status 74 on a failure).
 Status TruncateList(const std::string& path, uint64_t size);
-
-// Writes record over the one at index (from 0), which must exist; on a failure the old
-// bytes are put back (status 74).
-Status OverwriteRecord(const std::string& path, uint32_t index, const BirthdayRecord& record);

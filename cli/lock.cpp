@@ -1,14 +1,65 @@
 // The list's lock: flock on the folder itself, so that it needs no file of its own.
 #include "cli/lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cli/file_io.h"
 #include "cli/paths.h"
+#include "cli/side_files.h"
+
+namespace {
+
+// Whether text is digits, at least one.
+bool Digits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// Whether name is a temporary file that a writer of the file named base made beside it
+// (".BASE.PID.N.tmp", or ".BASE.sync-HASH.PID.N.tmp" for a sync state).
+bool TemporaryOf(std::string_view name, std::string_view base) {
+  std::string head = "." + std::string(base) + ".";
+  if (name.substr(0, head.size()) != head || name.size() < head.size() + 4 ||
+      name.substr(name.size() - 4) != ".tmp")
+    return false;
+  std::string_view middle = name.substr(head.size(), name.size() - head.size() - 4);
+  if (middle.substr(0, 5) == "sync-" && middle.size() > 22 && middle[21] == '.' &&
+      std::all_of(middle.begin() + 5, middle.begin() + 21, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    middle.remove_prefix(22);
+  size_t dot = middle.find('.');
+  return dot != std::string_view::npos && Digits(middle.substr(0, dot)) && Digits(middle.substr(dot + 1));
+}
+
+// Removes what writers of the list killed on the way left beside it: their temporary
+// files. Only a holder of the lock may: every writer of the list holds it.
+void SweepTemporaries(const std::string& listPath) {
+  std::vector<std::pair<std::string, std::string>> places = {
+      {FolderOf(listPath), BaseName(listPath)}, {FolderOf(listPath), BaseName(KeptDeletedPath(listPath))}};
+  char target[PATH_MAX];
+  if (realpath(listPath.c_str(), target) != nullptr && std::string(target) != listPath)
+    places.emplace_back(FolderOf(target), BaseName(target));
+  for (const auto& [folder, base] : places) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) continue;
+    while (dirent* entry = readdir(dir))
+      if (TemporaryOf(entry->d_name, base)) unlinkat(dirfd(dir), entry->d_name, 0);
+    closedir(dir);
+  }
+}
+
+}  // namespace
 
 FolderLock::~FolderLock() {
   if (fd_ >= 0) close(fd_);  // closing the last descriptor releases the lock
@@ -29,6 +80,7 @@ Result<FolderLock> FolderLock::Take(const std::string& listPath) {
                      "the list in " + folder + " is already open in another window"};
     return SystemFailure(exit_status::kIoError, folder, "cannot lock", error);
   }
+  SweepTemporaries(listPath);
   return FolderLock(fd);
 }
 

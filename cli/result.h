@@ -9,6 +9,7 @@
 namespace exit_status {
 constexpr int kOk = 0;
 constexpr int kFound = 1;        // check found problems
+constexpr int kRefused = 3;      // sync found a side emptied, gone or older: nothing changed
 constexpr int kUsage = 64;       // a usage error
 constexpr int kDataError = 65;   // input that cannot be read as its format
 constexpr int kNoInput = 66;     // a missing or unreadable list or input file

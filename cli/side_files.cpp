@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -31,6 +32,24 @@ Status KeepDeleted(const std::string& listPath, std::span<const uint8_t> records
       return SystemFailure(exit_status::kIoError, path, "cannot flush its folder", errno);
   }
   return AppendRecordBytes(path, records);
+}
+
+Status KeepDeletedOnce(const std::string& listPath, std::span<const uint8_t> records) {
+  if (records.empty()) return Done{};
+  std::string path = KeptDeletedPath(listPath);
+  Descriptor kept{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  struct stat info;
+  if (kept.fd >= 0 && fstat(kept.fd, &info) == 0) {
+    uint64_t whole = static_cast<uint64_t>(info.st_size) / kRecordSize * kRecordSize;
+    if (whole >= records.size()) {
+      std::vector<uint8_t> tail(records.size());
+      size_t got = 0;
+      if (ReadAllAt(kept.fd, tail.data(), tail.size(), static_cast<off_t>(whole - records.size()), &got) &&
+          got == tail.size() && std::equal(tail.begin(), tail.end(), records.begin()))
+        return Done{};  // kept by an earlier try that was stopped before the list was renamed
+    }
+  }
+  return KeepDeleted(listPath, records);
 }
 
 Result<std::vector<std::vector<uint8_t>>> ReadKept(const std::string& listPath) {
@@ -85,15 +104,22 @@ Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_
   return Failure{exit_status::kCantCreate, stem + ": every name of this second is taken"};
 }
 
-Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes) {
-  std::vector<uint8_t> cut(cutBytes);
+Result<std::string> ReadCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes) {
+  std::string cut(cutBytes, '\0');
   Descriptor file{open(listPath.c_str(), O_RDONLY | O_CLOEXEC)};
   size_t got = 0;
   off_t whole = static_cast<off_t>(wholeRecords * kRecordSize);
-  if (file.fd < 0 || !ReadAllAt(file.fd, cut.data(), cut.size(), whole, &got))
+  if (file.fd < 0 || !ReadAllAt(file.fd, reinterpret_cast<uint8_t*>(cut.data()), cut.size(), whole, &got))
     return SystemFailure(exit_status::kNoInput, listPath, "cannot read its last bytes", errno);
   if (got != cut.size()) return Failure{exit_status::kNoInput, listPath + ": changed while it was read"};
-  return WriteDatedSideFile(listPath, "cut", cut);
+  return cut;
+}
+
+Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes) {
+  Result<std::string> cut = ReadCutRecord(listPath, wholeRecords, cutBytes);
+  if (!cut) return cut.error();
+  return WriteDatedSideFile(listPath, "cut",
+                            std::span(reinterpret_cast<const uint8_t*>(cut->data()), cut->size()));
 }
 
 void WarnCutRecord(const std::string& listPath, const ListScan& scan, const std::string& keptIn) {

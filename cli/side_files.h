@@ -20,6 +20,11 @@ std::string KeptDeletedPath(const std::string& listPath);
 // 0600) when missing: all or nothing, flushed once. The caller holds the list's lock.
 Status KeepDeleted(const std::string& listPath, std::span<const uint8_t> records);
 
+// The same, unless the kept-deleted file already ends with exactly these records: a change
+// that was stopped after keeping them and before it was done keeps them only once when it
+// is done again.
+Status KeepDeletedOnce(const std::string& listPath, std::span<const uint8_t> records);
+
 // The whole records of the kept-deleted file, oldest first; none when there is no file.
 Result<std::vector<std::vector<uint8_t>>> ReadKept(const std::string& listPath);
 
@@ -33,6 +38,9 @@ Status RemoveKept(const std::string& listPath, uint32_t number);
 // overwrite one), mode 0600. Gives its path.
 Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_view kind,
                                        std::span<const uint8_t> bytes);
+
+// The bytes of a cut record after the list's wholeRecords, cutBytes of them.
+Result<std::string> ReadCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes);
 
 // The bytes of a cut record after the list's wholeRecords, cutBytes of them, copied into a
 // dated side file ("cut") before a change writes over them or cuts them off. Gives its path.

@@ -3,6 +3,8 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,9 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/file_io.h"
-#include "cli/list_delete.h"
 #include "cli/list_file.h"
-#include "cli/list_write.h"
 #include "cli/lock.h"
 #include "cli/names.h"
 #include "cli/options.h"
@@ -30,7 +30,8 @@
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"--vdir", true}, {"--dry-run", false}, {"--file", true}};
+constexpr OptionSpec kOptions[] = {{"--vdir", true},          {"--dry-run", false}, {"--file", true},
+                                   {"--allow-deletes", false}, {"--merge", false}};
 
 std::string Text(const ShortText& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
 
@@ -53,9 +54,9 @@ BirthdayRecord RecordOf(const PersonFields& person) {
   return record;
 }
 
-// A card of the folder as the sync needs it: its text and what was read of it.
+// A card of the folder as the sync needs it: the file as read and what was read of it.
 struct FolderCard {
-  std::string text;
+  VdirFile file;
   VCard card;
   std::vector<std::string> changes;  // what the list could not keep of its texts
 };
@@ -65,14 +66,23 @@ struct Folder {
   std::vector<SyncContact> contacts;
   std::vector<std::string> held;
   std::vector<std::string> problems;  // "NAME: why", each left alone
+  FolderListing listing = FolderListing::kComplete;
+  int error = 0;
 };
 
-Result<Folder> ReadFolder(const std::string& folder) {
+Folder ReadFolder(const std::string& folder) {
   Folder out;
-  Result<std::vector<VdirFile>> files = ReadVdir(folder, &out.problems);
-  if (!files) return files.error();
+  VdirListing listing = ReadVdir(folder);
+  out.listing = listing.end;
+  out.error = listing.error;
+  // Mended: a card that cannot be read (its permissions, its size) was left out as if it
+  // were gone, and its person deleted; it is held now, and its person waits for it.
+  for (auto& [name, why] : listing.unreadable) {
+    out.problems.push_back(name + ": " + why);
+    out.held.push_back(name);
+  }
   std::unordered_map<std::string, std::vector<std::string>> byUid;
-  for (VdirFile& file : *files) {
+  for (VdirFile& file : listing.files) {
     auto leftAlone = [&](const std::string& why) {
       out.problems.push_back(file.name + ": " + why);
       out.held.push_back(file.name);
@@ -97,7 +107,7 @@ Result<Folder> ReadFolder(const std::string& folder) {
     SyncContact contact{.file = file.name, .fields = reading.contact, .asPerson = {}};
     contact.hasBirthday = birthdays == 1;
     contact.holdsMore = HoldsMoreThanABirthday(card);
-    FolderCard kept{std::move(file.text), card, {}};
+    std::vector<std::string> changes;
     if (contact.hasBirthday) {
       if (!reading.skipReason.empty()) {
         leftAlone(reading.skipReason);
@@ -110,11 +120,12 @@ Result<Folder> ReadFolder(const std::string& folder) {
       }
       contact.asPerson = FieldsOf(conversion->record);
       contact.transliterated = !conversion->changes.empty();
-      kept.changes = conversion->changes;
+      changes = conversion->changes;
     }
     if (const VCardProperty* uid = card.Find("UID"); uid != nullptr && !uid->value.empty())
       byUid[uid->value].push_back(contact.file);
-    out.cards.emplace(contact.file, std::move(kept));
+    std::string name = file.name;
+    out.cards.emplace(name, FolderCard{std::move(file), card, std::move(changes)});
     out.contacts.push_back(std::move(contact));
   }
   // Two files with one UID: neither is the card, so both are left alone.
@@ -136,6 +147,15 @@ std::string Who(const ContactFields& contact) {
 }
 
 std::string Who(const PersonFields& person) { return Who(ContactFieldsOf(person)); }
+
+// Why no card can carry the person's date.
+std::string WhyNoCardDate(const PersonFields& person) {
+  if (person.year > 9999) return "a year of more than four digits";
+  if (person.month < 1 || person.month > 12) return "month " + std::to_string(person.month);
+  if (person.day < 1) return "day 0";
+  if (person.day == 29 && person.month == 2) return "29 February of a common year";
+  return "day " + std::to_string(person.day) + " of month " + std::to_string(person.month);
+}
 
 // The report's lines: the list's changes, the folder's, then what needs a person's eye.
 std::string Report(const SyncPlan& plan, const Folder& folder, const std::string& keptPath) {
@@ -190,7 +210,20 @@ std::string Report(const SyncPlan& plan, const Folder& folder, const std::string
              " waits until it can be read again");
         break;
       case SyncEvent::kUnsyncable:
-        line("left out: " + number(note.number) + Who(note.person) + ": no card can carry that date");
+        line("left out: " + number(note.number) + Who(note.person) + ": no card can carry that date (" +
+             WhyNoCardDate(note.person) + ")");
+        break;
+      case SyncEvent::kEditPaired:
+        line("paired: " + number(note.number) + Who(note.person) + " is taken as the edit of " +
+             Who(note.was) + " (" + note.file + "): the only one that fits");
+        break;
+      case SyncEvent::kEditDoubtful:
+        line("not paired: " + Who(note.was) + " (" + note.file + ") could have become any of " +
+             std::to_string(note.candidates) + " people: it is taken as deleted, and they as new people");
+        break;
+      case SyncEvent::kReverted:
+        line("older: " + number(note.number) + Who(note.person) + " is back to a version that a sync saw go (" +
+             note.file + " was " + Who(note.was) + ")");
         break;
     }
     if ((note.event == SyncEvent::kPersonAdded || note.event == SyncEvent::kPersonChanged ||
@@ -217,21 +250,22 @@ std::string TotalsLine(const SyncPlan& plan, const Folder& folder, bool dryRun) 
 }
 
 // The new texts of the cards the plan writes: new cards, rewritten ones, and cards that
-// lose their birthday.
-std::vector<VdirFile> CardsToWrite(const SyncPlan& plan, const Folder& folder,
-                                   const std::unordered_map<std::string, const SyncContact*>& contacts) {
+// lose their birthday; each written only while its file is still as read.
+std::vector<CardWrite> CardsToWrite(const SyncPlan& plan, const Folder& folder,
+                                    const std::unordered_map<std::string, const SyncContact*>& contacts) {
   std::string rev = RevisionNow();
-  std::vector<VdirFile> writes;
+  std::vector<CardWrite> writes;
   for (const NewContact& made : plan.creates)
-    writes.push_back({made.file, WriteVCard(made.fields, made.uid, VCardVersion::k40)});
+    writes.push_back({made.file, WriteVCard(made.fields, made.uid, VCardVersion::k40), nullptr});
   for (const ContactRewrite& rewrite : plan.rewrites) {
     const FolderCard& card = folder.cards.at(rewrite.file);
-    writes.push_back({rewrite.file, RewriteCard(card.text, card.card, contacts.at(rewrite.file)->fields,
-                                                rewrite.fields, rev)});
+    writes.push_back({rewrite.file,
+                      RewriteCard(card.file.text, card.card, contacts.at(rewrite.file)->fields, rewrite.fields, rev),
+                      &card.file});
   }
   for (const std::string& file : plan.dropBirthdays) {
     const FolderCard& card = folder.cards.at(file);
-    writes.push_back({file, WithoutBirthday(card.text, card.card, rev)});
+    writes.push_back({file, WithoutBirthday(card.file.text, card.card, rev), &card.file});
   }
   return writes;
 }
@@ -240,9 +274,9 @@ std::vector<VdirFile> CardsToWrite(const SyncPlan& plan, const Folder& folder,
 // what was meant (a person with only a nickname reads back with it as the first name, a
 // name's blanks at either end are taken off): otherwise the next sync would take that
 // difference for a change on the card and rewrite the person.
-void KeepAsRead(const std::vector<VdirFile>& writes, std::vector<SyncPair>* next) {
+void KeepAsRead(const std::vector<CardWrite>& writes, std::vector<SyncPair>* next) {
   std::unordered_map<std::string, ContactFields> read;
-  for (const VdirFile& file : writes) {
+  for (const CardWrite& file : writes) {
     std::vector<std::string> problems;
     std::vector<VCard> cards = ReadVCards(file.text, &problems);
     if (cards.size() == 1) read.emplace(file.name, ContactFromVCard(cards[0]).contact);
@@ -251,19 +285,162 @@ void KeepAsRead(const std::vector<VdirFile>& writes, std::vector<SyncPair>* next
     if (auto it = read.find(pair.file); it != read.end()) pair.contact = it->second;
 }
 
-// The list's side: rewrites in place, then deletes, then appends, each all or nothing.
-Status ChangeList(const std::string& list, const SyncPlan& plan) {
-  for (const auto& [number, fields] : plan.overwrites) {
-    Status written = OverwriteRecord(list, number - 1, RecordOf(fields));
-    if (!written) return written;
+// A card that another program changed while the sync ran was left as it is: its pair goes
+// into the state as the last sync left it, so that the next sync sees both sides' changes.
+void LeaveForNextSync(const ChangedMeanwhile& waiting, const std::vector<SyncPair>& last,
+                      std::vector<SyncPair>* next) {
+  for (const std::string& file : waiting) {
+    auto was = std::find_if(last.begin(), last.end(), [&](const SyncPair& p) { return p.file == file; });
+    auto now = std::find_if(next->begin(), next->end(), [&](const SyncPair& p) { return p.file == file; });
+    if (was == last.end()) {
+      if (now != next->end()) next->erase(now);  // a new card's name taken: made again next time
+      continue;
+    }
+    if (now == next->end()) {
+      next->push_back(*was);
+      next->back().number = 0;  // its person is gone: the card waits to be settled
+    } else {
+      now->person = was->person;
+      now->contact = was->contact;
+    }
   }
-  std::vector<uint32_t> indices;
-  for (uint32_t number : plan.deletes) indices.push_back(number - 1);
-  Status deleted = DeleteRecords(list, indices);
-  if (!deleted) return deleted;
-  std::vector<BirthdayRecord> records;
-  for (const PersonFields& fields : plan.appends) records.push_back(RecordOf(fields));
-  return AppendRecords(list, records);
+}
+
+// The list as the plan leaves it, written once beside it and renamed over it: a kill at
+// any point leaves the old list or the new one. The people it deletes are kept first (once,
+// however often an interrupted sync comes back to them). A cut record at the end stays
+// there, unless people are appended: then it was kept in a side file before.
+Status ChangeList(const std::string& list, const SyncPlan& plan, const ListScan& scan) {
+  if (plan.overwrites.empty() && plan.deletes.empty() && plan.appends.empty()) return Done{};
+  Result<std::unique_ptr<Output>> output = Output::Open(list);
+  if (!output) return output.error();
+  std::unordered_map<uint32_t, const PersonFields*> overwrites;
+  for (const auto& [number, fields] : plan.overwrites) overwrites.emplace(number, &fields);
+  std::vector<uint8_t> deleted;
+  size_t nextDelete = 0;
+  uint8_t encoded[kRecordSize];
+  auto put = [&](const uint8_t* bytes, size_t size) {
+    (*output)->Write(std::string_view(reinterpret_cast<const char*>(bytes), size));
+  };
+  Result<ListScan> again = ScanList(list, [&](uint32_t number, RecordBytes bytes) {
+    if (nextDelete < plan.deletes.size() && plan.deletes[nextDelete] == number) {
+      deleted.insert(deleted.end(), bytes.begin(), bytes.end());
+      ++nextDelete;
+    } else if (auto it = overwrites.find(number); it != overwrites.end()) {
+      EncodeRecord(RecordOf(*it->second), encoded);
+      put(encoded, kRecordSize);
+    } else {
+      put(bytes.data(), bytes.size());
+    }
+  });
+  if (!again) return again.error();
+  if (again->records != scan.records || nextDelete != plan.deletes.size())
+    return Failure{exit_status::kIoError, list + ": it changed while the sync ran"};
+  if (scan.trailingBytes > 0 && plan.appends.empty()) {
+    Result<std::string> tail = ReadCutRecord(list, scan.records, scan.trailingBytes);
+    if (!tail) return tail.error();
+    (*output)->Write(*tail);
+  }
+  for (const PersonFields& fields : plan.appends) {
+    EncodeRecord(RecordOf(fields), encoded);
+    put(encoded, kRecordSize);
+  }
+  Status kept = KeepDeletedOnce(list, deleted);
+  if (!kept) return kept;
+  return (*output)->Finish();
+}
+
+// What a refused sync says: what it found, what to check, and how to go on when it is meant.
+std::string RefusalMessage(const SyncPlan& plan, const Folder& folder, const std::string& dir,
+                           const std::string& list) {
+  std::string paired = std::to_string(plan.pairedBefore);
+  const char* nothing = "nothing was changed";
+  switch (plan.refusal) {
+    case SyncRefusal::kFolderMissing:
+      return dir + " is gone, and the last sync paired " + paired + " people with its cards: check that it is "
+             "mounted and that its name is right; " + nothing + " (--merge makes their cards anew, "
+             "--allow-deletes deletes them from the list)";
+    case SyncRefusal::kFolderUnreadable:
+      return dir + ": cannot read the folder (" + std::strerror(folder.error) + "), and the last sync paired " +
+             paired + " people with its cards: check its permissions; " + nothing;
+    case SyncRefusal::kFolderCut:
+      return dir + ": listing the folder failed part way (" + std::strerror(folder.error) +
+             "), so what it holds is not known: check the disk and sync again; " + nothing;
+    case SyncRefusal::kFolderEmptied:
+      return dir + " holds none of the " + paired + " cards that the last sync paired with people: was it "
+             "emptied, or is it another address book's folder? " + nothing + " (--merge keeps everyone on "
+             "both sides, --allow-deletes deletes those people from the list)";
+    case SyncRefusal::kListEmptied:
+      return list + " holds none of the " + paired + " people that the last sync paired with cards: was it "
+             "emptied, or is it another list? " + nothing + " (--merge brings them back from the cards, "
+             "--allow-deletes removes their cards)";
+    case SyncRefusal::kOlderList:
+      return list + " looks like an older copy put back (the lines starting \"older:\" show who is back at "
+             "an earlier version): " + nothing + "; --merge keeps every version on both sides, "
+             "--allow-deletes makes every side as this list is";
+    case SyncRefusal::kMassDeleteList:
+      return "the sync would delete " + std::to_string(plan.deletes.size()) + " of the " + paired +
+             " paired people from the list, since their cards are gone from " + dir + ": " + nothing +
+             "; check the folder, and sync with --allow-deletes if that is meant";
+    case SyncRefusal::kMassDeleteFolder:
+      return "the sync would take " + std::to_string(plan.removes.size() + plan.dropBirthdays.size()) +
+             " of the " + paired + " paired cards, or their birthdays, out of " + dir +
+             ", since their people are gone from the list (an older copy put back?): " + nothing +
+             "; check the list, and sync with --allow-deletes if that is meant";
+    case SyncRefusal::kNone:
+      break;
+  }
+  return {};
+}
+
+// How far a sync that failed got: what stands changed and what does not.
+struct Progress {
+  size_t cardsWritten = 0, cardsToWrite = 0, cardsRemoved = 0, cardsToRemove = 0;
+  bool listChanged = false, listToChange = false;
+};
+
+std::string ProgressLine(const Progress& done) {
+  auto n = [](size_t count) { return std::to_string(count); };
+  std::string line = "stopped: " + n(done.cardsWritten) + " of " + n(done.cardsToWrite) + " cards written, " +
+                     n(done.cardsRemoved) + " of " + n(done.cardsToRemove) + " removed; the list " +
+                     (!done.listToChange ? "needed no change" : done.listChanged ? "was changed" : "is as it was") +
+                     "; the state is as it was: the next sync finishes the work\n";
+  return line;
+}
+
+// Carries the plan out: the cards, the list, then the state. Each step is safe to repeat
+// and the state is written last, so a sync stopped anywhere is finished by the next one.
+Status CarryOut(const std::string& dir, const std::string& list, const std::string& statePath,
+                const std::string& folderName, const Folder& folder, const ListScan& scan,
+                const std::vector<SyncPair>& last, const std::vector<SyncContact>& contacts,
+                SyncPlan* plan, ChangedMeanwhile* waiting, Progress* done) {
+  std::unordered_map<std::string, const SyncContact*> byFile;
+  for (const SyncContact& contact : contacts) byFile.emplace(contact.file, &contact);
+  std::vector<CardWrite> writes = CardsToWrite(*plan, folder, byFile);
+  KeepAsRead(writes, &plan->next);
+  std::vector<const VdirFile*> removes;
+  for (const std::string& file : plan->removes) removes.push_back(&folder.cards.at(file).file);
+  done->cardsToWrite = writes.size();
+  done->cardsToRemove = removes.size();
+  done->listToChange = !plan->overwrites.empty() || !plan->deletes.empty() || !plan->appends.empty();
+
+  if (!writes.empty() || !removes.empty()) {
+    Status made = MakeFolders(dir);
+    if (!made) return made;
+  }
+  Result<ChangedMeanwhile> written = WriteCards(dir, writes, &done->cardsWritten);
+  if (!written) return written.error();
+  *waiting = *written;
+  Result<ChangedMeanwhile> removed = RemoveCards(dir, removes, &done->cardsRemoved);
+  if (!removed) return removed.error();
+  waiting->insert(waiting->end(), removed->begin(), removed->end());
+  if (done->listToChange) {
+    Status changed = ChangeList(list, *plan, scan);
+    if (!changed) return changed;
+    done->listChanged = true;
+  }
+  LeaveForNextSync(*waiting, last, &plan->next);
+  return WriteSyncState(statePath, folderName, SyncState{plan->next, plan->history});
 }
 
 }  // namespace
@@ -275,6 +452,8 @@ Result<int> RunSync(CommandArgs args) {
   std::string dir = options->Get("--vdir");
   if (dir.empty()) return UsageError("sync needs --vdir DIR, the folder of vCards");
   bool dryRun = options->Has("--dry-run");
+  bool allowDeletes = options->Has("--allow-deletes");
+  bool merge = options->Has("--merge");
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
 
@@ -287,24 +466,30 @@ Result<int> RunSync(CommandArgs args) {
     input.people.push_back({number, FieldsOf(record)});
   });
   if (!scan) return scan.error();
-  if (!dryRun) {
-    Status made = MakeFolders(dir);
-    if (!made) return made.error();
-    RemoveLeftovers(dir);
-  }
+  if (!dryRun) RemoveLeftovers(dir);
   char real[PATH_MAX];
   std::string folderName = realpath(dir.c_str(), real) != nullptr ? std::string(real) : dir;
-  Result<Folder> folder = ReadFolder(dir);
-  if (!folder) return folder.error();
+  Folder folder = ReadFolder(dir);
   std::string statePath = SyncStatePath(*list, folderName);
-  Result<std::vector<SyncPair>> last = ReadSyncState(statePath);
+  Result<SyncState> last = ReadSyncState(statePath);
   if (!last) return last.error();
-  input.contacts = folder->contacts;
-  input.heldFiles = folder->held;
-  input.last = std::move(*last);
+  input.contacts = folder.contacts;
+  input.heldFiles = folder.held;
+  input.listing = folder.listing;
+  input.history = last->history;
+  // --merge: the pairs of the last sync are forgotten, and people and cards pair by their
+  // content as in a first sync; whatever is on one side only comes to the other.
+  if (!merge) input.last = last->pairs;
 
   SyncPlan plan = PlanSync(input, NewCardUid);
-  std::string report = Report(plan, *folder, KeptDeletedPath(*list));
+  if (plan.refusal == SyncRefusal::kNone && folder.listing == FolderListing::kUnreadable)
+    return SystemFailure(exit_status::kNoInput, dir, "cannot read the folder", folder.error);
+  std::string report = Report(plan, folder, KeptDeletedPath(*list));
+  if (plan.refusal != SyncRefusal::kNone && !(allowDeletes && PassedByAllowDeletes(plan.refusal))) {
+    report += TotalsLine(plan, folder, dryRun);
+    if (Status said = WriteOut(report); !said) return said.error();
+    return Failure{exit_status::kRefused, RefusalMessage(plan, folder, dir, *list)};
+  }
   std::string keptCut;
   if (!dryRun && !plan.appends.empty() && scan->trailingBytes > 0) {
     // Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
@@ -314,19 +499,21 @@ Result<int> RunSync(CommandArgs args) {
   }
   WarnCutRecord(*list, *scan, keptCut);
   if (!dryRun) {
-    std::unordered_map<std::string, const SyncContact*> contacts;
-    for (const SyncContact& contact : input.contacts) contacts.emplace(contact.file, &contact);
-    // Each step is safe to repeat, and the state is written last: a sync stopped anywhere
-    // is finished by the next one.
-    std::vector<VdirFile> writes = CardsToWrite(plan, *folder, contacts);
-    KeepAsRead(writes, &plan.next);
-    Status done = WriteVdirFiles(dir, writes);
-    if (done) done = RemoveVdirFiles(dir, plan.removes);
-    if (done) done = ChangeList(*list, plan);
-    if (done) done = WriteSyncState(statePath, folderName, plan.next);
-    if (!done) return done.error();
+    ChangedMeanwhile waiting;
+    Progress done;
+    Status carried = CarryOut(dir, *list, statePath, folderName, folder, *scan, input.last, input.contacts,
+                              &plan, &waiting, &done);
+    if (!carried) {
+      // Mended: a sync that failed part way said nothing of what it had already changed.
+      Status said = WriteOut(report + ProgressLine(done));
+      (void)said;  // the failure itself is what the caller must hear
+      return carried.error();
+    }
+    for (const std::string& file : waiting)
+      report += PrintableUtf8("waiting: " + file + " was changed by another program while the sync ran; "
+                              "the next sync takes it up") + "\n";
   }
-  report += TotalsLine(plan, *folder, dryRun);
+  report += TotalsLine(plan, folder, dryRun);
   if (Status said = WriteOut(report); !said) return said.error();
   return exit_status::kOk;
 }

@@ -23,6 +23,7 @@
 #include <unordered_set>
 
 #include "cli/text.h"
+#include "record/fnv_hash.h"
 
 namespace {
 
@@ -59,19 +60,15 @@ std::string KeyOf(const ContactFields& c) {
   return KeyOf(c.firstName, c.lastName, c.nickname, c.day, c.month, c.year);
 }
 
-int SharedFields(const PersonFields& a, const PersonFields& b) {
-  return (a.firstName == b.firstName) + (a.lastName == b.lastName) + (a.nickname == b.nickname) +
-         (a.day == b.day) + (a.month == b.month) + (a.year == b.year);
-}
-
-// Whether b can be an edit of a: they share a name that is not empty, or the day of the
-// year. One retyped into another's place in every one of them is somebody else, and
+// Whether b can be an edit of a: they share a name that is not empty, or the whole date of
+// birth (a day of the year alone two people of a list share by chance). One retyped into another's place in every one of them is somebody else, and
 // taking that for an edit would give the first one's card, with its phone and e-mail, to
 // the second.
 bool MayBeEdit(const PersonFields& a, const PersonFields& b) {
   return (!a.firstName.empty() && a.firstName == b.firstName) ||
          (!a.lastName.empty() && a.lastName == b.lastName) ||
-         (!a.nickname.empty() && a.nickname == b.nickname) || (a.day == b.day && a.month == b.month);
+         (!a.nickname.empty() && a.nickname == b.nickname) ||
+         (a.day == b.day && a.month == b.month && a.year == b.year);
 }
 
 bool Agree(const PersonFields& person, const SyncContact& contact) {
@@ -88,45 +85,99 @@ ContactFields Rewritten(const PersonFields& person, const SyncContact& contact) 
   return out;
 }
 
-// Gaps larger than this are paired in order: the table of their pairings would be too big.
-constexpr size_t kMaxPairingCells = 1 << 16;
+// Whether a and b differ in one thing only: a name, the nickname or the date.
+bool DifferInOne(const PersonFields& a, const PersonFields& b) {
+  bool sameDate = a.day == b.day && a.month == b.month && a.year == b.year;
+  return (a.firstName != b.firstName) + (a.lastName != b.lastName) + (a.nickname != b.nickname) +
+             !sameDate <= 1;
+}
 
-// Pairs gone[i] with added[j] as edits, keeping the order on both sides; result[i] is the
-// index into added, or -1.
-std::vector<long> PairGap(const std::vector<const PersonFields*>& gone,
-                          const std::vector<const PersonFields*>& added) {
-  size_t g = gone.size(), h = added.size();
-  std::vector<long> result(g, -1);
-  if (g == h || g * h > kMaxPairingCells) {
-    for (size_t i = 0; i < std::min(g, h); ++i)
-      if (MayBeEdit(*gone[i], *added[i])) result[i] = static_cast<long>(i);
-    return result;
-  }
-  // Most pairs first (each is worth more than all shared fields), then most shared fields.
-  constexpr int kPairWorth = 10;
-  std::vector<int> score((g + 1) * (h + 1), 0);
-  auto at = [h](size_t i, size_t j) { return i * (h + 1) + j; };
-  auto pair = [&](size_t i, size_t j) {  // the worth of pairing gone[i - 1] with added[j - 1]
-    const PersonFields& a = *gone[i - 1];
-    const PersonFields& b = *added[j - 1];
-    return MayBeEdit(a, b) ? kPairWorth + SharedFields(a, b) : -1;
+// More people than this sharing a name or a day with one that is gone: any pairing among
+// them would be a guess.
+constexpr size_t kMaxCandidates = 1024;
+
+struct GapPairing {
+  std::vector<long> edit;          // for each gone one: the index into added, or -1
+  std::vector<size_t> candidates;  // for each one left unpaired: how many left may be its edit
+};
+
+// Pairs gone[i] with added[j] as an edit only where that is certain: first among the pairs
+// that differ in one thing only, then among those that share a name or the day, each time
+// only where each of the two is the other's one candidate left. Everything else is a
+// delete and an add: a wrong pairing gives one person's card, with its phone and e-mail,
+// to somebody else, while a delete and an add lose nothing but the pairing.
+GapPairing PairGap(const std::vector<const PersonFields*>& gone,
+                   const std::vector<const PersonFields*>& added) {
+  GapPairing out{std::vector<long>(gone.size(), -1), std::vector<size_t>(gone.size(), 0)};
+  if (gone.empty() || added.empty()) return out;
+  std::unordered_map<std::string, std::vector<size_t>> byName;  // "f:", "l:", "n:", "d:" keys
+  auto keys = [](const PersonFields& p) {
+    std::vector<std::string> k;
+    if (!p.firstName.empty()) k.push_back("f:" + p.firstName);
+    if (!p.lastName.empty()) k.push_back("l:" + p.lastName);
+    if (!p.nickname.empty()) k.push_back("n:" + p.nickname);
+    k.push_back("d:" + std::to_string(p.day) + "." + std::to_string(p.month) + "." + std::to_string(p.year));
+    return k;
   };
-  for (size_t i = 1; i <= g; ++i)
-    for (size_t j = 1; j <= h; ++j)
-      score[at(i, j)] = std::max({score[at(i - 1, j)], score[at(i, j - 1)],
-                                  pair(i, j) < 0 ? 0 : score[at(i - 1, j - 1)] + pair(i, j)});
-  for (size_t i = g, j = h; i > 0 && j > 0;) {
-    if (score[at(i, j)] == score[at(i - 1, j)]) {
-      --i;
-    } else if (score[at(i, j)] == score[at(i, j - 1)]) {
-      --j;
-    } else {
-      result[i - 1] = static_cast<long>(j - 1);
-      --i;
-      --j;
+  for (size_t j = 0; j < added.size(); ++j)
+    for (std::string& key : keys(*added[j])) byName[key].push_back(j);
+  std::vector<std::vector<size_t>> fits(gone.size());  // the candidates of each gone one
+  std::vector<std::vector<size_t>> fitsBack(added.size());
+  std::vector<size_t> seenFor(added.size(), SIZE_MAX);
+  for (size_t i = 0; i < gone.size(); ++i) {
+    bool tooMany = false;
+    for (const std::string& key : keys(*gone[i])) {
+      auto it = byName.find(key);
+      if (it == byName.end()) continue;
+      if (it->second.size() > kMaxCandidates) tooMany = true;
+      for (size_t j : it->second) {
+        if (tooMany) break;
+        if (seenFor[j] == i || !MayBeEdit(*gone[i], *added[j])) continue;
+        seenFor[j] = i;
+        fits[i].push_back(j);
+      }
     }
+    out.candidates[i] = tooMany ? kMaxCandidates : fits[i].size();
+    if (tooMany) fits[i].clear();
+    for (size_t j : fits[i]) fitsBack[j].push_back(i);
   }
-  return result;
+  std::vector<bool> addedTaken(added.size(), false);
+  // Each pass pairs those that are the one candidate left of each other.
+  auto pass = [&](bool closeOnly) {
+    bool paired = false;
+    auto only = [&](const std::vector<size_t>& list, auto free, auto close) {
+      long found = -1;
+      for (size_t x : list) {
+        if (!free(x) || !close(x)) continue;
+        if (found >= 0) return -1L;
+        found = static_cast<long>(x);
+      }
+      return found;
+    };
+    for (size_t i = 0; i < gone.size(); ++i) {
+      if (out.edit[i] >= 0) continue;
+      long j = only(fits[i], [&](size_t x) { return !addedTaken[x]; },
+                    [&](size_t x) { return !closeOnly || DifferInOne(*gone[i], *added[x]); });
+      if (j < 0) continue;
+      long back = only(fitsBack[static_cast<size_t>(j)], [&](size_t y) { return out.edit[y] < 0; },
+                       [&](size_t y) { return !closeOnly || DifferInOne(*gone[y], *added[static_cast<size_t>(j)]); });
+      if (back != static_cast<long>(i)) continue;
+      out.edit[i] = j;
+      addedTaken[static_cast<size_t>(j)] = true;
+      paired = true;
+    }
+    return paired;
+  };
+  while (pass(true)) {
+  }
+  while (pass(false)) {
+  }
+  // What is left doubtful: the candidates that no certain pairing took.
+  for (size_t i = 0; i < gone.size(); ++i)
+    if (out.edit[i] < 0 && out.candidates[i] < kMaxCandidates)
+      out.candidates[i] = static_cast<size_t>(
+          std::count_if(fits[i].begin(), fits[i].end(), [&](size_t j) { return !addedTaken[j]; }));
+  return out;
 }
 
 // Where a pair's person will be once the plan is carried out.
@@ -165,12 +216,17 @@ class Planner {
             const ContactFields& contact) {
     pairs_.push_back({ref, SyncPair{0, person, file, contact}});
   }
-  void Note(SyncEvent event, uint32_t number, const std::string& file, const PersonFields& person,
-            const ContactFields& contact, bool transliterated = false) {
-    plan_.notes.push_back({event, number, file, person, contact, transliterated});
+  SyncNote& Note(SyncEvent event, uint32_t number, const std::string& file,
+                 const PersonFields& person, const ContactFields& contact,
+                 bool transliterated = false) {
+    return plan_.notes.emplace_back(
+        SyncNote{event, number, file, person, contact, transliterated, {}, 0});
   }
   uint32_t NumberOf(size_t person) const { return in_.people[person].number; }
   void FinishNumbers();
+  void KeepHistory(const std::vector<size_t>& active, const std::vector<Found>& found);
+  SyncRefusal Refusal() const;
+  bool ListSeenBefore() const;
 
   const SyncInput& in_;
   const std::function<std::string()>& newUid_;
@@ -183,6 +239,12 @@ class Planner {
   std::unordered_map<std::string, std::deque<size_t>> peopleByFields_, peopleByUtf8_;
   std::unordered_map<std::string, std::deque<size_t>> contactsByPerson_, contactsByFields_;
   std::vector<std::pair<PersonRef, SyncPair>> pairs_;
+  // The versions that earlier syncs saw go: by card and hash, and by hash alone.
+  std::unordered_set<std::string> retiredByFile_;
+  std::unordered_set<uint64_t> retiredAny_;
+  std::vector<RetiredVersion> overwritten_;  // the versions that cards' changes replace
+  size_t reverted_ = 0;     // people edited back to a version of theirs that a sync saw go
+  size_t broughtBack_ = 0;  // new people that are a version a sync saw go
 };
 
 std::vector<Planner::Found> Planner::FindPeople(const std::vector<size_t>& active) {
@@ -227,12 +289,22 @@ std::vector<Planner::Found> Planner::FindPeople(const std::vector<size_t>& activ
       addedAt.push_back(p);
       added.push_back(&in_.people[p].fields);
     }
-    std::vector<long> edits = PairGap(gone, added);
-    for (size_t i = 0; i < edits.size(); ++i) {
-      if (edits[i] < 0) continue;
-      size_t person = addedAt[static_cast<size_t>(edits[i])];
+    GapPairing edits = PairGap(gone, added);
+    for (size_t i = 0; i < edits.edit.size(); ++i) {
+      const SyncPair& was = in_.last[active[goneAt[i]]];
+      if (edits.edit[i] < 0) {
+        if (edits.candidates[i] > 0) {
+          SyncNote& note = Note(SyncEvent::kEditDoubtful, 0, was.file, was.person, was.contact);
+          note.was = was.person;
+          note.candidates = edits.candidates[i];
+        }
+        continue;
+      }
+      size_t person = addedAt[static_cast<size_t>(edits.edit[i])];
       found[goneAt[i]] = {PersonState::kEdited, person};
       personUsed_[person] = true;
+      Note(SyncEvent::kEditPaired, NumberOf(person), was.file, in_.people[person].fields,
+           was.contact).was = was.person;
     }
     if (anchorA < active.size()) {
       found[anchorA] = {PersonState::kSame, anchorP};
@@ -331,6 +403,7 @@ void Planner::Settle(const SyncPair& last, const Found& found) {
       } else if (state == ContactState::kChanged) {
         if (contact->asPerson != *now) {
           plan_.overwrites.emplace_back(number, contact->asPerson);
+          overwritten_.push_back({last.file, FieldsHash(*now)});
           Note(SyncEvent::kPersonChanged, number, last.file, contact->asPerson, contact->fields,
                contact->transliterated);
         }
@@ -341,6 +414,10 @@ void Planner::Settle(const SyncPair& last, const Found& found) {
       }
       return;
     case PersonState::kEdited:
+      if (retiredByFile_.count(last.file + '\n' + std::to_string(FieldsHash(*now)))) {
+        ++reverted_;
+        Note(SyncEvent::kReverted, number, last.file, *now, last.contact).was = last.person;
+      }
       if (!Syncable(*now)) {  // keep the pair as it was until the date is one a card can carry
         Note(SyncEvent::kUnsyncable, number, last.file, *now, last.contact);
         if (state == ContactState::kSame) {
@@ -403,6 +480,7 @@ void Planner::PairNewOnes() {
       continue;
     }
     personUsed_[p] = true;
+    broughtBack_ += retiredAny_.count(FieldsHash(person));
     size_t made = plan_.creates.size();
     auto [file, fields] = ClaimContactFor(person);
     Pair(Existing(p), person, file, fields);
@@ -456,16 +534,88 @@ SyncPlan Planner::Run() {
   std::stable_sort(active.begin(), active.end(),
                    [&](size_t x, size_t y) { return in_.last[x].number < in_.last[y].number; });
 
+  for (const RetiredVersion& version : in_.history.retired) {
+    retiredByFile_.insert(version.file + '\n' + std::to_string(version.hash));
+    retiredAny_.insert(version.hash);
+  }
+
   std::vector<Found> found = FindPeople(active);
   BuildPools();
   for (size_t a = 0; a < active.size(); ++a) Settle(in_.last[active[a]], found[a]);
   for (size_t e : pending) Settle(in_.last[e], Found{});
   PairNewOnes();
   FinishNumbers();
+
+  plan_.pairedBefore = active.size();
+  for (size_t a = 0; a < active.size(); ++a) {
+    const std::string& file = in_.last[active[a]].file;
+    plan_.pairedCardsPresent += contactByFile_.count(file) + held_.count(file) > 0;
+    plan_.pairedPeopleFound += found[a].state != PersonState::kGone;
+  }
+  KeepHistory(active, found);
+  plan_.refusal = Refusal();
   return std::move(plan_);
 }
 
+// The history after the plan: this sync's sighting of the list, and the versions of people
+// that it saw go (changed in the window or from a card, or deleted on either side).
+void Planner::KeepHistory(const std::vector<size_t>& active, const std::vector<Found>& found) {
+  plan_.history = in_.history;
+  std::vector<RetiredVersion>& retired = plan_.history.retired;
+  for (size_t a = 0; a < active.size(); ++a)
+    if (found[a].state != PersonState::kSame)
+      retired.push_back({in_.last[active[a]].file, FieldsHash(in_.last[active[a]].person)});
+  std::vector<SyncPerson> after = in_.people;
+  retired.insert(retired.end(), overwritten_.begin(), overwritten_.end());
+  for (const auto& [number, fields] : plan_.overwrites) after[number - 1].fields = fields;
+  for (auto it = plan_.deletes.rbegin(); it != plan_.deletes.rend(); ++it)
+    after.erase(after.begin() + (*it - 1));
+  for (const PersonFields& fields : plan_.appends) after.push_back({0, fields});
+  plan_.history.sightings.push_back({ListFingerprint(in_.people), ListFingerprint(after)});
+  auto keepNewest = [](auto& list, size_t kept) {
+    if (list.size() > kept) list.erase(list.begin(), list.end() - static_cast<long>(kept));
+  };
+  keepNewest(plan_.history.sightings, kSightingsKept);
+  keepNewest(retired, kRetiredKept);
+}
+
+// Whether what the sync found looks like a side emptied, gone or put back, or the plan
+// deletes most people at once.
+SyncRefusal Planner::Refusal() const {
+  if (in_.listing == FolderListing::kCut) return SyncRefusal::kFolderCut;
+  size_t paired = plan_.pairedBefore;
+  if (paired == 0) return SyncRefusal::kNone;
+  if (in_.listing == FolderListing::kMissing) return SyncRefusal::kFolderMissing;
+  if (in_.listing == FolderListing::kUnreadable) return SyncRefusal::kFolderUnreadable;
+  if (plan_.pairedCardsPresent == 0) return SyncRefusal::kFolderEmptied;
+  if (plan_.pairedPeopleFound == 0) return SyncRefusal::kListEmptied;
+  if (reverted_ > 0 || (ListSeenBefore() && broughtBack_ > 0)) return SyncRefusal::kOlderList;
+  auto most = [paired](size_t deleted) { return deleted > kDeletesAlwaysAllowed && 2 * deleted > paired; };
+  if (most(plan_.deletes.size())) return SyncRefusal::kMassDeleteList;
+  if (most(plan_.removes.size() + plan_.dropBirthdays.size())) return SyncRefusal::kMassDeleteFolder;
+  return SyncRefusal::kNone;
+}
+
+// Whether the list is as one of the syncs before the last found or left it, and not as
+// the last one left it.
+bool Planner::ListSeenBefore() const {
+  const std::vector<ListSighting>& seen = in_.history.sightings;
+  if (seen.size() < 2) return false;
+  uint64_t now = ListFingerprint(in_.people);
+  if (now == seen.back().left) return false;
+  return std::any_of(seen.begin(), seen.end() - 1,
+                     [now](const ListSighting& s) { return s.found == now || s.left == now; });
+}
+
 }  // namespace
+
+uint64_t FieldsHash(const PersonFields& person) { return Fnv1a64(KeyOf(person)); }
+
+uint64_t ListFingerprint(const std::vector<SyncPerson>& people) {
+  uint64_t hash = kFnvOffset;
+  for (const SyncPerson& person : people) hash = Fnv1aMix(hash, KeyOf(person.fields));
+  return hash;
+}
 
 bool Syncable(const PersonFields& person) {
   return IsRealBirthday(person.day, person.month, person.year) && person.year <= 9999;

@@ -50,11 +50,41 @@ struct SyncPair {
   bool operator==(const SyncPair&) const = default;
 };
 
+// What the last syncs remember of the list beyond its pairs, to tell an older copy of it
+// put back (a backup) from changes made in the window.
+struct ListSighting {
+  uint64_t found = 0;  // the list's fingerprint (ListFingerprint) as a sync found it
+  uint64_t left = 0;   // and as it left it
+  bool operator==(const ListSighting&) const = default;
+};
+// A person's version that the list held and a sync saw go (changed or deleted, on either
+// side), under the card of its pair: the hash of its fields (FieldsHash).
+struct RetiredVersion {
+  std::string file;
+  uint64_t hash = 0;
+  bool operator==(const RetiredVersion&) const = default;
+};
+struct SyncHistory {
+  std::vector<ListSighting> sightings;  // oldest first, the last sync's last
+  std::vector<RetiredVersion> retired;  // oldest first
+  bool operator==(const SyncHistory&) const = default;
+};
+
+// How the folder's listing went: its cards are all there only when it is kComplete.
+enum class FolderListing {
+  kComplete,    // listed to the end
+  kMissing,     // no such folder
+  kUnreadable,  // it cannot be opened
+  kCut,         // the listing failed part way: what it holds is not known
+};
+
 struct SyncInput {
   std::vector<SyncPerson> people;      // the whole list, in order
   std::vector<SyncContact> contacts;   // the readable cards, in any order
-  std::vector<std::string> heldFiles;  // cards that are bad input: never read or changed
+  std::vector<std::string> heldFiles;  // cards that are bad input or unreadable: never changed
   std::vector<SyncPair> last;          // the state of the last sync
+  SyncHistory history;                 // what the last syncs saw of the list
+  FolderListing listing = FolderListing::kComplete;
 };
 
 struct NewContact {
@@ -82,6 +112,9 @@ enum class SyncEvent {
   kKeptContactEdit,    // a card changed while its person was deleted: the card comes back
   kHeld,               // the pair's card is bad input: nothing done until it is mended
   kUnsyncable,         // a person whose date no card can carry: left out
+  kEditPaired,         // a person gone and one new taken as one edited: the only one that fits
+  kEditDoubtful,       // more than one could be the edit: taken as a delete and an add
+  kReverted,           // a person back at a version that a later sync saw go: an older list
 };
 
 struct SyncNote {
@@ -91,7 +124,27 @@ struct SyncNote {
   PersonFields person;       // the person's version
   ContactFields contact;     // the card's version
   bool transliterated = false;
+  PersonFields was;          // kEditPaired, kEditDoubtful, kReverted: the version the state had
+  size_t candidates = 0;     // kEditDoubtful: how many people could be its edit
 };
+
+// Why the sync must not act on what it found: a side that looks emptied, gone or put back
+// from an older copy, or a deletion of most people at once. Nothing is changed on either
+// side; the person says whether the change is meant.
+enum class SyncRefusal {
+  kNone,
+  kFolderMissing,     // the folder is gone, while the state pairs people with its cards
+  kFolderUnreadable,  // it cannot be opened, while the state pairs people with its cards
+  kFolderCut,         // its listing failed part way (never passed: nothing is known)
+  kFolderEmptied,     // it holds none of the paired cards
+  kListEmptied,       // the list holds none of the paired people
+  kOlderList,         // the list looks like an older copy put back
+  kMassDeleteList,    // the plan deletes most of the paired people from the list
+  kMassDeleteFolder,  // the plan removes most of the paired cards or their birthdays
+};
+
+// A mass deletion deletes more than half of one side's paired people, and more than this.
+constexpr size_t kDeletesAlwaysAllowed = 5;
 
 struct SyncPlan {
   std::vector<std::pair<uint32_t, PersonFields>> overwrites;  // number, new fields
@@ -103,7 +156,26 @@ struct SyncPlan {
   std::vector<std::string> dropBirthdays;  // files that lose their BDAY
   std::vector<SyncNote> notes;             // the report, in order
   std::vector<SyncPair> next;              // the state after the plan is carried out
+  SyncHistory history;                     // the history after the plan is carried out
+  SyncRefusal refusal = SyncRefusal::kNone;
+  size_t pairedBefore = 0;                 // the pairs of the last state with a person
+  size_t pairedCardsPresent = 0;           // the cards of the last state's pairs still there
+  size_t pairedPeopleFound = 0;            // the people of the last state's pairs still there
 };
+
+// A refusal that --allow-deletes passes: every one but a folder listed only in part.
+inline bool PassedByAllowDeletes(SyncRefusal refusal) {
+  return refusal != SyncRefusal::kFolderCut;
+}
+
+// The whole list in one number: the fields of its people in order.
+uint64_t ListFingerprint(const std::vector<SyncPerson>& people);
+// One person's fields in one number.
+uint64_t FieldsHash(const PersonFields& person);
+
+// How many sightings and retired versions the history keeps: the newest.
+constexpr size_t kSightingsKept = 32;
+constexpr size_t kRetiredKept = 4096;
 
 // A person's date that a vCard can carry: a real date (29 February only in a leap year or
 // with the year unknown), a year of at most four digits (0: unknown).

@@ -11,53 +11,27 @@
 #include "cli/list_file.h"
 #include "cli/output_file.h"
 #include "cli/paths.h"
+#include "cli/text_word.h"
+#include "record/fnv_hash.h"
 
-static constexpr std::string_view kHeader = "solberiantus sync state 1";
+static constexpr std::string_view kHeader = "solberiantus sync state 2";
+static constexpr std::string_view kFirstHeader = "solberiantus sync state 1";  // no history yet
 static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 std::string SyncStatePath(const std::string& listPath, std::string_view folder) {
-  uint64_t hash = 0xCBF29CE484222325;  // FNV-1a, 64 bits
-  for (char c : folder) {
-    hash ^= static_cast<uint8_t>(c);
-    hash *= 0x100000001B3;
-  }
+  uint64_t hash = Fnv1a64(folder);
   std::string name = BaseName(listPath) + ".sync-";
   for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(hash >> shift) & 0xF];
   return FolderOf(listPath) + "/" + name;
 }
 
-// A text as one word: bytes outside "!" to "~" and "%" as %XX; "%" alone for nothing.
+// A text as one word, after a blank.
 static void PutWord(std::string* line, std::string_view text) {
   *line += ' ';
-  if (text.empty()) *line += '%';
-  for (char c : text) {
-    auto byte = static_cast<uint8_t>(c);
-    if (byte > 0x20 && byte < 0x7F && c != '%') {
-      *line += c;
-    } else {
-      *line += '%';
-      *line += kHexDigits[byte >> 4];
-      *line += kHexDigits[byte & 0xF];
-    }
-  }
+  AppendTextWord(line, text);
 }
 
-static bool GetWord(std::string_view word, std::string* text) {
-  text->clear();
-  if (word == "%") return true;
-  for (size_t at = 0; at < word.size(); ++at) {
-    if (word[at] != '%') {
-      *text += word[at];
-      continue;
-    }
-    size_t high = at + 1 < word.size() ? kHexDigits.find(word[at + 1]) : std::string_view::npos;
-    size_t low = at + 2 < word.size() ? kHexDigits.find(word[at + 2]) : std::string_view::npos;
-    if (high == std::string_view::npos || low == std::string_view::npos) return false;
-    *text += static_cast<char>(high * 16 + low);
-    at += 2;
-  }
-  return true;
-}
+static bool GetWord(std::string_view word, std::string* text) { return ReadTextWord(word, text); }
 
 template <class Number>
 static bool GetNumber(std::string_view word, Number* number) {
@@ -80,12 +54,40 @@ static bool GetFields(const std::vector<std::string_view>& words, size_t at, Fie
          GetNumber(words[at + 4], &f->month) && GetNumber(words[at + 5], &f->year);
 }
 
-std::string FormatSyncState(std::string_view folder, const std::vector<SyncPair>& pairs) {
+static void PutHash(std::string* line, uint64_t hash) {
+  *line += ' ';
+  for (int shift = 60; shift >= 0; shift -= 4) *line += kHexDigits[(hash >> shift) & 0xF];
+}
+
+static bool GetHash(std::string_view word, uint64_t* hash) {
+  if (word.size() != 16) return false;
+  *hash = 0;
+  for (char c : word) {
+    size_t digit = kHexDigits.find(c);
+    if (digit == std::string_view::npos) return false;
+    *hash = *hash << 4 | digit;
+  }
+  return true;
+}
+
+std::string FormatSyncState(std::string_view folder, const SyncState& state) {
   std::string text(kHeader);
   text += "\nfolder";
   PutWord(&text, folder);
   text += '\n';
-  for (const SyncPair& pair : pairs) {
+  for (const ListSighting& sighting : state.history.sightings) {
+    text += "list";
+    PutHash(&text, sighting.found);
+    PutHash(&text, sighting.left);
+    text += '\n';
+  }
+  for (const RetiredVersion& version : state.history.retired) {
+    text += "retired";
+    PutWord(&text, version.file);
+    PutHash(&text, version.hash);
+    text += '\n';
+  }
+  for (const SyncPair& pair : state.pairs) {
     text += std::to_string(pair.number);
     PutWord(&text, pair.file);
     PutFields(&text, pair.person);
@@ -95,8 +97,8 @@ std::string FormatSyncState(std::string_view folder, const std::vector<SyncPair>
   return text;
 }
 
-Result<std::vector<SyncPair>> ParseSyncState(std::string_view text, const std::string& path) {
-  std::vector<SyncPair> pairs;
+Result<SyncState> ParseSyncState(std::string_view text, const std::string& path) {
+  SyncState state;
   size_t lineNumber = 0;
   auto damaged = [&](const char* why) {
     return Failure{exit_status::kDataError,
@@ -110,7 +112,7 @@ Result<std::vector<SyncPair>> ParseSyncState(std::string_view text, const std::s
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
     if (lineNumber == 1) {
-      if (line != kHeader) return damaged("not a sync state file of this version");
+      if (line != kHeader && line != kFirstHeader) return damaged("not a sync state file of this version");
       continue;
     }
     std::vector<std::string_view> words;
@@ -123,35 +125,49 @@ Result<std::vector<SyncPair>> ParseSyncState(std::string_view text, const std::s
       if (words.size() != 2 || words[0] != "folder") return damaged("no folder line");
       continue;
     }
+    if (words[0] == "list" || words[0] == "retired") {
+      if (!state.pairs.empty()) return damaged("history after the pairs");
+      if (words[0] == "list") {
+        ListSighting sighting;
+        if (words.size() != 3 || !GetHash(words[1], &sighting.found) || !GetHash(words[2], &sighting.left))
+          return damaged("not a sighting of the list");
+        state.history.sightings.push_back(sighting);
+      } else {
+        RetiredVersion version;
+        if (words.size() != 3 || !GetWord(words[1], &version.file) || !GetHash(words[2], &version.hash))
+          return damaged("not a retired version");
+        state.history.retired.push_back(std::move(version));
+      }
+      continue;
+    }
     SyncPair pair;
     if (words.size() != 14 || !GetNumber(words[0], &pair.number) || !GetWord(words[1], &pair.file) ||
         !GetFields(words, 2, &pair.person) || !GetFields(words, 8, &pair.contact))
       return damaged("not a pair");
-    pairs.push_back(std::move(pair));
+    state.pairs.push_back(std::move(pair));
   }
   if (lineNumber < 2) return damaged("the file is cut short");
-  return pairs;
+  return state;
 }
 
-Result<std::vector<SyncPair>> ReadSyncState(const std::string& path) {
+Result<SyncState> ReadSyncState(const std::string& path) {
   struct stat info;
-  if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return std::vector<SyncPair>{};  // a first sync
+  if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return SyncState{};  // a first sync
   Result<std::string> text = ReadWholeFile(path);
   if (!text) return text.error();
   // Empty: the placeholder that a first WriteSyncState makes, left by a kill before the
   // state was renamed over it.
-  if (text->empty()) return std::vector<SyncPair>{};
+  if (text->empty()) return SyncState{};
   return ParseSyncState(*text, path);
 }
 
-Status WriteSyncState(const std::string& path, std::string_view folder,
-                      const std::vector<SyncPair>& pairs) {
+Status WriteSyncState(const std::string& path, std::string_view folder, const SyncState& state) {
   // A first state file is made empty and private, so that the one renamed over it keeps
   // that mode: it holds the same names and dates as the list.
   int made = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (made >= 0) close(made);
   Result<std::unique_ptr<Output>> output = Output::Open(path);
   if (!output) return output.error();
-  (*output)->Write(FormatSyncState(folder, pairs));
+  (*output)->Write(FormatSyncState(folder, state));
   return (*output)->Finish();
 }

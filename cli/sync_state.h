@@ -13,14 +13,21 @@
 // kept in step with several folders: urodziny.dat.sync-0123456789abcdef.
 std::string SyncStatePath(const std::string& listPath, std::string_view folder);
 
-// The state as the file holds it: the header, the folder, then one line a pair.
-std::string FormatSyncState(std::string_view folder, const std::vector<SyncPair>& pairs);
-// The pairs of a state file's text; status 65 when it is not one.
-Result<std::vector<SyncPair>> ParseSyncState(std::string_view text, const std::string& path);
+struct SyncState {
+  std::vector<SyncPair> pairs;
+  SyncHistory history;
+  bool operator==(const SyncState&) const = default;
+};
 
-// The pairs of the state file, none when there is no file yet.
-Result<std::vector<SyncPair>> ReadSyncState(const std::string& path);
+// The state as the file holds it: the header, the folder, the history (a line for each
+// sighting of the list, then one for each retired version), then one line a pair.
+std::string FormatSyncState(std::string_view folder, const SyncState& state);
+// The state of a file's text (of this version, or of version 1, which had no history);
+// status 65 when it is not one.
+Result<SyncState> ParseSyncState(std::string_view text, const std::string& path);
+
+// The state of the file, empty when there is no file yet.
+Result<SyncState> ReadSyncState(const std::string& path);
 // Writes the state to a new file beside path, flushes it and renames it over path (a new
 // one private to the user, mode 0600).
-Status WriteSyncState(const std::string& path, std::string_view folder,
-                      const std::vector<SyncPair>& pairs);
+Status WriteSyncState(const std::string& path, std::string_view folder, const SyncState& state);

@@ -20,8 +20,16 @@ static bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+static FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                      static_cast<uint64_t>(info.st_size),
+                      info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
+                      info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec};
+}
+
 // The whole text of the regular file name in the folder, or the reason it cannot be read.
-static bool ReadCard(int folderFd, const std::string& name, std::string* text, std::string* why) {
+static bool ReadCard(int folderFd, const std::string& name, std::string* text, FileIdentity* identity,
+                     std::string* why) {
   struct stat info;
   if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
     *why = S_ISLNK(info.st_mode) ? "a symbolic link, not a card" : "not a regular file";
@@ -47,83 +55,155 @@ static bool ReadCard(int folderFd, const std::string& name, std::string* text, s
     return false;
   }
   text->resize(got);
+  *identity = IdentityOf(info);
   return true;
 }
 
-Result<std::vector<VdirFile>> ReadVdir(const std::string& folder, std::vector<std::string>* problems) {
-  std::vector<VdirFile> files;
+VdirListing ReadVdir(const std::string& folder) {
+  VdirListing out;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) {
-    if (errno == ENOENT) return files;
-    return SystemFailure(exit_status::kNoInput, folder, "cannot read the folder", errno);
+    out.end = errno == ENOENT ? FolderListing::kMissing : FolderListing::kUnreadable;
+    out.error = errno;
+    return out;
   }
   std::vector<std::string> names;
-  while (dirent* entry = readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      // Mended: a listing that fails part way was taken for the whole folder, and every
+      // card it did not reach for a card removed.
+      if (errno != 0) {
+        out.end = FolderListing::kCut;
+        out.error = errno;
+      }
+      break;
+    }
     std::string name = entry->d_name;
     if (name[0] != '.' && EndsWith(name, kExtension)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   for (std::string& name : names) {
-    VdirFile file{std::move(name), {}};
+    VdirFile file{std::move(name), {}, {}};
     std::string why;
-    if (ReadCard(dirfd(dir), file.name, &file.text, &why))
-      files.push_back(std::move(file));
+    if (ReadCard(dirfd(dir), file.name, &file.text, &file.identity, &why))
+      out.files.push_back(std::move(file));
     else
-      problems->push_back(file.name + ": " + why);
+      out.unreadable.emplace_back(std::move(file.name), std::move(why));
   }
   closedir(dir);
-  return files;
+  return out;
 }
 
-Status WriteVdirFiles(const std::string& folder, std::span<const VdirFile> files) {
-  if (files.empty()) return Done{};
+// Whether the card in the folder is still the one that was read: the same file, unchanged.
+static bool StillAsRead(int folderFd, const VdirFile& was) {
+  std::string text;
+  FileIdentity identity;
+  std::string why;
+  return ReadCard(folderFd, was.name, &text, &identity, &why) && identity == was.identity &&
+         text == was.text;
+}
+
+Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const CardWrite> cards,
+                                    size_t* written) {
+  *written = 0;
+  ChangedMeanwhile changed;
+  if (cards.empty()) return changed;
   Descriptor dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0) return SystemFailure(exit_status::kCantCreate, folder, "cannot open the folder", errno);
   std::vector<std::string> temporaries;
-  auto removeTemporaries = [&] {
-    for (const std::string& name : temporaries) unlinkat(dir.fd, name.c_str(), 0);
+  auto removeTemporaries = [&](size_t from) {
+    for (size_t i = from; i < temporaries.size(); ++i) unlinkat(dir.fd, temporaries[i].c_str(), 0);
   };
-  for (const VdirFile& file : files) {
+  for (const CardWrite& card : cards) {
     std::string temporary = std::string(kTemporaryPrefix) + NewCardUid() + ".tmp";
     Descriptor out{openat(dir.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
     if (out.fd < 0) {
       int error = errno;
-      removeTemporaries();
+      removeTemporaries(0);
       return SystemFailure(exit_status::kCantCreate, folder + "/" + temporary, "cannot make it", error);
     }
     temporaries.push_back(temporary);
-    if (!WriteAllAt(out.fd, reinterpret_cast<const uint8_t*>(file.text.data()), file.text.size(), 0) ||
+    if (!WriteAllAt(out.fd, reinterpret_cast<const uint8_t*>(card.text.data()), card.text.size(), 0) ||
         !out.Close()) {
       int error = errno;
-      removeTemporaries();
-      return SystemFailure(exit_status::kIoError, folder + "/" + file.name, "cannot write it", error);
+      removeTemporaries(0);
+      return SystemFailure(exit_status::kIoError, folder + "/" + card.name, "cannot write it", error);
     }
   }
   // One flush of the whole file system instead of one a file: a first sync writes thousands.
   if (syncfs(dir.fd) != 0) {
     int error = errno;
-    removeTemporaries();
+    removeTemporaries(0);
     return SystemFailure(exit_status::kIoError, folder, "cannot flush the new cards", error);
   }
-  for (size_t i = 0; i < files.size(); ++i)
-    if (renameat(dir.fd, temporaries[i].c_str(), dir.fd, files[i].name.c_str()) != 0) {
-      int error = errno;
-      temporaries.erase(temporaries.begin(), temporaries.begin() + static_cast<long>(i));
-      removeTemporaries();
-      return SystemFailure(exit_status::kIoError, folder + "/" + files[i].name, "cannot put it in place", error);
+  for (size_t i = 0; i < cards.size(); ++i) {
+    const CardWrite& card = cards[i];
+    int renamed;
+    if (card.was != nullptr) {
+      // Mended: a card that another program (vdirsyncer bringing a phone's edit) changed
+      // after it was read was replaced, and that edit lost; it now waits for the next sync.
+      if (!StillAsRead(dir.fd, *card.was)) {
+        unlinkat(dir.fd, temporaries[i].c_str(), 0);
+        changed.push_back(card.name);
+        continue;
+      }
+      renamed = renameat(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str());
+    } else {
+      renamed = renameat2(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str(), RENAME_NOREPLACE);
+      if (renamed != 0 && errno == EEXIST) {  // a name taken meanwhile: never written over
+        unlinkat(dir.fd, temporaries[i].c_str(), 0);
+        changed.push_back(card.name);
+        continue;
+      }
     }
+    if (renamed != 0) {
+      int error = errno;
+      removeTemporaries(i);
+      return SystemFailure(exit_status::kIoError, folder + "/" + card.name, "cannot put it in place", error);
+    }
+    ++*written;
+  }
   if (!FlushFolder(folder))
     return SystemFailure(exit_status::kIoError, folder, "cannot flush the folder", errno);
+  return changed;
+}
+
+Status WriteVdirFiles(const std::string& folder, std::span<const VdirFile> files) {
+  std::vector<CardWrite> cards;
+  for (const VdirFile& file : files) cards.push_back({file.name, file.text, nullptr});
+  size_t written = 0;
+  Result<ChangedMeanwhile> done = WriteCards(folder, cards, &written);
+  if (!done) return done.error();
+  if (!done->empty())
+    return Failure{exit_status::kCantCreate, folder + "/" + done->front() + ": the name is already taken"};
   return Done{};
 }
 
-Status RemoveVdirFiles(const std::string& folder, std::span<const std::string> names) {
-  if (names.empty()) return Done{};
-  for (const std::string& name : names)
-    if (unlink((folder + "/" + name).c_str()) != 0 && errno != ENOENT)
-      return SystemFailure(exit_status::kIoError, folder + "/" + name, "cannot remove it", errno);
+Result<ChangedMeanwhile> RemoveCards(const std::string& folder, std::span<const VdirFile* const> cards,
+                                     size_t* removed) {
+  *removed = 0;
+  ChangedMeanwhile changed;
+  if (cards.empty()) return changed;
+  Descriptor dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) return SystemFailure(exit_status::kIoError, folder, "cannot open the folder", errno);
+  for (const VdirFile* card : cards) {
+    struct stat info;
+    if (fstatat(dir.fd, card->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+      ++*removed;  // gone already: an interrupted sync's work, or the other side's
+      continue;
+    }
+    if (!StillAsRead(dir.fd, *card)) {
+      changed.push_back(card->name);
+      continue;
+    }
+    if (unlinkat(dir.fd, card->name.c_str(), 0) != 0 && errno != ENOENT)
+      return SystemFailure(exit_status::kIoError, folder + "/" + card->name, "cannot remove it", errno);
+    ++*removed;
+  }
   if (!FlushFolder(folder)) return SystemFailure(exit_status::kIoError, folder, "cannot flush the folder", errno);
-  return Done{};
+  return changed;
 }
 
 void RemoveLeftovers(const std::string& folder) {

@@ -106,9 +106,14 @@ TEST(SyncCommand, CardKeepsEveryOtherLineByteForByte) {
                           "REV:*\r\n"));
   EXPECT_NE(report.find("folder: changed x-1.vcf to Jan Nowak, 1980-03-16 from 1"), std::string::npos) << report;
 
-  // The person deleted: a card with a phone only loses its birthday.
+  // The person deleted: the list holds none of its paired people, which the sync refuses
+  // until it is told the deletion is meant; then a card with a phone only loses its birthday.
   WriteBytes(s.list, {});
-  ASSERT_EQ(s.Sync(&report), 0) << report;
+  std::map<std::string, Bytes> before = s.Folder();
+  ASSERT_EQ(s.Sync(&report), 3) << report;
+  EXPECT_NE(report.find("holds none of the 1 people that the last sync paired"), std::string::npos) << report;
+  EXPECT_EQ(s.Folder(), before);
+  ASSERT_EQ(s.Sync(&report, {"--allow-deletes"}), 0) << report;
   EXPECT_EQ(s.CardText("x-1.vcf"),
             PhoneCardWith({{3, "FN:Jan Nowak\r\n"}, {4, "N:Nowak;Jan;;;\r\n"}, {9, ""}}, "REV:*\r\n"));
   EXPECT_EQ(ReadBytes(s.list), Bytes{});
@@ -241,6 +246,126 @@ TEST(SyncCommand, PeopleWhoseCardsReadBackOtherwiseStayAsTheyAre) {
   EXPECT_EQ(ReadBytes(s.list), list);
   EXPECT_NE(report.find("list: 0 added, 0 changed, 0 deleted; folder: 0 added, 0 changed"), std::string::npos)
       << report;
+}
+
+// The name of the card that holds text, or "".
+std::string CardHolding(const SyncFolder& s, const std::string& text) {
+  for (const auto& [name, bytes] : s.Folder())
+    if (std::string(bytes.begin(), bytes.end()).find(text) != std::string::npos) return name;
+  return "";
+}
+
+// A folder gone after a sync (unmounted, renamed), or emptied: 3, and neither side changes.
+// --merge makes the cards anew without deleting anybody; --allow-deletes says it is meant.
+TEST(SyncCommand, FolderGoneOrEmptiedIsRefused) {
+  SyncFolder s;
+  Bytes list = Concat({Jan(15), RecordBytes("Ola", "Wilk", "", 1, 2, 2000)});
+  WriteBytes(s.list, list);
+  ASSERT_EQ(s.Sync(), 0);
+  fs::rename(s.vdir, s.vdir + ".away");
+  std::string report;
+  EXPECT_EQ(s.Sync(&report), 3) << report;
+  EXPECT_NE(report.find(s.vdir + " is gone, and the last sync paired 2 people"), std::string::npos) << report;
+  EXPECT_EQ(ReadBytes(s.list), list);
+  EXPECT_FALSE(fs::exists(s.vdir));
+
+  fs::create_directories(s.vdir);  // there, but empty
+  EXPECT_EQ(s.Sync(&report), 3) << report;
+  EXPECT_NE(report.find("holds none of the 2 cards"), std::string::npos) << report;
+  EXPECT_EQ(ReadBytes(s.list), list);
+  EXPECT_TRUE(fs::is_empty(s.vdir));
+
+  ASSERT_EQ(s.Sync(&report, {"--merge"}), 0) << report;
+  EXPECT_EQ(ReadBytes(s.list), list);
+  EXPECT_EQ(s.Folder().size(), 2u);
+}
+
+// An older copy of the list put back after a card changed its person: 3, nothing changed.
+TEST(SyncCommand, OlderListPutBackIsRefused) {
+  SyncFolder s;
+  Bytes old = Concat({Jan(15), RecordBytes("Ola", "Wilk", "", 1, 2, 2000)});
+  WriteBytes(s.list, old);
+  ASSERT_EQ(s.Sync(), 0);
+  std::string jan = CardHolding(s, "FN:Jan Kowalski");
+  ASSERT_FALSE(jan.empty());
+  std::string text = s.CardText(jan);
+  text.replace(text.find("BDAY:19800315"), 13, "BDAY:19800317");  // a phone's correction
+  s.Card(jan, text);
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  ASSERT_EQ(ReadBytes(s.list), Concat({Jan(17), RecordBytes("Ola", "Wilk", "", 1, 2, 2000)}));
+  WriteBytes(s.list, old);  // the backup
+  std::map<std::string, Bytes> before = s.Folder();
+  EXPECT_EQ(s.Sync(&report), 3) << report;
+  EXPECT_NE(report.find("older: 1 Jan Kowalski, 1980-03-15 is back to a version"), std::string::npos) << report;
+  EXPECT_NE(report.find("looks like an older copy put back"), std::string::npos) << report;
+  EXPECT_EQ(s.Folder(), before);
+  EXPECT_EQ(ReadBytes(s.list), old);
+}
+
+// A card that cannot be read (here: too big for a card) holds its person, and when it is
+// readable again nobody is doubled.
+TEST(SyncCommand, UnreadableCardWaitsWithItsPerson) {
+  SyncFolder s;
+  Bytes list = Concat({Jan(15), RecordBytes("Ola", "Wilk", "", 1, 2, 2000)});
+  WriteBytes(s.list, list);
+  ASSERT_EQ(s.Sync(), 0);
+  std::string jan = CardHolding(s, "FN:Jan Kowalski");
+  Bytes card = ReadBytes(s.vdir + "/" + jan);
+  fs::resize_file(s.vdir + "/" + jan, (16u << 20) + 1);
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  EXPECT_NE(report.find("left alone: " + jan + ": larger than 16 MiB"), std::string::npos) << report;
+  EXPECT_EQ(ReadBytes(s.list), list);
+  WriteBytes(s.vdir + "/" + jan, card);
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  EXPECT_EQ(ReadBytes(s.list), list);
+  EXPECT_EQ(s.Folder().size(), 2u);
+}
+
+// A sync stopped after keeping a deleted person and before renaming the list is finished
+// by the next one, which keeps that person once; stale temporary files beside the list go.
+TEST(SyncCommand, DeleteDoneAgainKeepsThePersonOnceAndSweepsLeftovers) {
+  SyncFolder s;
+  Bytes ola = RecordBytes("Ola", "Wilk", "", 1, 2, 2000);
+  WriteBytes(s.list, Concat({ola, Jan(15)}));
+  ASSERT_EQ(s.Sync(), 0);
+  fs::remove(s.vdir + "/" + CardHolding(s, "FN:Jan Kowalski"));
+  WriteBytes(s.dir + "/urodziny-usuniete.dat", Jan(15));  // kept by the stopped try
+  for (const char* name : {".urodziny.dat.4242.0.tmp", ".urodziny-usuniete.dat.4242.1.tmp",
+                           ".urodziny.dat.sync-0123456789abcdef.4242.0.tmp", ".urodziny.dat.ics.4242.0.tmp"})
+    WriteBytes(s.dir + "/" + name, {1, 2, 3});
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  EXPECT_EQ(ReadBytes(s.list), ola);
+  EXPECT_EQ(ReadBytes(s.dir + "/urodziny-usuniete.dat"), Jan(15));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(s.dir))
+    if (entry.path().filename().string()[0] == '.') left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{".urodziny.dat.ics.4242.0.tmp"});  // an export's, not the list's
+}
+
+// Past the file-size limit the list cannot be rewritten: the cards already written are
+// said to be, the list is as it was, and the next sync without the limit finishes.
+TEST(SyncCommand, FailedSyncSaysWhatItChanged) {
+  SyncFolder s;
+  Bytes ola = RecordBytes("Ola", "Wilk", "", 1, 2, 2000), ewa = RecordBytes("Ewa", "Lis", "", 3, 4, 1970);
+  WriteBytes(s.list, Concat({ola, Jan(15), ewa}));
+  ASSERT_EQ(s.Sync(), 0);
+  fs::remove(s.vdir + "/" + CardHolding(s, "FN:Ola Wilk"));
+  Bytes edited = Concat({ola, Jan(16), ewa});
+  WriteBytes(s.list, edited);
+  std::string out, errors;
+  int status = RunCommand({"/usr/bin/prlimit", "--fsize=1000", SOL_CLI, "sync", "--vdir", s.vdir, "--file", s.list},
+                          s.home, &out, &errors);
+  EXPECT_EQ(status, 74) << out << errors;
+  EXPECT_NE(out.find("stopped: 1 of 1 cards written, 0 of 0 removed; the list is as it was"), std::string::npos)
+      << out << errors;
+  EXPECT_EQ(ReadBytes(s.list), edited);
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0) << report;
+  EXPECT_EQ(ReadBytes(s.list), Concat({Jan(16), ewa}));
+  EXPECT_EQ(ReadBytes(s.dir + "/urodziny-usuniete.dat"), ola);
 }
 
 }  // namespace

@@ -27,3 +27,4 @@ Result<int> RunCheck(CommandArgs args);    // cli/check.cpp
 Result<int> RunDeleted(CommandArgs args);  // cli/deleted.cpp
 Result<int> RunRestore(CommandArgs args);  // cli/restore.cpp
 Result<int> RunSync(CommandArgs args);     // cli/sync.cpp
+Result<int> RunSyncConflict(CommandArgs args);  // cli/sync_conflict.cpp

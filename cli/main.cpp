@@ -117,18 +117,34 @@ static constexpr CommandInfo kCommands[] = {
      "  $ solberiantus restore 1\n"
      "  restored Łucja Żółć as person 4 of the list\n",
      RunRestore},
-    {"sync", "sync --vdir DIR [--dry-run] [--file LIST]",
+    {"sync", "sync --vdir DIR [--dry-run] [--allow-deletes] [--merge] [--file LIST]",
      "Keeps the list and DIR, a folder of vCard files (one contact a file, as vdirsyncer\n"
      "keeps them), in step both ways: new, changed and deleted people and contacts go\n"
      "across; when both sides changed one person, both versions are kept on both sides.\n"
      "Contacts without a birthday are never touched. The state of the last sync is kept\n"
      "beside the list. --dry-run prints the report and changes nothing. Refused (75) while\n"
-     "a window has the list.\n"
+     "a window has the list. When a side looks emptied, gone or put back from an older\n"
+     "copy, or most people would be deleted at once, it changes nothing and ends with 3:\n"
+     "--allow-deletes says the change is meant, --merge pairs both sides anew by content\n"
+     "and keeps everyone.\n"
      "\nexample:\n"
      "  $ solberiantus sync --vdir ~/.local/share/vdirsyncer/contacts/birthdays\n"
      "  list: added Ewa Lis, 1970-04-03 from ewa.vcf\n"
      "  list: 1 added, 0 changed, 0 deleted; folder: 0 added, 0 changed, 0 removed, 0 without birthday; 0 conflicts, 0 files left alone\n",
      RunSync},
+    {"sync-conflict", "sync-conflict --vdir DIR A B",
+     "vdirsyncer's conflict command, for a card changed both in DIR and on the server between\n"
+     "two of its runs: A and B are the two versions that vdirsyncer hands over (A the\n"
+     "folder's). Both files are left holding A, which vdirsyncer then writes to both sides,\n"
+     "and B is added to DIR as a card of its own under a new UID, which vdirsyncer's next\n"
+     "run uploads; the next sync keeps both people. A leading ~ in DIR is your home. When\n"
+     "it cannot keep both, it fails, and vdirsyncer leaves the card as it was.\n"
+     "\nexample (in ~/.config/vdirsyncer/config, pair section):\n"
+     "  conflict_resolution = [\"command\", \"solberiantus\", \"sync-conflict\",\n"
+     "                         \"--vdir\", \"~/.local/share/vdirsyncer/birthdays\"]\n"
+     "  which, for one card, prints:\n"
+     "  folder: added 5f0c3d3e-8a2b-4c1d-9e7f-2a6b1c0d9e8f.vcf for the other version of ewa-lis (Ewa Lis); both versions are kept: delete the one you do not want\n",
+     RunSyncConflict},
 };
 
 static void Print(FILE* stream, std::string_view text) {

@@ -205,7 +205,15 @@ class Planner {
 
   std::vector<Found> FindPeople(const std::vector<size_t>& active);
   void BuildPools();
+  struct CardNow {
+    ContactState state = ContactState::kRemoved;
+    const SyncContact* contact = nullptr;  // the card, unless it is gone or held
+  };
+  CardNow CardOf(const SyncPair& last) const;
   void Settle(const SyncPair& last, const Found& found);
+  void SettleSame(const SyncPair& last, size_t person, const CardNow& card);
+  void SettleEdited(const SyncPair& last, size_t person, const CardNow& card);
+  void SettleGone(const SyncPair& last, const CardNow& card);
   void PairNewOnes();
   std::vector<size_t> FreeContacts() const;
 
@@ -374,100 +382,117 @@ std::pair<PersonRef, PersonFields> Planner::ClaimPersonFor(const SyncContact& co
   return {PersonRef{PersonRef::kAppended, plan_.appends.size() - 1}, contact.asPerson};
 }
 
-void Planner::Settle(const SyncPair& last, const Found& found) {
-  ContactState state = ContactState::kRemoved;
-  const SyncContact* contact = nullptr;
+// What became of a pair's card since the last sync.
+Planner::CardNow Planner::CardOf(const SyncPair& last) const {
+  CardNow card;
   if (held_.count(last.file)) {
-    state = ContactState::kHeld;
+    card.state = ContactState::kHeld;
   } else if (auto it = contactByFile_.find(last.file); it != contactByFile_.end()) {
-    contact = &in_.contacts[it->second];
-    if (contact->hasBirthday)
-      state = contact->fields == last.contact ? ContactState::kSame : ContactState::kChanged;
+    card.contact = &in_.contacts[it->second];
+    if (card.contact->hasBirthday)
+      card.state = card.contact->fields == last.contact ? ContactState::kSame : ContactState::kChanged;
   }
-  const PersonFields* now =
-      found.state == PersonState::kGone ? nullptr : &in_.people[found.person].fields;
-  uint32_t number = found.state == PersonState::kGone ? 0 : NumberOf(found.person);
+  return card;
+}
 
-  if (state == ContactState::kHeld) {  // wait for the card to be mended, as things were
-    PersonRef ref = found.state == PersonState::kGone ? PersonRef{PersonRef::kPending, 0}
-                                                      : Existing(found.person);
-    Pair(ref, last.person, last.file, last.contact);
+void Planner::Settle(const SyncPair& last, const Found& found) {
+  CardNow card = CardOf(last);
+  if (card.state == ContactState::kHeld) {  // wait for the card to be mended, as things were
+    bool gone = found.state == PersonState::kGone;
+    Pair(gone ? PersonRef{PersonRef::kPending, 0} : Existing(found.person), last.person, last.file,
+         last.contact);
     if (found.state != PersonState::kSame)
-      Note(SyncEvent::kHeld, number, last.file, now ? *now : last.person, last.contact);
+      Note(SyncEvent::kHeld, gone ? 0 : NumberOf(found.person), last.file,
+           gone ? last.person : in_.people[found.person].fields, last.contact);
     return;
   }
   switch (found.state) {
-    case PersonState::kSame:
-      if (state == ContactState::kSame) {
-        Pair(Existing(found.person), *now, last.file, last.contact);
-      } else if (state == ContactState::kChanged) {
-        if (contact->asPerson != *now) {
-          plan_.overwrites.emplace_back(number, contact->asPerson);
-          overwritten_.push_back({last.file, FieldsHash(*now)});
-          Note(SyncEvent::kPersonChanged, number, last.file, contact->asPerson, contact->fields,
-               contact->transliterated);
-        }
-        Pair(Existing(found.person), contact->asPerson, last.file, contact->fields);
-      } else {
-        plan_.deletes.push_back(number);
-        Note(SyncEvent::kPersonDeleted, number, last.file, *now, last.contact);
-      }
+    case PersonState::kSame: return SettleSame(last, found.person, card);
+    case PersonState::kEdited: return SettleEdited(last, found.person, card);
+    case PersonState::kGone: return SettleGone(last, card);
+  }
+}
+
+// The person as the last sync left it: the card's change, if any, comes to the list.
+void Planner::SettleSame(const SyncPair& last, size_t person, const CardNow& card) {
+  const PersonFields& now = in_.people[person].fields;
+  uint32_t number = NumberOf(person);
+  const SyncContact* contact = card.contact;
+  if (card.state == ContactState::kSame) {
+    Pair(Existing(person), now, last.file, last.contact);
+  } else if (card.state == ContactState::kChanged) {
+    if (contact->asPerson != now) {
+      plan_.overwrites.emplace_back(number, contact->asPerson);
+      overwritten_.push_back({last.file, FieldsHash(now)});
+      Note(SyncEvent::kPersonChanged, number, last.file, contact->asPerson, contact->fields,
+           contact->transliterated);
+    }
+    Pair(Existing(person), contact->asPerson, last.file, contact->fields);
+  } else {
+    plan_.deletes.push_back(number);
+    Note(SyncEvent::kPersonDeleted, number, last.file, now, last.contact);
+  }
+}
+
+// The person edited in the window: the edit goes to the card, unless the card changed too.
+void Planner::SettleEdited(const SyncPair& last, size_t person, const CardNow& card) {
+  const PersonFields& now = in_.people[person].fields;
+  uint32_t number = NumberOf(person);
+  const SyncContact* contact = card.contact;
+  if (retiredByFile_.count(last.file + '\n' + std::to_string(FieldsHash(now)))) {
+    ++reverted_;
+    Note(SyncEvent::kReverted, number, last.file, now, last.contact).was = last.person;
+  }
+  if (!Syncable(now)) {  // keep the pair as it was until the date is one a card can carry
+    Note(SyncEvent::kUnsyncable, number, last.file, now, last.contact);
+    if (card.state == ContactState::kSame) {
+      Pair(Existing(person), last.person, last.file, last.contact);
+    } else if (card.state == ContactState::kChanged) {
+      auto [ref, fields] = ClaimPersonFor(*contact);
+      Pair(ref, fields, last.file, contact->fields);
+      Note(SyncEvent::kConflict, number, last.file, now, contact->fields);
+    }
+    return;
+  }
+  if (card.state == ContactState::kSame) {
+    ContactFields fields = Rewritten(now, *contact);
+    if (fields != contact->fields) {
+      plan_.rewrites.push_back({last.file, fields});
+      Note(SyncEvent::kContactChanged, number, last.file, now, fields);
+    }
+    Pair(Existing(person), now, last.file, fields);
+  } else if (card.state == ContactState::kChanged) {
+    if (Agree(now, *contact)) {  // the same change on both sides
+      Pair(Existing(person), now, last.file, contact->fields);
       return;
-    case PersonState::kEdited:
-      if (retiredByFile_.count(last.file + '\n' + std::to_string(FieldsHash(*now)))) {
-        ++reverted_;
-        Note(SyncEvent::kReverted, number, last.file, *now, last.contact).was = last.person;
-      }
-      if (!Syncable(*now)) {  // keep the pair as it was until the date is one a card can carry
-        Note(SyncEvent::kUnsyncable, number, last.file, *now, last.contact);
-        if (state == ContactState::kSame) {
-          Pair(Existing(found.person), last.person, last.file, last.contact);
-        } else if (state == ContactState::kChanged) {
-          auto [ref, fields] = ClaimPersonFor(*contact);
-          Pair(ref, fields, last.file, contact->fields);
-          Note(SyncEvent::kConflict, number, last.file, *now, contact->fields);
-        }
-        return;
-      }
-      if (state == ContactState::kSame) {
-        ContactFields fields = Rewritten(*now, *contact);
-        if (fields != contact->fields) {
-          plan_.rewrites.push_back({last.file, fields});
-          Note(SyncEvent::kContactChanged, number, last.file, *now, fields);
-        }
-        Pair(Existing(found.person), *now, last.file, fields);
-      } else if (state == ContactState::kChanged) {
-        if (Agree(*now, *contact)) {  // the same change on both sides
-          Pair(Existing(found.person), *now, last.file, contact->fields);
-          return;
-        }
-        auto [file, fields] = ClaimContactFor(*now);
-        Pair(Existing(found.person), *now, file, fields);
-        auto [ref, personFields] = ClaimPersonFor(*contact);
-        Pair(ref, personFields, last.file, contact->fields);
-        Note(SyncEvent::kConflict, number, last.file, *now, contact->fields);
-      } else {
-        auto [file, fields] = ClaimContactFor(*now);
-        Pair(Existing(found.person), *now, file, fields);
-        Note(SyncEvent::kKeptPersonEdit, number, file, *now, fields);
-      }
-      return;
-    case PersonState::kGone:
-      if (state == ContactState::kSame) {
-        if (contact->holdsMore) {
-          plan_.dropBirthdays.push_back(last.file);
-          Note(SyncEvent::kBirthdayRemoved, 0, last.file, last.person, contact->fields);
-        } else {
-          plan_.removes.push_back(last.file);
-          Note(SyncEvent::kContactRemoved, 0, last.file, last.person, contact->fields);
-        }
-      } else if (state == ContactState::kChanged) {
-        auto [ref, fields] = ClaimPersonFor(*contact);
-        Pair(ref, fields, last.file, contact->fields);
-        Note(SyncEvent::kKeptContactEdit, 0, last.file, fields, contact->fields,
-             contact->transliterated);
-      }
-      return;
+    }
+    auto [file, fields] = ClaimContactFor(now);
+    Pair(Existing(person), now, file, fields);
+    auto [ref, personFields] = ClaimPersonFor(*contact);
+    Pair(ref, personFields, last.file, contact->fields);
+    Note(SyncEvent::kConflict, number, last.file, now, contact->fields);
+  } else {
+    auto [file, fields] = ClaimContactFor(now);
+    Pair(Existing(person), now, file, fields);
+    Note(SyncEvent::kKeptPersonEdit, number, file, now, fields);
+  }
+}
+
+// The person deleted in the window: the card goes, or loses its birthday, unless it changed.
+void Planner::SettleGone(const SyncPair& last, const CardNow& card) {
+  const SyncContact* contact = card.contact;
+  if (card.state == ContactState::kSame) {
+    if (contact->holdsMore) {
+      plan_.dropBirthdays.push_back(last.file);
+      Note(SyncEvent::kBirthdayRemoved, 0, last.file, last.person, contact->fields);
+    } else {
+      plan_.removes.push_back(last.file);
+      Note(SyncEvent::kContactRemoved, 0, last.file, last.person, contact->fields);
+    }
+  } else if (card.state == ContactState::kChanged) {
+    auto [ref, fields] = ClaimPersonFor(*contact);
+    Pair(ref, fields, last.file, contact->fields);
+    Note(SyncEvent::kKeptContactEdit, 0, last.file, fields, contact->fields, contact->transliterated);
   }
 }
 

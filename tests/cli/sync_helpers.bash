@@ -91,16 +91,26 @@ EOF
 }
 
 # Starts Radicale on a free port of 127.0.0.1 with its own storage, no authentication, and
-# one address book, /test/book/; sets radicale_url.
+# one address book, /test/book/; sets radicale_url (and radicale_port, which a restart keeps).
 start_radicale() {
   mkdir -p "$tmp/radicale/collection-root/test/book"
   echo '{"tag": "VADDRESSBOOK"}' > "$tmp/radicale/collection-root/test/book/.Radicale.props"
-  local port tries
+  local tries
   for tries in 1 2 3 4 5; do
-    port=$("$PY" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    cat > "$tmp/radicale.conf" <<EOF
+    radicale_port=$("$PY" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    if run_radicale; then
+      radicale_url=http://127.0.0.1:$radicale_port/test/book/
+      return 0
+    fi
+  done
+  cat "$tmp/radicale.log" >&2
+  fail "Radicale did not start"
+}
+# Radicale on radicale_port, until it answers; false when it does not.
+run_radicale() {
+  cat > "$tmp/radicale.conf" <<EOF
 [server]
-hosts = 127.0.0.1:$port
+hosts = 127.0.0.1:$radicale_port
 [auth]
 type = none
 [storage]
@@ -108,28 +118,113 @@ filesystem_folder = $tmp/radicale
 [logging]
 level = warning
 EOF
-    radicale --config "$tmp/radicale.conf" > "$tmp/radicale.log" 2>&1 &
-    radicale_pid=$!
-    for _ in $(seq 50); do
-      if "$PY" -c "import urllib.request as u; u.urlopen('http://127.0.0.1:$port/')" 2>/dev/null; then
-        radicale_url=http://127.0.0.1:$port/test/book/
-        return 0
-      fi
-      kill -0 "$radicale_pid" 2>/dev/null || break
-      sleep 0.1
-    done
+  radicale --config "$tmp/radicale.conf" >> "$tmp/radicale.log" 2>&1 &
+  radicale_pid=$!
+  for _ in $(seq 100); do
+    if "$PY" -c "import urllib.request as u; u.urlopen('http://127.0.0.1:$radicale_port/')" 2>/dev/null; then
+      return 0
+    fi
+    kill -0 "$radicale_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  stop_radicale
+  return 1
+}
+stop_radicale() {
+  if [ -n "$radicale_pid" ]; then
     kill "$radicale_pid" 2>/dev/null || true
     wait "$radicale_pid" 2>/dev/null || true
-    radicale_pid=
+  fi
+  radicale_pid=
+}
+# Another address book on the same server, /test/NAME/.
+add_address_book() {
+  mkdir -p "$tmp/radicale/collection-root/test/$1"
+  echo '{"tag": "VADDRESSBOOK"}' > "$tmp/radicale/collection-root/test/$1/.Radicale.props"
+}
+# The cards that address book NAME (default: book) holds on the server, in the form of cards.
+server_cards() { cards "$tmp/radicale/collection-root/test/${1:-book}"; }
+
+# The world (the server's storage and the named sides' folders) kept as NAME, and put back
+# with the server stopped meanwhile, so that each case starts from the same state.
+save_world() {
+  local name=$1 side
+  shift
+  stop_radicale
+  rm -rf "$tmp/world-$name" && mkdir -p "$tmp/world-$name"
+  cp -a "$tmp/radicale" "$tmp/world-$name/radicale"
+  for side in "$@"; do cp -a "$tmp/$side" "$tmp/world-$name/$side"; done
+  run_radicale || fail "Radicale did not start again"
+}
+restore_world() {
+  local name=$1 side
+  stop_radicale
+  rm -rf "$tmp/radicale" && cp -a "$tmp/world-$name/radicale" "$tmp/radicale"
+  for side in $(ls "$tmp/world-$name"); do
+    [ "$side" = radicale ] && continue
+    chmod -R u+rwX "$tmp/$side" 2>/dev/null || true
+    rm -rf "$tmp/$side" && cp -a "$tmp/world-$name/$side" "$tmp/$side"
   done
-  cat "$tmp/radicale.log" >&2
-  fail "Radicale did not start"
+  run_radicale || fail "Radicale did not start again"
 }
 
-# A vdirsyncer configuration pairing folder NAME's vdir with the address book.
+# A digest of everything under each path (names, types, modes and bytes), to show that
+# nothing changed; a missing path has a digest of its own.
+digest() {
+  "$PY" - "$@" <<'EOF'
+import hashlib, os, stat, sys
+h = hashlib.sha256()
+for top in sys.argv[1:]:
+    if not os.path.lexists(top):
+        h.update(b'missing\0' + top.encode() + b'\0')
+        continue
+    paths = [top]
+    if os.path.isdir(top) and not os.path.islink(top):
+        for folder, dirs, files in os.walk(top):
+            dirs.sort()
+            paths += [os.path.join(folder, n) for n in sorted(dirs + files)]
+    for path in sorted(set(paths)):
+        info = os.lstat(path)
+        h.update(path.encode() + b'\0' + oct(info.st_mode).encode() + b'\0')
+        if stat.S_ISREG(info.st_mode) and info.st_mode & 0o444:
+            with open(path, 'rb') as f:
+                h.update(f.read())
+print(h.hexdigest())
+EOF
+}
+
+# A command as user and group 65534 when this runs as root (root reads any file), else as is.
+as_nobody() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+  else
+    "$@"
+  fi
+}
+# Gives a side's folder to user 65534 when this runs as root, so that as_nobody can work in it.
+give_to_nobody() {
+  if [ "$(id -u)" -eq 0 ]; then chown -R 65534:65534 "$@"; fi
+}
+
+# Builds the fault shim (sync_faults.c) and sets faults_preload to what LD_PRELOAD needs for
+# program $1: the sanitizer's runtime first when the program is built with one.
+build_fault_shim() {
+  cc -shared -fPIC -O2 -Wall -Werror "$(dirname "${BASH_SOURCE[0]}")/sync_faults.c" -o "$tmp/sync_faults.so" -ldl ||
+    fail "the fault shim does not build"
+  faults_preload=$tmp/sync_faults.so
+  local runtime
+  for runtime in $(ldd "$1" | awk '/lib(asan|ubsan|tsan)\.so/ {print $3}'); do
+    faults_preload=$runtime:$faults_preload
+  done
+}
+
+# A vdirsyncer configuration pairing folder NAME's vdir with the address book. CONFLICT,
+# when given, is the pair's conflict_resolution: "ours" for this program's sync-conflict
+# (through $CLI), or a value as the configuration writes it; BOOK another address book's URL.
 configure_vdirsyncer() {
-  local name=$1
+  local name=$1 conflict=${2:-} book=${3:-$radicale_url}
   mkdir -p "$tmp/$name/vdir" "$tmp/$name/vdirsyncer"
+  [ "$conflict" = ours ] && conflict="[\"command\", \"$CLI\", \"sync-conflict\", \"--vdir\", \"$tmp/$name/vdir\"]"
   cat > "$tmp/$name/vdirsyncer.conf" <<EOF
 [general]
 status_path = "$tmp/$name/vdirsyncer/"
@@ -138,6 +233,7 @@ status_path = "$tmp/$name/vdirsyncer/"
 a = "local"
 b = "server"
 collections = null
+${conflict:+conflict_resolution = $conflict}
 
 [storage local]
 type = "filesystem"
@@ -146,7 +242,7 @@ fileext = ".vcf"
 
 [storage server]
 type = "carddav"
-url = "$radicale_url"
+url = "$book"
 EOF
   vdirsyncer -c "$tmp/$name/vdirsyncer.conf" discover < /dev/null > "$tmp/$name/discover.log" 2>&1 ||
     { cat "$tmp/$name/discover.log" >&2; fail "vdirsyncer discover for $name"; }

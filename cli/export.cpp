@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/contact.h"
@@ -79,13 +80,19 @@ Result<int> RunExport(CommandArgs args) {
       outputInfo.st_dev == listInfo.st_dev && outputInfo.st_ino == listInfo.st_ino)
     return UsageError("-o " + outputPath + " is the list itself");
 
+  // The iCalendar module is loaded only for ics, and before any output file is made.
+  std::optional<IcsWriter> ics;
+  if (format == Format::kIcs) {
+    Result<IcsWriter> loaded = IcsWriter::Load(SystemToday(), EventStamp(listInfo));
+    if (!loaded) return loaded.error();
+    ics.emplace(*loaded);
+  }
   Result<std::unique_ptr<Output>> output = Output::Open(outputPath);
   if (!output) return output.error();
   Output& out = **output;
 
-  IcsWriter ics(SystemToday(), EventStamp(listInfo));
   EntryUids uids;
-  if (format == Format::kIcs) out.Write(ics.Begin());
+  if (format == Format::kIcs) out.Write(ics->Begin());
   if (format == Format::kCsv) out.Write(CsvHeader());
   uint32_t impossible = 0;
   uint32_t longYears = 0;
@@ -97,7 +104,7 @@ Result<int> RunExport(CommandArgs args) {
       return;
     }
     if (format == Format::kIcs) {
-      out.Write(ics.Event(BirthdayEvent{"Urodziny " + DisplayName(record), uids.Next(record),
+      out.Write(ics->Event(BirthdayEvent{"Urodziny " + DisplayName(record), uids.Next(record),
                                         record.day, record.month, record.year}));
       return;
     }
@@ -107,7 +114,7 @@ Result<int> RunExport(CommandArgs args) {
     else out.Write(CsvRow(person));
   });
   if (!scan) return scan.error();
-  if (format == Format::kIcs) out.Write(ics.End());
+  if (format == Format::kIcs) out.Write(ics->End());
   Status finished = out.Finish();
   if (!finished) return finished.error();
 

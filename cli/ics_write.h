@@ -1,4 +1,5 @@
-// Writing birthdays as iCalendar (RFC 5545) with libical: one all-day yearly event a person.
+// Writing birthdays as iCalendar (RFC 5545): one all-day yearly event a person, written by
+// the iCalendar module (cli/ics_module.h), which only this writer loads.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,8 @@
 #include <string>
 
 #include "calendar/calendar.h"
+#include "cli/ics_module.h"
+#include "cli/result.h"
 
 // An unknown year of birth starts the event in this year: a leap year, so that 29 February
 // is a real first day, and long before any run of this program.
@@ -23,9 +26,10 @@ struct BirthdayEvent {
 // to write next, with CRLF line ends.
 class IcsWriter {
  public:
+  // The writer with its module loaded; status 69 when the module is missing or unusable.
   // today decides which years are unknown (0, or a birth later than today); stamp is every
   // event's DTSTAMP.
-  IcsWriter(const Date& today, time_t stamp) : today_(today), stamp_(stamp) {}
+  static Result<IcsWriter> Load(const Date& today, time_t stamp);
 
   std::string Begin() const;
   // VEVENT: UID, DTSTAMP, DTSTART;VALUE=DATE, DTEND the next day, RRULE:FREQ=YEARLY (with
@@ -35,6 +39,10 @@ class IcsWriter {
   std::string End() const;
 
  private:
+  IcsWriter(const IcsModule* module, const Date& today, time_t stamp)
+      : module_(module), today_(today), stamp_(stamp) {}
+
+  const IcsModule* module_;
   Date today_;
   time_t stamp_;
 };

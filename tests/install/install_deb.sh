@@ -30,6 +30,9 @@ dpkg-deb -c "$deb" >"$work/contents"
 expected=(
   "-rwxr-xr-x ./usr/bin/solberiantus"
   "-rwxr-xr-x ./usr/libexec/solberiantus/solberiantus"
+  "-rwxr-xr-x ./usr/libexec/solberiantus/solberiantus-cli"
+  "-rw-r--r-- ./usr/libexec/solberiantus/solberiantus-notify.so"
+  "-rw-r--r-- ./usr/libexec/solberiantus/solberiantus-ics.so"
   "-rw-r--r-- ./usr/share/solberiantus/bgi/EGAVGA.BGI"
   "-rw-r--r-- ./usr/share/solberiantus/bgi/LITT.CHR"
   "-rw-r--r-- ./usr/share/applications/solberiantus.desktop"
@@ -59,7 +62,7 @@ head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packag
   grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file is not machine-readable under Expat"
 zcat "$doc/changelog.gz" | head -n 1 | grep -qx "solberiantus ($version) unstable; urgency=medium" ||
   fail "the changelog does not start with $version: $(zcat "$doc/changelog.gz" | head -n 1)"
-for program in solberiantus solberiantus-cli; do
+for program in solberiantus solberiantus-cli solberiantus-notify.so solberiantus-ics.so; do
   ! readelf -S "$work/root/usr/libexec/solberiantus/$program" | grep -q '\.comment' ||
     fail "$program keeps its .comment section"
 done

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/list_file.h"
-#include "cli/names.h"
 #include "cli/output_file.h"
 #include "cli/paths.h"
 #include "cli/text.h"
@@ -178,13 +178,16 @@ Result<ComingList> FindComing(const ComingQuery& query) {
   return list;
 }
 
-// "kończy 22 lata": the age with its Polish plural.
-static std::string AgeText(int age) {
+// "kończy 22 lata": the age with its Polish plural, written at out.
+static char* PutAge(char* out, int age) {
   int lastTwo = age % 100, last = age % 10;
-  const char* word = age == 1                                                ? "rok"
-                     : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? "lata"
-                                                                             : "lat";
-  return "kończy " + std::to_string(age) + " " + word;
+  std::string_view word = age == 1                                                ? "rok"
+                          : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? "lata"
+                                                                                  : "lat";
+  out = PutText(out, "kończy ");
+  out = std::to_chars(out, out + 12, age).ptr;
+  *out++ = ' ';
+  return PutText(out, word);
 }
 
 // The weekday names as a sentence writes them; index 0 is Sunday, as DayOfWeek counts.
@@ -218,23 +221,62 @@ static size_t Columns(std::string_view utf8) {
   return columns;
 }
 
-std::vector<std::string> ComingLines(const ComingList& list) {
+// The most that one line takes: the when with its padding, the name (three texts of 255
+// bytes, three UTF-8 bytes a byte, the quotes and blanks), the age.
+static constexpr size_t kLineMost = 64 + 3 * 255 * 3 + 8 + 48;
+
+// The name as the month view composes it (cli/names.cpp): first name, the nickname in
+// double quotes, last name, with no blank left at either end; written at out.
+static char* PutName(char* out, const ComingEntry& entry) {
+  char* begin = out;
+  out = Latin2ToUtf8(entry.firstName, out);
+  if (entry.nickname.empty()) {
+    *out++ = ' ';
+  } else {
+    out = PutText(out, " \"");
+    out = Latin2ToUtf8(entry.nickname, out);
+    out = PutText(out, "\" ");
+  }
+  out = Latin2ToUtf8(entry.lastName, out);
+  char* first = begin;
+  while (first < out && *first == ' ') ++first;
+  while (out > first && out[-1] == ' ') --out;
+  std::memmove(begin, first, static_cast<size_t>(out - first));
+  return begin + (out - first);
+}
+
+// The line of one person after its padded when, written at out.
+static char* PutLine(char* out, std::string_view when, const ComingEntry& entry) {
+  out = PutText(out, when);
+  char* name = out;
+  out = PutName(out, entry);
+  if (entry.age) {
+    if (out != name) out = PutText(out, ", ");
+    out = PutAge(out, *entry.age);
+  }
+  return out;
+}
+
+// Calls visit(today, padded when, entry) for each person, in the lines' order.
+template <class Visit>
+static void ForEachLine(const ComingList& list, Visit visit) {
   size_t width = 0;
   for (const ComingDay& day : list.days)
     if (day.count != 0) width = std::max(width, Columns(WhenText(day)));
-  std::vector<std::string> lines;
   for (const ComingDay& day : list.days) {
     if (day.count == 0) continue;
     std::string when = WhenText(day);
     when.append(width - Columns(when) + 2, ' ');
-    ForEachEntry(day, [&](const ComingEntry& entry) {
-      std::string name = DisplayName(ContactFields{Latin2ToUtf8(entry.firstName), Latin2ToUtf8(entry.lastName),
-                                                   Latin2ToUtf8(entry.nickname)});
-      std::string line = when + name;
-      if (entry.age) line += (name.empty() ? "" : ", ") + AgeText(*entry.age);
-      lines.push_back(std::move(line));
-    });
+    ForEachEntry(day, [&](const ComingEntry& entry) { visit(day.days == 0, std::string_view(when), entry); });
   }
+}
+
+std::vector<std::string> ComingLines(const ComingList& list) {
+  std::vector<std::string> lines;
+  char line[kLineMost];
+  ForEachLine(list, [&](bool, std::string_view when, const ComingEntry& entry) {
+    lines.emplace_back(line, PutLine(line, when, entry));
+  });
   return lines;
 }
 
@@ -247,12 +289,22 @@ static bool HighlightsToday() {
 }
 
 Status PrintComingLines(const ComingList& list) {
-  std::vector<std::string> lines = ComingLines(list);
-  size_t todays = list.days.empty() ? 0 : list.days[0].count;
   bool highlight = HighlightsToday();
-  std::string out;
-  for (size_t i = 0; i < lines.size(); ++i)
-    out += i < todays && highlight ? "\x1B[1m" + lines[i] + "\x1B[0m\n" : lines[i] + "\n";
-  return WriteOut(out);
+  OutBuffer out;
+  ForEachLine(list, [&](bool today, std::string_view when, const ComingEntry& entry) {
+    char* at = out.Room(kLineMost + 16);
+    bool bold = today && highlight;
+    if (bold) at = PutText(at, "\x1B[1m");
+    at = PutLine(at, when, entry);
+    if (bold) at = PutText(at, "\x1B[0m");
+    *at++ = '\n';
+    out.Advance(at);
+  });
+  return out.Flush();
 }
 
+Status OutBuffer::Flush() {
+  if (status_) status_ = WriteOut(std::string_view(buffer_.get(), static_cast<size_t>(at_ - buffer_.get())));
+  at_ = buffer_.get();
+  return status_;
+}

@@ -101,5 +101,34 @@ void ForEachEntry(const ComingDay& day, Visit visit) {
 // A line for each person, without the line break: the when padded to the widest of the
 // list, two blanks, the name, and the age when known. Today's lines come first.
 std::vector<std::string> ComingLines(const ComingList& list);
-// Those lines on standard output; on a terminal, today's stand out in bold.
+// Those lines on standard output, written as they are made; on a terminal, today's stand
+// out in bold.
 Status PrintComingLines(const ComingList& list);
+
+// Standard output through a buffer of about 1 MiB written out as it fills, so that a long
+// listing is never held whole.
+class OutBuffer {
+ public:
+  static constexpr size_t kSize = 1 << 20;
+
+  // Room for at most most more bytes (most well under kSize), the buffer written out first
+  // when they might not fit; a failed write is kept for Flush.
+  char* Room(size_t most) {
+    if (status_ && at_ + most > buffer_.get() + kSize) status_ = Flush();
+    return at_;
+  }
+  void Advance(char* end) { at_ = end; }
+  // What the buffer holds out; the first failure from here on.
+  Status Flush();
+
+ private:
+  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kSize);
+  char* at_ = buffer_.get();
+  Status status_ = Done{};
+};
+
+// text copied at out; returns the end.
+inline char* PutText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,17 +30,23 @@ Result<ListScan> ScanList(const std::string& path,
   if (fstat(file.fd, &info) != 0) return Unreadable(path, std::strerror(errno));
   if (S_ISDIR(info.st_mode)) return Unreadable(path, "is a folder, not a birthday list");
 
-  constexpr size_t kBlockSize = kBlockRecords * kRecordSize;
-  auto block = std::make_unique<uint8_t[]>(kBlockSize);
+  // The block is never cleared (every byte used is read into it first) and is no larger
+  // than the list and one record more, so that a short list costs a short block; a list
+  // that grows meanwhile is still read whole, a block at a time.
+  size_t blockRecords = kBlockRecords;
+  if (S_ISREG(info.st_mode) && info.st_size >= 0)
+    blockRecords = std::min(kBlockRecords, static_cast<size_t>(info.st_size) / kRecordSize + 1);
+  const size_t blockSize = blockRecords * kRecordSize;
+  auto block = std::make_unique_for_overwrite<uint8_t[]>(blockSize);
   ListScan scan;
   for (;;) {
     size_t got = 0;
-    if (!ReadAll(file.fd, reinterpret_cast<char*>(block.get()), kBlockSize, &got))
+    if (!ReadAll(file.fd, reinterpret_cast<char*>(block.get()), blockSize, &got))
       return Unreadable(path, std::strerror(errno));
     size_t whole = got / kRecordSize;
     for (size_t i = 0; i < whole; ++i)
       visit(++scan.records, RecordBytes(block.get() + i * kRecordSize, kRecordSize));
-    if (got < kBlockSize) {
+    if (got < blockSize) {
       scan.trailingBytes = static_cast<uint32_t>(got - whole * kRecordSize);
       break;
     }

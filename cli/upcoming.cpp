@@ -12,37 +12,8 @@
 
 static constexpr long kDefaultDays = 14;
 
-namespace {
-// Standard output through a buffer of about 1 MiB written as it fills, so that the JSON
-// of a long list is never held whole.
-class JsonOut {
- public:
-  static constexpr size_t kSize = 1 << 20;
-  static constexpr size_t kObjectMost = 256 + 3 * (2 + 255 * 3);  // a whole object fits
-
-  // Room for one more object, writing the buffer out first when it might not fit.
-  char* Room() {
-    if (status_ && at_ + kObjectMost > buffer_.get() + kSize) status_ = Flush();
-    return at_;
-  }
-  void Advance(char* end) { at_ = end; }
-  Status Flush() {
-    if (status_) status_ = WriteOut(std::string_view(buffer_.get(), static_cast<size_t>(at_ - buffer_.get())));
-    at_ = buffer_.get();
-    return status_;
-  }
-
- private:
-  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kSize);
-  char* at_ = buffer_.get();
-  Status status_ = Done{};
-};
-}  // namespace
-
-static char* Put(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
+// The most that one JSON object takes: every name escaped at its longest.
+static constexpr size_t kObjectMost = 256 + 3 * (2 + 255 * 3);
 
 static char* PutNumber(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
 
@@ -51,7 +22,7 @@ static char* PutDigits(char* out, unsigned value, int width) {
   char digits[10];
   auto length = std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
   for (; length < width; --width) *out++ = '0';
-  return Put(out, std::string_view(digits, static_cast<size_t>(length)));
+  return PutText(out, std::string_view(digits, static_cast<size_t>(length)));
 }
 
 // A JSON string of a name's list bytes. No control character is left to escape: the
@@ -64,37 +35,37 @@ static char* PutJsonName(char* out, std::span<const uint8_t> bytes) {
 }
 
 static char* PutJsonObject(char* out, const ComingDay& day, const ComingEntry& entry) {
-  out = Put(out, "{\"date\":\"");
+  out = PutText(out, "{\"date\":\"");
   out = PutDigits(out, day.date.year, 4);
   *out++ = '-';
   out = PutDigits(out, day.date.month, 2);
   *out++ = '-';
   out = PutDigits(out, day.date.day, 2);
-  out = PutNumber(Put(out, "\",\"days\":"), day.days);
-  out = PutNumber(Put(out, ",\"number\":"), entry.number);
-  out = PutJsonName(Put(out, ",\"first_name\":"), entry.firstName);
-  out = PutJsonName(Put(out, ",\"last_name\":"), entry.lastName);
-  out = PutJsonName(Put(out, ",\"nickname\":"), entry.nickname);
-  out = Put(out, ",\"born\":");
-  out = entry.year == 0 ? Put(out, "null") : PutNumber(out, entry.year);
-  out = Put(out, ",\"age\":");
-  out = entry.age ? PutNumber(out, static_cast<unsigned>(*entry.age)) : Put(out, "null");
+  out = PutNumber(PutText(out, "\",\"days\":"), day.days);
+  out = PutNumber(PutText(out, ",\"number\":"), entry.number);
+  out = PutJsonName(PutText(out, ",\"first_name\":"), entry.firstName);
+  out = PutJsonName(PutText(out, ",\"last_name\":"), entry.lastName);
+  out = PutJsonName(PutText(out, ",\"nickname\":"), entry.nickname);
+  out = PutText(out, ",\"born\":");
+  out = entry.year == 0 ? PutText(out, "null") : PutNumber(out, entry.year);
+  out = PutText(out, ",\"age\":");
+  out = entry.age ? PutNumber(out, static_cast<unsigned>(*entry.age)) : PutText(out, "null");
   *out++ = '}';
   return out;
 }
 
 // One JSON array, an object a line, so that a person can read it too.
 static Status PrintJson(const ComingList& list) {
-  JsonOut out;
+  OutBuffer out;
   bool first = true;
-  out.Advance(Put(out.Room(), "["));
+  out.Advance(PutText(out.Room(kObjectMost), "["));
   for (const ComingDay& day : list.days)
     ForEachEntry(day, [&](const ComingEntry& entry) {
-      char* at = Put(out.Room(), first ? "\n" : ",\n");
+      char* at = PutText(out.Room(kObjectMost), first ? "\n" : ",\n");
       out.Advance(PutJsonObject(at, day, entry));
       first = false;
     });
-  out.Advance(Put(out.Room(), first ? "]\n" : "\n]\n"));
+  out.Advance(PutText(out.Room(kObjectMost), first ? "]\n" : "\n]\n"));
   return out.Flush();
 }
 

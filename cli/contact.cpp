@@ -1,15 +1,46 @@
 // A person between the outside formats and the list's records.
 #include "cli/contact.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "cli/list_file.h"
 #include "cli/text.h"
 
+static std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+static std::string Text(const ShortText& text) {
+  return std::string(reinterpret_cast<const char*>(text.chars), text.length);
+}
+
+ListPerson ListPersonFromRecord(const BirthdayRecord& record) {
+  return ListPerson{Text(record.firstName), Text(record.lastName), Text(record.nickname),
+                    record.day, record.month, record.year};
+}
+
+static ShortText ShortTextOf(const std::string& text) {
+  ShortText out{};
+  out.length = static_cast<uint8_t>(std::min<size_t>(text.size(), kShortTextMax));
+  std::memcpy(out.chars, text.data(), out.length);
+  return out;
+}
+
+BirthdayRecord RecordFromListPerson(const ListPerson& person) {
+  return BirthdayRecord{ShortTextOf(person.firstName), ShortTextOf(person.lastName),
+                        ShortTextOf(person.nickname), person.day, person.month, person.year};
+}
+
+ContactFields ContactFromListPerson(const ListPerson& person) {
+  return ContactFields{Latin2ToUtf8(Bytes(person.firstName)), Latin2ToUtf8(Bytes(person.lastName)),
+                       Latin2ToUtf8(Bytes(person.nickname)),  person.day,
+                       person.month,                          person.year};
+}
+
 ContactFields ContactFromRecord(const BirthdayRecord& record) {
-  return ContactFields{Latin2ToUtf8(record.firstName), Latin2ToUtf8(record.lastName),
-                       Latin2ToUtf8(record.nickname),  record.day,
-                       record.month,                   record.year};
+  return ContactFromListPerson(ListPersonFromRecord(record));
 }
 
 // number as exactly width decimal digits, with leading zeros.
@@ -76,30 +107,32 @@ void SplitFullName(std::string_view full, ContactFields* contact) {
   contact->lastName = name.substr(blank + 1);
 }
 
-// One text of the record, with the line that says what changed in it.
-static ShortText RecordText(std::string_view utf8, const char* what, std::vector<std::string>* changes) {
+// One text of the list, with the line that says what changed in it.
+static std::string ListText(std::string_view utf8, const char* what, std::vector<std::string>* changes) {
   Latin2Text latin2 = Utf8ToLatin2(utf8);
-  ShortText text{};
-  text.length = static_cast<uint8_t>(latin2.bytes.size());
-  std::memcpy(text.chars, latin2.bytes.data(), latin2.bytes.size());
   if (latin2.transliterated)
     changes->push_back(std::string(what) + " has characters that ISO-8859-2 lacks: written as \"" +
-                       Latin2ToUtf8(text) + "\"");
+                       Latin2ToUtf8(Bytes(latin2.bytes)) + "\"");
   if (latin2.cut) changes->push_back(std::string(what) + " was cut to 255 bytes");
-  return text;
+  return std::move(latin2.bytes);
+}
+
+ListConversion ListPersonFromContact(const ContactFields& contact) {
+  ListConversion conversion{};
+  ListPerson& person = conversion.person;
+  person.firstName = ListText(contact.firstName, "the first name", &conversion.changes);
+  person.lastName = ListText(contact.lastName, "the last name", &conversion.changes);
+  person.nickname = ListText(contact.nickname, "the nickname", &conversion.changes);
+  person.day = contact.day;
+  person.month = contact.month;
+  person.year = contact.year;
+  return conversion;
 }
 
 Result<RecordConversion> RecordFromContact(const ContactFields& contact) {
   if (!IsRealBirthday(contact.day, contact.month, contact.year))
     return Failure{exit_status::kDataError, "no real date: day " + std::to_string(contact.day) +
                                                 ", month " + std::to_string(contact.month)};
-  RecordConversion conversion{};
-  BirthdayRecord& record = conversion.record;
-  record.firstName = RecordText(contact.firstName, "the first name", &conversion.changes);
-  record.lastName = RecordText(contact.lastName, "the last name", &conversion.changes);
-  record.nickname = RecordText(contact.nickname, "the nickname", &conversion.changes);
-  record.day = contact.day;
-  record.month = contact.month;
-  record.year = contact.year;
-  return conversion;
+  ListConversion conversion = ListPersonFromContact(contact);
+  return RecordConversion{RecordFromListPerson(conversion.person), std::move(conversion.changes)};
 }

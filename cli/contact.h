@@ -24,6 +24,32 @@ struct ContactFields {
   bool operator==(const ContactFields&) const = default;
 };
 
+// A person as the list holds them: the three texts as the list's ISO-8859-2 bytes, at most
+// 255 each, and the date as stored. The cards carry these bytes exactly.
+struct ListPerson {
+  std::string firstName;
+  std::string lastName;
+  std::string nickname;
+  uint16_t day = 0;
+  uint16_t month = 0;
+  uint16_t year = 0;
+
+  bool operator==(const ListPerson&) const = default;
+};
+
+inline bool SameTexts(const ListPerson& a, const ListPerson& b) {
+  return a.firstName == b.firstName && a.lastName == b.lastName && a.nickname == b.nickname;
+}
+inline bool HasNoName(const ListPerson& person) {
+  return person.firstName.empty() && person.lastName.empty() && person.nickname.empty();
+}
+
+ListPerson ListPersonFromRecord(const BirthdayRecord& record);
+// The record of the person, each text cut at 255 bytes.
+BirthdayRecord RecordFromListPerson(const ListPerson& person);
+// The texts in UTF-8 (controls as U+FFFD), the date as it is.
+ContactFields ContactFromListPerson(const ListPerson& person);
+
 // A year that the formats' four-digit dates can carry; 0 and years past 9999 cannot.
 inline bool HasKnownYear(const ContactFields& person) {
   return person.year != 0 && person.year <= 9999;
@@ -57,6 +83,15 @@ bool ReadIsoBirthday(std::string_view text, ContactFields* contact);
 // A date that the list takes as real (IsRealDate: 29 February in any year, as the
 // reminders show it on 28 February in common years), with a year of four digits at most.
 bool IsRealBirthday(uint16_t day, uint16_t month, uint16_t year);
+
+// A contact's texts as the list's ISO-8859-2 bytes (its date as it is), with a line for
+// each text that could not be kept as it came (letters transliterated, a text cut at 255
+// bytes).
+struct ListConversion {
+  ListPerson person;
+  std::vector<std::string> changes;
+};
+ListConversion ListPersonFromContact(const ContactFields& contact);
 
 // A contact as a record of the list, its texts in ISO-8859-2, with a line for each text
 // that could not be kept as it came (letters transliterated, a text cut at 255 bytes).

@@ -110,7 +110,7 @@ Result<int> RunExport(CommandArgs args) {
     }
     ContactFields person = ContactFromRecord(record);
     if (person.year != 0 && !HasKnownYear(person)) ++longYears;
-    if (format == Format::kVcf) out.Write(WriteVCard(person, uids.Next(record), version));
+    if (format == Format::kVcf) out.Write(WriteVCard(ListPersonFromRecord(record), uids.Next(record), version));
     else out.Write(CsvRow(person));
   });
   if (!scan) return scan.error();

@@ -33,6 +33,7 @@ enum class Format { kVCard, kCsv };
 struct Entry {
   size_t line;  // where it starts in the file, from 1
   ContactReading reading;
+  std::optional<ListPerson> exact;  // a card's own list texts, taken as they are
 };
 
 // The line that the byte at offset is on, counting on from an earlier place.
@@ -52,7 +53,12 @@ Result<std::vector<Entry>> ReadEntries(const std::string& path, std::string_view
     std::vector<VCard> cards = ReadVCards(text, problems);
     if (cards.empty()) return Failure{exit_status::kDataError, path + ": not a vCard file: it holds no whole vCard"};
     LineCounter lines{text};
-    for (const VCard& card : cards) entries.push_back({lines.LineOf(card.rawBegin), ContactFromVCard(card)});
+    for (const VCard& card : cards) {
+      CardReading reading = ListPersonFromVCard(card);
+      std::optional<ListPerson> exact;
+      if (reading.exact) exact = reading.person;
+      entries.push_back({lines.LineOf(card.rawBegin), std::move(reading.readable), std::move(exact)});
+    }
     return entries;
   }
   CsvTable table = ReadCsv(text, problems);
@@ -61,7 +67,7 @@ Result<std::vector<Entry>> ReadEntries(const std::string& path, std::string_view
     return Failure{exit_status::kDataError,
                    path + ": not a contact CSV file: its first line names no Birthday and name columns"};
   for (size_t i = 1; i < table.rows.size(); ++i)
-    entries.push_back({table.rows[i].line, ContactFromCsvRow(columns, table.rows[i])});
+    entries.push_back({table.rows[i].line, ContactFromCsvRow(columns, table.rows[i]), std::nullopt});
   return entries;
 }
 
@@ -137,11 +143,12 @@ Result<int> RunImport(CommandArgs args) {
       continue;
     }
     std::string who = Who(contact) + ", " + BirthdayText(contact, "-");
-    if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty()) {
+    if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty() && !entry.exact) {
       report.Skip(entry, who + ": no name");
       continue;
     }
     Result<RecordConversion> conversion = RecordFromContact(contact);
+    if (conversion && entry.exact) *conversion = RecordConversion{RecordFromListPerson(*entry.exact), {}};
     if (!conversion) {
       report.Skip(entry, who + ": " + conversion.error().message);
       continue;

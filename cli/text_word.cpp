@@ -1,6 +1,7 @@
 // Texts as words: %XX for every byte that could split, end or change a line.
 #include "cli/text_word.h"
 
+#include <algorithm>
 #include <cstdint>
 
 static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
@@ -34,4 +35,14 @@ bool ReadTextWord(std::string_view word, std::string* text) {
     at += 2;
   }
   return true;
+}
+
+std::vector<std::string_view> SplitAtBlanks(std::string_view line) {
+  std::vector<std::string_view> words;
+  for (size_t at = 0; at <= line.size();) {
+    size_t blank = std::min(line.find(' ', at), line.size());
+    words.push_back(line.substr(at, blank - at));
+    at = blank + 1;
+  }
+  return words;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // text appended to line as one word: each byte outside "!" to "~", "%" itself and each
 // byte of alsoCoded as %XX (two upper-case hex digits); "%" alone for an empty text.
@@ -12,3 +13,6 @@ void AppendTextWord(std::string* line, std::string_view text, std::string_view a
 // The text of a word written so (any other byte of the word stands for itself); false,
 // with text cut short, when a "%" is not followed by two upper-case hex digits.
 bool ReadTextWord(std::string_view word, std::string* text);
+
+// The words of a line between single blanks, empty ones included: "a  b" is "a", "", "b".
+std::vector<std::string_view> SplitAtBlanks(std::string_view line);

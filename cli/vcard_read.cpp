@@ -2,9 +2,13 @@
 // state machine, the values decoded; then the person that a phone's contact means.
 #include "cli/vcard_read.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "cli/text.h"
+#include "cli/text_word.h"
+#include "cli/vcard_write.h"
 
 static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -258,8 +262,7 @@ std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* p
   return cards;
 }
 
-// The parts of value between the separators that are not escaped, still escaped.
-static std::vector<std::string_view> SplitEscaped(std::string_view value, char separator) {
+std::vector<std::string_view> SplitEscapedValue(std::string_view value, char separator) {
   std::vector<std::string_view> parts;
   size_t begin = 0;
   for (size_t i = 0; i < value.size(); ++i) {
@@ -291,7 +294,7 @@ static std::string Unescaped(std::string_view text) {
 
 std::vector<std::string> SplitVCardValue(std::string_view value, char separator) {
   std::vector<std::string> parts;
-  for (std::string_view part : SplitEscaped(value, separator)) parts.push_back(Unescaped(part));
+  for (std::string_view part : SplitEscapedValue(value, separator)) parts.push_back(Unescaped(part));
   return parts;
 }
 
@@ -307,24 +310,28 @@ static std::string Joined(const std::vector<std::string>& parts) {
   return joined;
 }
 
+std::string ComponentText(std::string_view escaped) { return Joined(SplitVCardValue(escaped, ',')); }
+
 // The names: N's family name and its given and additional names; FN split at its last
-// blank when N is missing or names no one.
+// blank when N is missing or names no one, unless FN is the nickname.
 static void ReadNames(const VCard& card, ContactFields* contact) {
-  if (const VCardProperty* n = card.Find("N")) {
-    std::vector<std::string_view> parts = SplitEscaped(n->value, ';');
-    parts.resize(3);
-    contact->lastName = Joined(SplitVCardValue(parts[0], ','));
-    contact->firstName = Joined({Joined(SplitVCardValue(parts[1], ',')), Joined(SplitVCardValue(parts[2], ','))});
-  }
-  if (contact->firstName.empty() && contact->lastName.empty()) {
-    if (const VCardProperty* fn = card.Find("FN")) {
-      SplitFullName(Joined(SplitVCardValue(fn->value, ',')), contact);
-    }
-  }
   if (const VCardProperty* nickname = card.Find("NICKNAME")) {
     for (const std::string& part : SplitVCardValue(nickname->value, ',')) {
       contact->nickname = TrimBlanks(part);
       if (!contact->nickname.empty()) break;
+    }
+  }
+  if (const VCardProperty* n = card.Find("N")) {
+    std::vector<std::string_view> parts = SplitEscapedValue(n->value, ';');
+    parts.resize(3);
+    contact->lastName = ComponentText(parts[0]);
+    contact->firstName = Joined({ComponentText(parts[1]), ComponentText(parts[2])});
+  }
+  if (contact->firstName.empty() && contact->lastName.empty()) {
+    if (const VCardProperty* fn = card.Find("FN")) {
+      std::string full = ComponentText(fn->value);
+      // Mended: a person known by the nickname alone came back with it as the first name too.
+      if (full != contact->nickname) SplitFullName(full, contact);
     }
   }
 }
@@ -349,4 +356,49 @@ ContactReading ContactFromVCard(const VCard& card) {
   }
   if (bday->Param("X-APPLE-OMIT-YEAR") != nullptr) reading.contact.year = 0;
   return reading;
+}
+
+// The list's texts of the card's property, when it has one that holds three valid words.
+static bool ReadListTexts(const VCard& card, ListPerson* person) {
+  const VCardProperty* property = card.Find(kListTextsProperty);
+  if (property == nullptr) return false;
+  std::vector<std::string_view> words = SplitAtBlanks(property->value);
+  std::string* texts[] = {&person->firstName, &person->lastName, &person->nickname};
+  if (words.size() != std::size(texts)) return false;
+  for (size_t i = 0; i < words.size(); ++i)
+    if (words[i].empty() || !ReadTextWord(words[i], texts[i]) || texts[i]->size() > kShortTextMax) return false;
+  return true;
+}
+
+// The list's texts that the names of a new card for person give back, read without our
+// property: what a card's names must still say for that property to hold.
+static ListPerson NamesReadBack(const ListPerson& person) {
+  PersonLines lines = PersonContentLines(ContactFromListPerson(person), VCardVersion::k40);
+  std::vector<std::string> ignored;
+  std::vector<VCard> cards =
+      ReadVCards("BEGIN:VCARD\r\n" + lines.fn + lines.n + lines.nickname + "END:VCARD\r\n", &ignored);
+  ContactFields names;
+  if (cards.size() == 1) ReadNames(cards[0], &names);
+  return ListPersonFromContact(names).person;
+}
+
+CardReading ListPersonFromVCard(const VCard& card) {
+  CardReading reading;
+  reading.readable = ContactFromVCard(card);
+  ListConversion plain = ListPersonFromContact(reading.readable.contact);
+  reading.person = std::move(plain.person);
+  reading.changes = std::move(plain.changes);
+  ListPerson carried;
+  if (ReadListTexts(card, &carried) && SameTexts(NamesReadBack(carried), reading.person)) {
+    reading.person.firstName = std::move(carried.firstName);
+    reading.person.lastName = std::move(carried.lastName);
+    reading.person.nickname = std::move(carried.nickname);
+    reading.changes.clear();
+    reading.exact = true;
+  }
+  return reading;
+}
+
+bool ReadsBackAs(const CardReading& reading, const ListPerson& person) {
+  return SameTexts(reading.person, person) && (reading.exact || !HasNoName(person));
 }

@@ -40,16 +40,40 @@ std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* p
 // Whether text starts, after a byte-order mark and blank lines, with BEGIN:VCARD.
 bool LooksLikeVCard(std::string_view text);
 
+// One component of a structured value (N's family name, its given names) as the reader
+// takes it: its list items unescaped, without blanks at either end, joined by single blanks.
+std::string ComponentText(std::string_view escaped);
+
+// A value split at the separators that are not escaped, each part still escaped.
+std::vector<std::string_view> SplitEscapedValue(std::string_view value, char separator);
+
 // A value split at the separators that are not escaped, each part unescaped (\n, \, \;
 // and \\ as RFC 6350 has them).
 std::vector<std::string> SplitVCardValue(std::string_view value, char separator);
 
 // The person of a vCard: N gives the last and first names (the first name is the given
 // name and any additional names), or else FN split at its last space; NICKNAME the first
-// of its list. BDAY as ISO 8601 (ReadIsoBirthday) or with VALUE=date; X-APPLE-OMIT-YEAR
+// of its list. N naming no one and FN equal to the nickname is a person known by the
+// nickname alone, as the writer writes one. BDAY as ISO 8601 (ReadIsoBirthday) or with VALUE=date; X-APPLE-OMIT-YEAR
 // means an unknown year. Skipped with the reason: no BDAY, or one given as text or in no
 // form of a date.
 ContactReading ContactFromVCard(const VCard& card);
 
 // How many BDAY properties the vCard has (the first one is the one read).
 inline size_t BirthdayCount(const VCard& card) { return card.Count("BDAY"); }
+
+// What a card stands for in the list. The texts are the card's own list texts (its
+// kListTextsProperty, written by ListTextsLine) when it carries them validly and its names still say what those texts say (when a phone changed
+// a name, it kept our property as it was: the phone's spelling wins); otherwise they are
+// the names converted as ListPersonFromContact converts them.
+struct CardReading {
+  ContactReading readable;           // as ContactFromVCard reads the card
+  ListPerson person;                 // the list's texts, and the birthday when it is taken
+  std::vector<std::string> changes;  // what the conversion could not keep; none when exact
+  bool exact = false;                // the texts are the card's list texts
+};
+CardReading ListPersonFromVCard(const VCard& card);
+
+// Whether a card read so gives back the person's texts, and says the person is someone:
+// a card whose names are all empty is taken as a person only when it carries the texts.
+bool ReadsBackAs(const CardReading& reading, const ListPerson& person);

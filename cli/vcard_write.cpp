@@ -1,6 +1,11 @@
 // Writing vCards: folding, escaping, and the person's properties.
 #include "cli/vcard_write.h"
 
+#include <vector>
+
+#include "cli/text_word.h"
+#include "cli/vcard_read.h"
+
 static constexpr size_t kLineOctets = 75;  // the longest line, CRLF not counted
 
 static bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -70,7 +75,8 @@ PersonLines PersonContentLines(const ContactFields& person, VCardVersion version
   return lines;
 }
 
-std::string WriteVCard(const ContactFields& person, std::string_view uid, VCardVersion version) {
+// The card up to its END line.
+static std::string CardWithoutEnd(const ContactFields& person, std::string_view uid, VCardVersion version) {
   std::string cleanUid;
   for (char c : uid)
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) cleanUid += c;
@@ -80,6 +86,34 @@ std::string WriteVCard(const ContactFields& person, std::string_view uid, VCardV
   card += FoldContentLine("PRODID:" + std::string(kProductId));
   card += FoldContentLine("UID:" + cleanUid);
   card += lines.fn + lines.n + lines.nickname + lines.bday;
-  card += "END:VCARD\r\n";
   return card;
+}
+
+static constexpr std::string_view kEndLine = "END:VCARD\r\n";
+
+std::string WriteVCard(const ContactFields& person, std::string_view uid, VCardVersion version) {
+  return CardWithoutEnd(person, uid, version) + std::string(kEndLine);
+}
+
+std::string ListTextsValue(const ListPerson& person) {
+  std::string value;
+  AppendTextWord(&value, person.firstName, "\\,;");
+  value += ' ';
+  AppendTextWord(&value, person.lastName, "\\,;");
+  value += ' ';
+  AppendTextWord(&value, person.nickname, "\\,;");
+  return value;
+}
+
+std::string ListTextsLine(const ListPerson& person) {
+  return FoldContentLine(std::string(kListTextsProperty) + ":" + ListTextsValue(person));
+}
+
+std::string WriteVCard(const ListPerson& person, std::string_view uid, VCardVersion version) {
+  std::string card = CardWithoutEnd(ContactFromListPerson(person), uid, version) + std::string(kEndLine);
+  std::vector<std::string> problems;
+  std::vector<VCard> cards = ReadVCards(card, &problems);
+  if (cards.size() == 1 && ReadsBackAs(ListPersonFromVCard(cards[0]), person)) return card;
+  card.resize(card.size() - kEndLine.size());
+  return card + ListTextsLine(person) + std::string(kEndLine);
 }

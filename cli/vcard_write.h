@@ -32,3 +32,18 @@ PersonLines PersonContentLines(const ContactFields& person, VCardVersion version
 // A whole card: BEGIN, VERSION, PRODID, UID, the person's lines, END. The uid is written
 // as given, less any control character, so it stays one property.
 std::string WriteVCard(const ContactFields& person, std::string_view uid, VCardVersion version);
+
+// The property in which a card carries the list's own texts where its names cannot say
+// them exactly: three words (AppendTextWord, with "\\", "," and ";" coded as well, so that
+// no program that escapes text values changes it), the first name, the last name and the
+// nickname, each at most 255 bytes.
+constexpr std::string_view kListTextsProperty = "X-SOLBERIANTUS-TEXTS";
+
+// That property's value for the person's texts, and the whole line, folded, with its CRLF.
+std::string ListTextsValue(const ListPerson& person);
+std::string ListTextsLine(const ListPerson& person);
+
+// A whole card for a person of the list: the card WriteVCard writes for the texts in
+// UTF-8, with ListTextsLine before END when its names do not read back as the exact texts
+// (blanks at either end, a control byte, a person known by no name at all).
+std::string WriteVCard(const ListPerson& person, std::string_view uid, VCardVersion version);

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Person, testing::ValuesIn(kPersonCases),
 
 // A UID from elsewhere (a server's) cannot end the card or add a property.
 TEST(WriteVCard, UidStaysOneProperty) {
-  std::string card = WriteVCard({"Jan", "Lis", "", 1, 1, 1990}, "abc\r\nEND:VCARD\r\nX-A:\x1B", VCardVersion::k30);
+  std::string card = WriteVCard(ListPerson{"Jan", "Lis", "", 1, 1, 1990}, "abc\r\nEND:VCARD\r\nX-A:\x1B", VCardVersion::k30);
   EXPECT_EQ(card,
             "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//solberiantus//NONSGML solberiantus-cli//PL\r\n"
             "UID:abcEND:VCARDX-A:\r\nFN:Jan Lis\r\nN:Lis;Jan;;;\r\nBDAY:19900101\r\nEND:VCARD\r\n");

@@ -166,6 +166,14 @@ restore_world() {
     rm -rf "$tmp/$side" && cp -a "$tmp/world-$name/$side" "$tmp/$side"
   done
   run_radicale || fail "Radicale did not start again"
+  # A copied card has a new inode, which vdirsyncer's status takes for a change; where its
+  # status kept a stale hash it would upload the card again. Two quiet runs settle that.
+  local round
+  for round in 1 2; do
+    for side in $(ls "$tmp/world-$name"); do
+      if [ -f "$tmp/$side/vdirsyncer.conf" ]; then vdirsyncer_sync "$side"; fi
+    done
+  done
 }
 
 # A digest of everything under each path (names, types, modes and bytes), to show that
@@ -248,7 +256,28 @@ EOF
     { cat "$tmp/$name/discover.log" >&2; fail "vdirsyncer discover for $name"; }
 }
 
+# vdirsyncer's sync for folder NAME, with any more of its options.
 vdirsyncer_sync() {
-  vdirsyncer -c "$tmp/$1/vdirsyncer.conf" sync > "$tmp/$1/vdirsyncer.log" 2>&1 ||
+  vdirsyncer -c "$tmp/$1/vdirsyncer.conf" sync "${@:2}" > "$tmp/$1/vdirsyncer.log" 2>&1 ||
     { cat "$tmp/$1/vdirsyncer.log" >&2; fail "vdirsyncer sync for $1"; }
 }
+
+# Deletes people N... (from 1) of a list as the window deletes: each record appended to
+# urodziny-usuniete.dat beside the list, then the list written without them and renamed over.
+window_delete() {
+  "$PY" - "$@" <<'PYEOF'
+import os, sys
+path, numbers = sys.argv[1], {int(n) for n in sys.argv[2:]}
+data = open(path, 'rb').read()
+records = [data[at:at + 774] for at in range(0, len(data) - len(data) % 774, 774)]
+with open(os.path.join(os.path.dirname(path), 'urodziny-usuniete.dat'), 'ab') as kept:
+    kept.write(b''.join(r for i, r in enumerate(records, 1) if i in numbers))
+    kept.flush(); os.fsync(kept.fileno())
+with open(path + '.new', 'wb') as out:
+    out.write(b''.join(r for i, r in enumerate(records, 1) if i not in numbers))
+    out.flush(); os.fsync(out.fileno())
+os.rename(path + '.new', path)
+PYEOF
+}
+# The cards of a vdir that have a birthday, in the form of people (sorted).
+cards_with_birthday() { cards "$1" | grep -v '|-$' || true; }

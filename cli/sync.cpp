@@ -33,26 +33,7 @@ namespace {
 constexpr OptionSpec kOptions[] = {{"--vdir", true},          {"--dry-run", false}, {"--file", true},
                                    {"--allow-deletes", false}, {"--merge", false}};
 
-std::string Text(const ShortText& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
-
-PersonFields FieldsOf(const BirthdayRecord& record) {
-  return PersonFields{Text(record.firstName), Text(record.lastName), Text(record.nickname),
-                      record.day, record.month, record.year};
-}
-
-BirthdayRecord RecordOf(const PersonFields& person) {
-  BirthdayRecord record{};
-  for (auto [text, slot] : {std::pair{&person.firstName, &record.firstName},
-                            std::pair{&person.lastName, &record.lastName},
-                            std::pair{&person.nickname, &record.nickname}}) {
-    slot->length = static_cast<uint8_t>(std::min<size_t>(text->size(), kShortTextMax));
-    std::copy_n(text->data(), slot->length, slot->chars);
-  }
-  record.day = person.day;
-  record.month = person.month;
-  record.year = person.year;
-  return record;
-}
+PersonFields FieldsOf(const BirthdayRecord& record) { return ListPersonFromRecord(record); }
 
 // A card of the folder as the sync needs it: the file as read and what was read of it.
 struct FolderCard {
@@ -103,24 +84,23 @@ Folder ReadFolder(const std::string& folder) {
       leftAlone("has " + std::to_string(birthdays) + " birthdays (BDAY)");
       continue;
     }
-    ContactReading reading = ContactFromVCard(card);
-    SyncContact contact{.file = file.name, .fields = reading.contact, .asPerson = {}};
+    CardReading reading = ListPersonFromVCard(card);
+    SyncContact contact{.file = file.name, .fields = reading.readable.contact, .asPerson = {}};
     contact.hasBirthday = birthdays == 1;
     contact.holdsMore = HoldsMoreThanABirthday(card);
     std::vector<std::string> changes;
     if (contact.hasBirthday) {
-      if (!reading.skipReason.empty()) {
-        leftAlone(reading.skipReason);
+      if (!reading.readable.skipReason.empty()) {
+        leftAlone(reading.readable.skipReason);
         continue;
       }
-      Result<RecordConversion> conversion = RecordFromContact(reading.contact);
-      if (!conversion || !Syncable(FieldsOf(conversion->record))) {
+      if (!Syncable(reading.person)) {
         leftAlone("its birthday is no date the list can hold");
         continue;
       }
-      contact.asPerson = FieldsOf(conversion->record);
-      contact.transliterated = !conversion->changes.empty();
-      changes = conversion->changes;
+      contact.asPerson = reading.person;
+      contact.transliterated = !reading.changes.empty();
+      changes = reading.changes;
     }
     if (const VCardProperty* uid = card.Find("UID"); uid != nullptr && !uid->value.empty())
       byUid[uid->value].push_back(contact.file);
@@ -256,11 +236,11 @@ std::vector<CardWrite> CardsToWrite(const SyncPlan& plan, const Folder& folder,
   std::string rev = RevisionNow();
   std::vector<CardWrite> writes;
   for (const NewContact& made : plan.creates)
-    writes.push_back({made.file, WriteVCard(made.fields, made.uid, VCardVersion::k40), nullptr});
+    writes.push_back({made.file, WriteVCard(made.person, made.uid, VCardVersion::k40), nullptr});
   for (const ContactRewrite& rewrite : plan.rewrites) {
     const FolderCard& card = folder.cards.at(rewrite.file);
     writes.push_back({rewrite.file,
-                      RewriteCard(card.file.text, card.card, contacts.at(rewrite.file)->fields, rewrite.fields, rev),
+                      RewriteCard(card.file.text, card.card, contacts.at(rewrite.file)->asPerson, rewrite.person, rev),
                       &card.file});
   }
   for (const std::string& file : plan.dropBirthdays) {
@@ -327,7 +307,7 @@ Status ChangeList(const std::string& list, const SyncPlan& plan, const ListScan&
       deleted.insert(deleted.end(), bytes.begin(), bytes.end());
       ++nextDelete;
     } else if (auto it = overwrites.find(number); it != overwrites.end()) {
-      EncodeRecord(RecordOf(*it->second), encoded);
+      EncodeRecord(RecordFromListPerson(*it->second), encoded);
       put(encoded, kRecordSize);
     } else {
       put(bytes.data(), bytes.size());
@@ -342,7 +322,7 @@ Status ChangeList(const std::string& list, const SyncPlan& plan, const ListScan&
     (*output)->Write(*tail);
   }
   for (const PersonFields& fields : plan.appends) {
-    EncodeRecord(RecordOf(fields), encoded);
+    EncodeRecord(RecordFromListPerson(fields), encoded);
     put(encoded, kRecordSize);
   }
   Status kept = KeepDeletedOnce(list, deleted);

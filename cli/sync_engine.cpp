@@ -27,11 +27,6 @@
 
 namespace {
 
-std::string Utf8Of(const std::string& latin2) {
-  return Latin2ToUtf8(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(latin2.data()), latin2.size()));
-}
-
 void AppendDate(std::string* key, uint16_t day, uint16_t month, uint16_t year) {
   for (uint16_t value : {day, month, year}) {
     key->push_back(static_cast<char>(value & 0xFF));
@@ -368,7 +363,7 @@ std::pair<std::string, ContactFields> Planner::ClaimContactFor(const PersonField
   std::optional<size_t> c = Take(contactsByPerson_, KeyOf(person), contactUsed_);
   if (!c) c = Take(contactsByFields_, KeyOf(ContactFieldsOf(person)), contactUsed_);
   if (c) return {in_.contacts[*c].file, in_.contacts[*c].fields};
-  NewContact made{.file = {}, .uid = newUid_(), .fields = ContactFieldsOf(person)};
+  NewContact made{.file = {}, .uid = newUid_(), .fields = ContactFieldsOf(person), .person = person};
   made.file = made.uid + ".vcf";
   plan_.creates.push_back(made);
   return {made.file, made.fields};
@@ -457,7 +452,7 @@ void Planner::SettleEdited(const SyncPair& last, size_t person, const CardNow& c
   if (card.state == ContactState::kSame) {
     ContactFields fields = Rewritten(now, *contact);
     if (fields != contact->fields) {
-      plan_.rewrites.push_back({last.file, fields});
+      plan_.rewrites.push_back({last.file, fields, now});
       Note(SyncEvent::kContactChanged, number, last.file, now, fields);
     }
     Pair(Existing(person), now, last.file, fields);
@@ -646,10 +641,7 @@ bool Syncable(const PersonFields& person) {
   return IsRealBirthday(person.day, person.month, person.year) && person.year <= 9999;
 }
 
-ContactFields ContactFieldsOf(const PersonFields& person) {
-  return ContactFields{Utf8Of(person.firstName), Utf8Of(person.lastName), Utf8Of(person.nickname),
-                       person.day, person.month, person.year};
-}
+ContactFields ContactFieldsOf(const PersonFields& person) { return ContactFromListPerson(person); }
 
 SyncPlan PlanSync(const SyncInput& input, const std::function<std::string()>& newUid) {
   return Planner(input, newUid).Run();

@@ -11,17 +11,8 @@
 #include "cli/contact.h"
 
 // What the sync compares of a person: the three texts as the list's ISO-8859-2 bytes and
-// the date. The bytes after each text's length are not part of it.
-struct PersonFields {
-  std::string firstName;
-  std::string lastName;
-  std::string nickname;
-  uint16_t day = 0;
-  uint16_t month = 0;
-  uint16_t year = 0;
-
-  bool operator==(const PersonFields&) const = default;
-};
+// the date (the bytes after each text's length are not part of it), as a card carries them.
+using PersonFields = ListPerson;
 
 struct SyncPerson {
   uint32_t number;  // the window's number, from 1
@@ -91,12 +82,14 @@ struct NewContact {
   std::string file;
   std::string uid;
   ContactFields fields;
+  PersonFields person;  // the person it is made for, whose texts it carries exactly
 };
 
 // A card to rewrite: only the properties whose fields differ from what it holds change.
 struct ContactRewrite {
   std::string file;
-  ContactFields fields;
+  ContactFields fields;  // as the card will spell the person
+  PersonFields person;   // the person it is rewritten to
 };
 
 enum class SyncEvent {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -366,6 +367,35 @@ TEST(SyncCommand, FailedSyncSaysWhatItChanged) {
   ASSERT_EQ(s.Sync(&report), 0) << report;
   EXPECT_EQ(ReadBytes(s.list), Concat({Jan(16), ewa}));
   EXPECT_EQ(ReadBytes(s.dir + "/urodziny-usuniete.dat"), ola);
+}
+
+// Two lists through one folder end with the same bytes, for texts that a card's names
+// cannot say as they are: a nickname alone, blanks at either end, a tab, a control byte.
+TEST(SyncCommand, SecondListGetsTheSameBytes) {
+  SyncFolder s;
+  Bytes list = Concat({RecordBytes("", "", "Kuba", 1, 1, 1990), RecordBytes(" Ola ", "Wilk", "", 2, 2, 1992),
+                       RecordBytes("Jan\tMaria", "Kowalski", "", 3, 3, 1980),
+                       RecordBytes("Ewa", "Lis\x01", "Ewka", 4, 4, 0), RecordBytes("", "", "", 5, 5, 1970)});
+  WriteBytes(s.list, list);
+  ASSERT_EQ(s.Sync(), 0);
+  std::string other = s.dir + "/other.dat";
+  WriteBytes(other, {});
+  std::string out, errors;
+  ASSERT_EQ(RunCommand({SOL_CLI, "sync", "--vdir", s.vdir, "--file", other}, s.home, &out, &errors), 0)
+      << out << errors;
+  // The second list takes the cards in the folder's order: the same records, in any order.
+  auto records = [](const Bytes& bytes) {
+    std::vector<Bytes> each;
+    for (size_t at = 0; at + 774 <= bytes.size(); at += 774) each.emplace_back(bytes.begin() + at, bytes.begin() + at + 774);
+    std::sort(each.begin(), each.end());
+    return each;
+  };
+  EXPECT_EQ(records(ReadBytes(other)), records(list)) << out;
+  std::string report;
+  ASSERT_EQ(s.Sync(&report), 0);
+  EXPECT_EQ(ReadBytes(s.list), list);
+  EXPECT_NE(report.find("list: 0 added, 0 changed, 0 deleted; folder: 0 added, 0 changed"), std::string::npos)
+      << report;
 }
 
 }  // namespace

@@ -63,9 +63,14 @@ class CardEditor {
       edits_.push_back({insertAt_, insertAt_, Placed(line, "", crlf_)});
     }
   }
-  void RemoveAll(std::string_view name) {
-    for (const VCardProperty& property : card_.properties)
-      if (property.name == name) edits_.push_back({property.rawBegin, property.rawEnd, ""});
+  void RemoveAll(std::string_view name) { RemoveAfter(name, 0); }
+  // The properties called name past the first count of them taken out.
+  void RemoveAfter(std::string_view name, size_t count) {
+    for (const VCardProperty& property : card_.properties) {
+      if (property.name != name) continue;
+      if (count > 0) --count;
+      else edits_.push_back({property.rawBegin, property.rawEnd, ""});
+    }
   }
 
   std::string Result() {
@@ -182,8 +187,8 @@ std::string Rewritten(std::string_view text, const VCard& card, const Rewrite& r
     editor.RemoveAll(kListTextsProperty);
   } else if (rewrite.texts == ListTexts::kSet &&
              (card.Count(kListTextsProperty) != 1 || texts->value != ListTextsValue(rewrite.list))) {
-    editor.RemoveAll(kListTextsProperty);
     editor.Set(kListTextsProperty, ListTextsLine(rewrite.list));
+    editor.RemoveAfter(kListTextsProperty, 1);
   }
   editor.Set("REV", FoldContentLine("REV:" + std::string(rev)));
   return editor.Result();

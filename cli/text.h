@@ -8,8 +8,9 @@
 
 #include "record/short_text.h"
 
-// The list's bytes as UTF-8 (the table is made with iconv once). Bytes below 0x20, 0x7F
-// and 0x80 to 0x9F become U+FFFD: a name must never drive a terminal or a file format.
+// The list's bytes as UTF-8, through the program's own ISO-8859-2 table (nothing is loaded
+// at run time, so this never fails). Bytes below 0x20, 0x7F and 0x80 to 0x9F become U+FFFD:
+// a name must never drive a terminal or a file format.
 std::string Latin2ToUtf8(std::span<const uint8_t> bytes);
 std::string Latin2ToUtf8(const ShortText& text);
 // The same written at out, which has room for three bytes a byte; returns the end.
@@ -24,7 +25,9 @@ std::string PrintableUtf8(std::string_view text);
 // UTF-8 as the list's ISO-8859-2 bytes, for one text of a record. A letter that ISO-8859-2
 // lacks is written as the nearest it has (transliterated: "Åsa" becomes "Asa", "Œ" "OE",
 // "ș" "ş"); other characters it lacks and invalid UTF-8 become "?", control characters a
-// blank. The text is cut at 255 bytes, never inside a transliteration.
+// blank. The letters of the set come from the same table as Latin2ToUtf8's, so a text read
+// out and written back keeps its bytes. The text is cut at 255 bytes, never inside a
+// transliteration.
 struct Latin2Text {
   std::string bytes;
   bool transliterated = false;  // something was written otherwise than it came
@@ -39,7 +42,9 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 // text without the blanks and tabs at either end.
 std::string TrimBlanks(std::string_view text);
 
-// bytes in the named character set converted to UTF-8 with iconv. Only names made of
-// letters, digits and "-_.:" are asked for, so an outside file's name cannot reach iconv's
-// options ("//") or a path. False when the set is unknown or the bytes are not in it.
+// bytes in the named character set converted to UTF-8, every character as it is (controls
+// too): ISO-8859-2 by its names through the program's own table, other sets with iconv.
+// Only names made of letters, digits and "-_.:" are asked for, so an outside file's name
+// cannot reach iconv's options ("//") or a path. False, with utf8 unchanged, when the set is
+// unknown or the bytes are not in it: never a replacement character in their place.
 bool CharsetToUtf8(std::string_view charset, std::string_view bytes, std::string* utf8);

@@ -99,6 +99,13 @@ uint8_t DaysInMonth(uint8_t month, int16_t year) {
   return kMonthDays[month];
 }
 
+bool DateExists(uint16_t day, uint16_t month, uint16_t year) {
+  if (month < 1 || month > 12 || day < 1) return false;
+  // An unknown year (0) may be any, so 29 February is in it.
+  bool leap = year == 0 || (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= (month == 2 && leap ? 29 : kMonthDays[month]);
+}
+
 const ShortText& MonthName(uint16_t month) {
   if (month < 1 || month > 12) return kNoMonthName;
   return kMonthNames[month];

@@ -25,9 +25,9 @@ std::string PrintableUtf8(std::string_view text);
 // UTF-8 as the list's ISO-8859-2 bytes, for one text of a record. A letter that ISO-8859-2
 // lacks is written as the nearest it has (transliterated: "Åsa" becomes "Asa", "Œ" "OE",
 // "ș" "ş"); other characters it lacks and invalid UTF-8 become "?", control characters a
-// blank. The letters of the set come from the same table as Latin2ToUtf8's, so a text read
-// out and written back keeps its bytes. The text is cut at 255 bytes, never inside a
-// transliteration.
+// blank. The letters of the set come from the same table as Latin2ToUtf8's, so a text
+// without control bytes, read out and written back, keeps its bytes. The text is cut at
+// 255 bytes, never inside a transliteration.
 struct Latin2Text {
   std::string bytes;
   bool transliterated = false;  // something was written otherwise than it came

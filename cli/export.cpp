@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 
+#include "calendar/calendar.h"
 #include "cli/commands.h"
 #include "cli/contact.h"
 #include "cli/csv_write.h"
@@ -95,6 +96,7 @@ Result<int> RunExport(CommandArgs args) {
   if (format == Format::kIcs) out.Write(ics->Begin());
   if (format == Format::kCsv) out.Write(CsvHeader());
   uint32_t impossible = 0;
+  uint32_t commonLeapDays = 0;  // of the impossible: 29 February of a common year
   uint32_t longYears = 0;
   Result<ListScan> scan = ScanList(*listPath, [&](uint32_t, RecordBytes bytes) {
     BirthdayRecord record;
@@ -109,6 +111,12 @@ Result<int> RunExport(CommandArgs args) {
       return;
     }
     ContactFields person = ContactFromRecord(record);
+    // Mended: 29 February of a common year no longer goes out, for contact programs drop it unsaid.
+    if (!DateExists(person.day, person.month, HasKnownYear(person) ? person.year : 0)) {
+      ++impossible;
+      ++commonLeapDays;
+      return;
+    }
     if (person.year != 0 && !HasKnownYear(person)) ++longYears;
     if (format == Format::kVcf) out.Write(WriteVCard(ListPersonFromRecord(record), uids.Next(record), version));
     else out.Write(CsvRow(person));
@@ -119,9 +127,11 @@ Result<int> RunExport(CommandArgs args) {
   if (!finished) return finished.error();
 
   WarnTrailingBytes(*listPath, *scan);
-  if (impossible > 0)
+  if (impossible > 0) {
+    std::string why = commonLeapDays == 0 ? "" : " (" + std::to_string(commonLeapDays) + " on 29 February of a common year)";
     Warn(std::to_string(impossible) + " of " + std::to_string(scan->records) +
-         " records have impossible dates and were left out");
+         " records have impossible dates and were left out" + why);
+  }
   if (longYears > 0)
     Warn(std::to_string(longYears) + " records have a year past 9999 and were written without it");
   return exit_status::kOk;

@@ -253,36 +253,95 @@ std::string Cards(const std::string& version, const std::string& unknownLeapDay,
 
 struct FormatCase {
   const char* name;
+  const std::vector<Bytes>* list;
   std::vector<std::string> options;
+  std::vector<std::string> prefixes;  // the lines compared; none: the whole output
   std::string expected;
+  std::string errors;
 };
 void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
+const std::string kPeopleErrors =
+    "solberiantus: 1 of 6 records have impossible dates and were left out\n"
+    "solberiantus: 1 records have a year past 9999 and were written without it\n";
+
+// The lines of text that start with one of the prefixes, each with its CRLF, in order.
+std::string LinesStarting(const std::string& text, const std::vector<std::string>& prefixes) {
+  std::string kept;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    end = end == std::string::npos ? text.size() : end + 2;
+    std::string line = text.substr(at, end - at);
+    for (const std::string& prefix : prefixes)
+      if (line.starts_with(prefix)) kept += line;
+    at = end;
+  }
+  return kept;
+}
+
+// 29 February: a date in the list whatever the year, in contacts only where it exists.
+const std::vector<Bytes> kLeapDays = {
+    RecordBytes("A", "Leap", "", 29, 2, 1980),
+    RecordBytes("B", "Common", "", 29, 2, 1981),
+    RecordBytes("C", "Century", "", 29, 2, 1900),  // divisible by 100, not by 400
+    RecordBytes("D", "Fourth", "", 29, 2, 2000),   // divisible by 400
+    RecordBytes("E", "Unknown", "", 29, 2, 0),
+    RecordBytes("F", "Far", "", 29, 2, 12001),  // common, but written without its year
+    RecordBytes("G", "April", "", 31, 4, 1990),
+    RecordBytes("H", "Before", "", 28, 2, 1981),
+};
+
+const std::string kLeftOut = "solberiantus: 3 of 8 records have impossible dates and were left out "
+                             "(2 on 29 February of a common year)\n"
+                             "solberiantus: 1 records have a year past 9999 and were written without it\n";
 
 const FormatCase kFormatCases[] = {
-    {"VCard40", {"--format", "vcf"}, Cards("4.0", "BDAY:--0229", "BDAY:--0202")},
-    {"VCard40Named", {"--format=vcf", "--vcard-version", "4.0"}, Cards("4.0", "BDAY:--0229", "BDAY:--0202")},
-    {"VCard30", {"--format", "vcf", "--vcard-version=3.0"},
-     Cards("3.0", "BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29", "BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-02")},
-    {"Csv", {"--format", "csv"},
+    {"VCard40", &kPeople, {"--format", "vcf"}, {}, Cards("4.0", "BDAY:--0229", "BDAY:--0202"), kPeopleErrors},
+    {"VCard40Named", &kPeople, {"--format=vcf", "--vcard-version", "4.0"}, {},
+     Cards("4.0", "BDAY:--0229", "BDAY:--0202"), kPeopleErrors},
+    {"VCard30", &kPeople, {"--format", "vcf", "--vcard-version=3.0"}, {},
+     Cards("3.0", "BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29", "BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-02"), kPeopleErrors},
+    {"Csv", &kPeople, {"--format", "csv"}, {},
      "First Name,Last Name,Nickname,Birthday\r\n"
      "Jan,Kowalski,Janek,1980-01-15\r\n" +
          kUtf8Lucja + "," + kUtf8Zolc + ",,--02-29\r\n"
          "\"A,b;c\\d\",\"\"\"Q\"\"\",\"x,y\",0005-03-03\r\n"
          "Ab," + Repeat(kZ, 40) + ",,1999-12-01\r\n"
-         ",,Kot,--02-02\r\n"},
+         ",,Kot,--02-02\r\n",
+     kPeopleErrors},
+    {"LeapDayVCard40", &kLeapDays, {"--format", "vcf"}, {"FN:", "BDAY"},
+     "FN:A Leap\r\nBDAY:19800229\r\nFN:D Fourth\r\nBDAY:20000229\r\nFN:E Unknown\r\nBDAY:--0229\r\n"
+     "FN:F Far\r\nBDAY:--0229\r\nFN:H Before\r\nBDAY:19810228\r\n",
+     kLeftOut},
+    {"LeapDayVCard30", &kLeapDays, {"--format", "vcf", "--vcard-version", "3.0"}, {"FN:", "BDAY"},
+     "FN:A Leap\r\nBDAY:19800229\r\nFN:D Fourth\r\nBDAY:20000229\r\n"
+     "FN:E Unknown\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29\r\n"
+     "FN:F Far\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29\r\nFN:H Before\r\nBDAY:19810228\r\n",
+     kLeftOut},
+    {"LeapDayCsv", &kLeapDays, {"--format", "csv"}, {},
+     "First Name,Last Name,Nickname,Birthday\r\nA,Leap,,1980-02-29\r\nD,Fourth,,2000-02-29\r\n"
+     "E,Unknown,,--02-29\r\nF,Far,,--02-29\r\nH,Before,,1981-02-28\r\n",
+     kLeftOut},
+    // iCalendar keeps them all: a yearly rule on February's last day has no impossible date.
+    {"LeapDayIcsKeepsTheLastOfFebruary", &kLeapDays, {"--format", "ics"}, {"DTSTART", "SUMMARY"},
+     "DTSTART;VALUE=DATE:19800229\r\nSUMMARY:Urodziny A Leap\r\n"
+     "DTSTART;VALUE=DATE:19810228\r\nSUMMARY:Urodziny B Common\r\n"
+     "DTSTART;VALUE=DATE:19000228\r\nSUMMARY:Urodziny C Century\r\n"
+     "DTSTART;VALUE=DATE:20000229\r\nSUMMARY:Urodziny D Fourth\r\n"
+     "DTSTART;VALUE=DATE:20000229\r\nSUMMARY:Urodziny E Unknown\r\n"
+     "DTSTART;VALUE=DATE:20000229\r\nSUMMARY:Urodziny F Far\r\n"
+     "DTSTART;VALUE=DATE:19810228\r\nSUMMARY:Urodziny H Before\r\n",
+     "solberiantus: 1 of 8 records have impossible dates and were left out\n"},
 };
 
 class ContactExport : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(ContactExport, GivesTheseBytes) {
   const FormatCase& c = GetParam();
-  Outcome run = Export(Concat(kPeople), c.options);
+  Outcome run = Export(Concat(*c.list), c.options);
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(MaskUids(run.output), c.expected);
-  EXPECT_EQ(run.errors,
-            "solberiantus: 1 of 6 records have impossible dates and were left out\n"
-            "solberiantus: 1 records have a year past 9999 and were written without it\n");
+  EXPECT_EQ(c.prefixes.empty() ? MaskUids(run.output) : LinesStarting(run.output, c.prefixes), c.expected);
+  EXPECT_EQ(run.errors, c.errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContactExport, testing::ValuesIn(kFormatCases),

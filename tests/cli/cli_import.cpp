@@ -278,7 +278,8 @@ TEST(Import, FullDiskLeavesTheListByteIdentical) {
 
 // Round trips: a list exported, then imported into an empty list, gives back its bytes, for
 // people with real dates and texts that ISO-8859-2 holds (signs that the formats escape
-// included).
+// included). 29 February of a common year is no date the formats can carry: that person is
+// left out of the export, and counted.
 struct RoundTrip {
   const char* name;
   std::vector<std::string> exportArgs;
@@ -295,7 +296,7 @@ const RoundTrip kRoundTrips[] = {
 class ExportThenImport : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(ExportThenImport, GivesBackTheSameBytes) {
-  const Bytes list = Concat({
+  const std::vector<Bytes> people = {
       RecordBytes(kL + "ucja", "Wi" + ks + "niewska-" + kZdot + ko + kl + kc, "", 1, 2, 1990),
       RecordBytes("Jan", "Kowalski", "Janek", 29, 2, 1988),
       RecordBytes("Iga", "Sowa", "", 29, 2, 1999),
@@ -303,7 +304,10 @@ TEST_P(ExportThenImport, GivesBackTheSameBytes) {
       RecordBytes("Anna Maria", "O'Brien, Jr; \\x \"y\"", "A,B;C", 31, 12, 2001),
       RecordBytes(std::string(255, 'a'), std::string(255, '\xB1'), "\xA1\xBF", 7, 7, 1907),
       RecordBytes("Kto" + std::string(80, ka[0]), "", "", 1, 1, 0),
-  });
+  };
+  const Bytes list = Concat(people);
+  std::vector<Bytes> carried = people;
+  carried.erase(carried.begin() + 2);  // Iga Sowa, 29 February 1999
   std::string dir = MakeTempDir();
   WriteBytes(dir + "/urodziny.dat", list);
   WriteBytes(dir + "/nowa.dat", {});
@@ -311,10 +315,12 @@ TEST_P(ExportThenImport, GivesBackTheSameBytes) {
   args.insert(args.end(), GetParam().exportArgs.begin(), GetParam().exportArgs.end());
   CliRun exported = Cli(args, dir);
   ASSERT_EQ(exported.status, 0) << exported.errors;
+  EXPECT_EQ(exported.errors, "solberiantus: 1 of 7 records have impossible dates and were left out "
+                             "(1 on 29 February of a common year)\n");
   CliRun imported = Cli({"import", "out", "--file", "nowa.dat"}, dir);
   ASSERT_EQ(imported.status, 0) << imported.errors;
-  EXPECT_EQ(ReadBytes(dir + "/nowa.dat"), list) << imported.output;
-  EXPECT_NE(imported.output.find("7 taken, 0 changed, 0 skipped"), std::string::npos) << imported.output;
+  EXPECT_EQ(ReadBytes(dir + "/nowa.dat"), Concat(carried)) << imported.output;
+  EXPECT_NE(imported.output.find("6 taken, 0 changed, 0 skipped"), std::string::npos) << imported.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportThenImport, testing::ValuesIn(kRoundTrips),

@@ -128,11 +128,13 @@ khal -c "$T/khal.conf" import --batch -a urodziny "$T/urodziny.ics"
 
 # ---- khard: one card a file in an address-book folder
 
-# khard reads a date without a year as 1900, which has no 29 February, and no tool holds
-# 29 February 1999: this list leaves those out.
+# khard reads a date without a year as 1900, which has no 29 February: this list leaves
+# that out. 29 February 1999, which khard would drop without a word, the export itself
+# leaves out and counts.
 write_list "$T/book.dat" \
   'Jan|Kowalski|Janek|15|1|1980' \
   '\xa3ucja|Wi\xb6niewska-\xaf\xf3\xb3\xe6||29|2|1996' \
+  'Ewa|Lis||29|2|1999' \
   'Piotr|Zych||3|5|0' \
   'Maria, Anna|O\x27Neil;Smith|M\\a|12|10|1970'
 
@@ -155,7 +157,10 @@ expect_birthdays() {  # VERSION, then the expected "YYYY.MM.DD<TAB>name" lines
   local version=$1
   shift
   rm -f "$T/book/"*.vcf
-  "$CLI" export --format vcf --vcard-version "$version" --file "$T/book.dat" | split_cards "$T/book"
+  "$CLI" export --format vcf --vcard-version "$version" --file "$T/book.dat" 2>"$T/errors" |
+    split_cards "$T/book"
+  grep -qF "1 of 5 records have impossible dates and were left out (1 on 29 February of a common year)" \
+    "$T/errors" || fail "khard, vCard $version: no count of the left-out 29 February: $(cat "$T/errors")"
   local got expected
   got=$(khard -c "$T/khard.conf" birthdays --parsable | sort)
   expected=$(printf '%s\n' "$@" | sort)
@@ -181,9 +186,12 @@ grep -qx 'Nickname: M\\a' "$T/maria.yaml" || fail "khard: the nickname's backsla
 
 # ---- Python's parsers: every export, field by field
 
-"$CLI" export --format vcf --file "$T/calendar.dat" -o "$T/all4.vcf" 2>/dev/null
-"$CLI" export --format vcf --vcard-version 3.0 --file "$T/calendar.dat" -o "$T/all3.vcf" 2>/dev/null
-"$CLI" export --format csv --file "$T/calendar.dat" -o "$T/all.csv" 2>/dev/null
+for made in "vcf -o $T/all4.vcf" "vcf --vcard-version 3.0 -o $T/all3.vcf" "csv -o $T/all.csv"; do
+  # shellcheck disable=SC2086  # the options, split at their blanks
+  "$CLI" export --format $made --file "$T/calendar.dat" 2>"$T/errors"
+  grep -qF "2 of 8 records have impossible dates and were left out (1 on 29 February of a common year)" \
+    "$T/errors" || fail "export --format $made: no count of the left-out records: $(cat "$T/errors")"
+done
 "$PYTHON" - "$T" <<'EOF' || fail "python parsers"
 import csv, datetime, sys
 import icalendar, vobject
@@ -198,6 +206,8 @@ people = [  # first, last, nickname, birthday in the vCard 4.0, 3.0 and CSV form
     ("Ala", "Mak", "", "29990707", "29990707", "2999-07-07"),
     ("Maria, Anna", "O'Neil;Smith", "", "19701012", "19701012", "1970-10-12"),
 ]
+# Contacts carry only dates that exist: 29 February 1999 is left out of them.
+contacts = [person for person in people if person[3] != "19990229"]
 
 calendar = icalendar.Calendar.from_ical(open(folder + "/urodziny.ics", "rb").read())
 events = list(calendar.walk("VEVENT"))
@@ -216,8 +226,8 @@ with open(folder + "/urodziny.ics", encoding="utf-8", newline="") as ics:
 for name, column in (("all4.vcf", 3), ("all3.vcf", 4)):
     with open(folder + "/" + name, encoding="utf-8", newline="") as cards:
         parsed = list(vobject.readComponents(cards))
-    assert len(parsed) == len(people), (name, len(parsed))
-    for card, person in zip(parsed, people):
+    assert len(parsed) == len(contacts), (name, len(parsed))
+    for card, person in zip(parsed, contacts):
         assert card.n.value.given == person[0] and card.n.value.family == person[1], (name, card.n.value)
         assert card.fn.value == person[0] + " " + person[1], (name, card.fn.value)
         assert card.bday.value == person[column], (name, card.bday.value)
@@ -228,7 +238,7 @@ with open(folder + "/all.csv", encoding="utf-8", newline="") as table:
     rows = list(csv.reader(table))
 assert rows[0] == ["First Name", "Last Name", "Nickname", "Birthday"], rows[0]
 assert rows[1:] == [[first, last, nickname, csv_date]
-                    for first, last, nickname, _, _, csv_date in people], rows
+                    for first, last, nickname, _, _, csv_date in contacts], rows
 EOF
 
 [ "$failures" = 0 ] || exit 1

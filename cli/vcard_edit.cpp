@@ -154,6 +154,7 @@ void PutFirstName(const std::string& first, bool whole, std::vector<std::string>
 // The card's N with the names that changed put in, its other components as they were;
 // five of them at least, as the RFCs have it.
 std::string NameLine(const VCardProperty& n, const Rewrite& rewrite) {
+  // Mended: a changed name rewrote all of N, and the card lost its prefix, suffix and additional names.
   std::vector<std::string> parts;
   for (std::string_view part : SplitEscapedValue(n.value, ';')) parts.emplace_back(part);
   if (parts.size() < 5) parts.resize(5);

@@ -110,6 +110,7 @@ std::string ListTextsLine(const ListPerson& person) {
 }
 
 std::string WriteVCard(const ListPerson& person, std::string_view uid, VCardVersion version) {
+  // Mended: blanks at a name's ends, a control byte and a nameless person came back otherwise from a card.
   std::string card = CardWithoutEnd(ContactFromListPerson(person), uid, version) + std::string(kEndLine);
   std::vector<std::string> problems;
   std::vector<VCard> cards = ReadVCards(card, &problems);

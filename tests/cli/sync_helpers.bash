@@ -2,6 +2,7 @@
 # read byte by byte by Python, and a Radicale of the test's own.
 
 PY=/usr/bin/python3  # Debian's, which has vobject and Radicale
+helpers_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)  # sync_people.py, sync_faults.c
 
 tmp=$(mktemp -d)
 radicale_pid=
@@ -36,16 +37,12 @@ EOF
 # The people of a list (or kept-deleted file), one a line: first|last|nick|day.month.year,
 # in UTF-8; sorted when asked.
 people() {
-  "$PY" - "$@" <<'EOF'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-lines = []
-for at in range(0, len(data) - len(data) % 774, 774):
-    r = data[at:at + 774]
-    texts = [r[s + 1:s + 1 + r[s]].decode('iso-8859-2') for s in (0, 256, 512)]
-    d, m, y = struct.unpack('<HHH', r[768:774])
-    lines.append('|'.join(texts) + '|%d.%d.%d' % (d, m, y))
-if len(sys.argv) > 2: lines.sort()
+  "$PY" - "$helpers_folder" "$@" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from sync_people import list_lines
+lines = list_lines(sys.argv[2])
+if len(sys.argv) > 3: lines.sort()
 print('\n'.join(lines))
 EOF
 }
@@ -69,24 +66,11 @@ EOF
 # The cards of a vdir as vobject reads them, one a line in the form of people:
 # first|last|nick|day.month.year ("-" for no birthday), sorted.
 cards() {
-  "$PY" - "$1" <<'EOF'
-import glob, os, re, sys, vobject
-lines = []
-for path in glob.glob(os.path.join(sys.argv[1], '*.vcf')):
-    card = vobject.readOne(open(path, encoding='utf-8').read())
-    n = card.n.value
-    nick = card.nickname.value if hasattr(card, 'nickname') else ''
-    date = '-'
-    if hasattr(card, 'bday'):
-        text = card.bday.value
-        if 'X-APPLE-OMIT-YEAR' in card.bday.params or text.startswith('--'):
-            m, d = re.fullmatch(r'(?:--|\d{4}-?)(\d\d)-?(\d\d)', text).groups()
-            y = '0'
-        else:
-            y, m, d = re.fullmatch(r'(\d{4})-?(\d\d)-?(\d\d)', text).groups()
-        date = '%d.%d.%d' % (int(d), int(m), int(y))
-    lines.append('|'.join([n.given, n.family, nick, date]))
-print('\n'.join(sorted(lines)))
+  "$PY" - "$helpers_folder" "$1" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from sync_people import folder_lines
+print('\n'.join(folder_lines(sys.argv[2])))
 EOF
 }
 
@@ -217,7 +201,7 @@ give_to_nobody() {
 # Builds the fault shim (sync_faults.c) and sets faults_preload to what LD_PRELOAD needs for
 # program $1: the sanitizer's runtime first when the program is built with one.
 build_fault_shim() {
-  cc -shared -fPIC -O2 -Wall -Werror "$(dirname "${BASH_SOURCE[0]}")/sync_faults.c" -o "$tmp/sync_faults.so" -ldl ||
+  cc -shared -fPIC -O2 -Wall -Werror "$helpers_folder/sync_faults.c" -o "$tmp/sync_faults.so" -ldl ||
     fail "the fault shim does not build"
   faults_preload=$tmp/sync_faults.so
   local runtime

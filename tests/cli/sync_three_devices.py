@@ -12,49 +12,22 @@ import hashlib
 import os
 import random
 import re
-import signal
-import struct
 import subprocess
 import sys
 import time
 
 import vobject
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sync_people import card_line, decode_record, encode_record, folder_cards, list_lines, person_line, read_records  # noqa: E402
+
 FIRST = ['Anna', 'Bartosz', 'Celina', 'Damian', 'Edyta', 'Filip', 'Grażyna', 'Henryk', 'Irena',
          'Jerzy', 'Łucja', 'Żaneta', 'Ścibor', 'Kazimierz']
 LAST = ['Nowak', 'Zieliński', 'Wójcik', 'Kamińska', 'Lewandowski', 'Dąbrowska', 'Szymański', 'Woźniak']
-RECORD = 774
-
-
-def person_line(first, last, nick, day, month, year):
-    return '%s|%s|%s|%d.%d.%d' % (first, last, nick, day, month, year)
-
-
-# ---- the lists, as the window keeps them ----
-
-def encode_record(first, last, nick, day, month, year):
-    out = b''
-    for text in (first, last, nick):
-        t = text.encode('iso-8859-2')
-        out += bytes([len(t)]) + t + b'\0' * (255 - len(t))
-    return out + struct.pack('<HHH', day, month, year)
-
-
-def decode_record(r):
-    texts = [r[s + 1:s + 1 + r[s]].decode('iso-8859-2') for s in (0, 256, 512)]
-    return texts + list(struct.unpack('<HHH', r[768:774]))
-
-
-def read_records(path):
-    try:
-        data = open(path, 'rb').read()
-    except FileNotFoundError:
-        return []
-    return [data[at:at + RECORD] for at in range(0, len(data) - len(data) % RECORD, RECORD)]
 
 
 def list_people(path):
-    return sorted(person_line(*decode_record(r)) for r in read_records(path))
+    return sorted(list_lines(path))
 
 
 class WindowLock:
@@ -81,29 +54,8 @@ def write_whole(path, data):
 # ---- the cards, as vobject reads them ----
 
 def card_person(text):
-    card = vobject.readOne(text)
-    if not hasattr(card, 'bday'):
-        return None
-    n = card.n.value
-    nick = card.nickname.value if hasattr(card, 'nickname') else ''
-    value = card.bday.value
-    if 'X-APPLE-OMIT-YEAR' in card.bday.params or value.startswith('--'):
-        m, d = re.fullmatch(r'(?:--|\d{4}-?)(\d\d)-?(\d\d)', value).groups()
-        y = '0'
-    else:
-        y, m, d = re.fullmatch(r'(\d{4})-?(\d\d)-?(\d\d)', value).groups()
-    return person_line(n.given, n.family, nick, int(d), int(m), int(y))
-
-
-def folder_cards(folder):
-    """name -> text of every card file of the folder."""
-    out = {}
-    if not os.path.isdir(folder):
-        return out
-    for name in sorted(os.listdir(folder)):
-        if name.endswith('.vcf') and not name.startswith('.'):
-            out[name] = open(os.path.join(folder, name), encoding='utf-8', newline='').read()
-    return out
+    line = card_line(text)
+    return None if line.endswith('|-') else line
 
 
 def folder_people(folder):

@@ -88,7 +88,9 @@ class Run:
         self.log = []           # this round's operations
         self.failures = []
         self.counts = {k: 0 for k in ('operations', 'list edits', 'phone edits', 'vdirsyncer runs', 'syncs',
-                                      'at the same moment', 'kills', 'refused (3) while busy', 'quiet passes')}
+                                      'at the same moment', 'kills', 'refused (3) while busy', 'quiet passes',
+                                      'vdirsyncer failures mended by its next run')}
+        self.vdirsyncer_failures = 0  # in a row, in a quiet round
 
     # -- set up --
     def folder(self, device):
@@ -323,9 +325,20 @@ url = "%(url)s"
     def quiet_step(self, what):
         status, output = self.run(what)
         self.log.append('quiet %s %s: %d' % (what[0], what[1], status))
+        said = ' / '.join(output.strip().splitlines()[-3:])[:600]
+        if status != 0 and what[0] == 'vdirsyncer':
+            # A vdirsyncer killed mid-upload leaves its status behind the server's, and its
+            # next run fails once on that card (412 Precondition Failed) and mends it. Only
+            # failing again and again is a fault (sync-conflict refusing, say).
+            self.vdirsyncer_failures += 1
+            self.counts['vdirsyncer failures mended by its next run'] += 1
+            if self.vdirsyncer_failures >= 3:
+                self.fail('vdirsyncer failed %d times in a row in a quiet round: %s' % (self.vdirsyncer_failures, said))
+            return
+        if what[0] == 'vdirsyncer':
+            self.vdirsyncer_failures = 0
         if status != 0:
-            self.fail('%s %s ended with %d in a quiet round: %s' % (what[0], what[1], status,
-                                                                      ' / '.join(output.strip().splitlines()[-3:])[:600]))
+            self.fail('%s %s ended with %d in a quiet round: %s' % (what[0], what[1], status, said))
 
     def quiet_round(self):
         steps = [('vdirsyncer', 'all'), ('sync', 'l1'), ('vdirsyncer', 'all'), ('sync', 'l2'), ('vdirsyncer', 'all')]

@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/contact_stream.h"
 #include "cli/contact.h"
 #include "cli/csv_read.h"
 #include "cli/file_io.h"
@@ -33,43 +37,10 @@ enum class Format { kVCard, kCsv };
 struct Entry {
   size_t line;  // where it starts in the file, from 1
   ContactReading reading;
-  std::optional<ListPerson> exact;  // a card's own list texts, taken as they are
 };
 
-// The line that the byte at offset is on, counting on from an earlier place.
-struct LineCounter {
-  std::string_view text;
-  size_t at = 0, line = 1;
-  size_t LineOf(size_t offset) {
-    for (; at < offset && at < text.size(); ++at) line += text[at] == '\n';
-    return line;
-  }
-};
-
-Result<std::vector<Entry>> ReadEntries(const std::string& path, std::string_view text, Format format,
-                                       std::vector<std::string>* problems) {
-  std::vector<Entry> entries;
-  if (format == Format::kVCard) {
-    std::vector<VCard> cards = ReadVCards(text, problems);
-    if (cards.empty()) return Failure{exit_status::kDataError, path + ": not a vCard file: it holds no whole vCard"};
-    LineCounter lines{text};
-    for (const VCard& card : cards) {
-      CardReading reading = ListPersonFromVCard(card);
-      std::optional<ListPerson> exact;
-      if (reading.exact) exact = reading.person;
-      entries.push_back({lines.LineOf(card.rawBegin), std::move(reading.readable), std::move(exact)});
-    }
-    return entries;
-  }
-  CsvTable table = ReadCsv(text, problems);
-  CsvColumns columns = table.rows.empty() ? CsvColumns{} : FindCsvColumns(table.rows[0]);
-  if (!columns.Usable())
-    return Failure{exit_status::kDataError,
-                   path + ": not a contact CSV file: its first line names no Birthday and name columns"};
-  for (size_t i = 1; i < table.rows.size(); ++i)
-    entries.push_back({table.rows[i].line, ContactFromCsvRow(columns, table.rows[i]), std::nullopt});
-  return entries;
-}
+// A vCard as an entry of the import.
+Entry EntryFromCard(size_t line, const VCard& card) { return {line, ContactFromVCard(card)}; }
 
 Result<Format> FindFormat(const std::string& path, std::string_view text, const std::string& option) {
   if (option == "vcf") return Format::kVCard;
@@ -96,17 +67,148 @@ std::string Who(const ContactFields& contact) {
   return name.empty() ? "(no name)" : name;
 }
 
-struct Report {
-  std::string lines;
+// The people of the list and those taken so far, by what makes two the same (SameKey): an
+// open-addressed table of 32 bits of the key's hash and the person's number, 8 bytes a
+// person. The keys themselves stay where they are, in the list (read back when a hash
+// matches) or, for a dry run, which writes nothing, in one string.
+class KnownPeople {
+ public:
+  enum class Seen { kNew, kInList, kEarlier };
+
+  explicit KnownPeople(const std::string& list) {
+    do list_.fd = open(list.c_str(), O_RDONLY | O_CLOEXEC);
+    while (list_.fd < 0 && errno == EINTR);
+  }
+  // The list's own people, in order, as the scan reads them.
+  void AddListed(const uint8_t* record) { Insert(Hash(SameKey(record)), ++listed_); }
+  // Whether a person of this key is known, and where from.
+  Seen Find(const std::string& key) {
+    uint32_t hash = Hash(key);
+    for (size_t at = hash & Mask();; at = (at + 1) & Mask()) {
+      uint64_t slot = slots_.empty() ? 0 : slots_[at];
+      if (slot == 0) return Seen::kNew;
+      if (static_cast<uint32_t>(slot >> 32) == hash && KeyOf(static_cast<uint32_t>(slot)) == key)
+        return static_cast<uint32_t>(slot) <= listed_ ? Seen::kInList : Seen::kEarlier;
+    }
+  }
+  // A person taken: appended to append, or (a dry run, append null) kept here.
+  void AddTaken(const std::string& key, const ListAppend* append) {
+    append_ = append;
+    if (append == nullptr) {
+      taken_ += key;
+      takenEnds_.push_back(taken_.size());
+    }
+    Insert(Hash(key), listed_ + static_cast<uint32_t>(++added_));
+  }
+
+ private:
+  static uint32_t Hash(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key) >> 32); }
+  size_t Mask() const { return slots_.size() - 1; }
+
+  void Insert(uint32_t hash, uint32_t number) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    size_t at = hash & Mask();
+    while (slots_[at] != 0) at = (at + 1) & Mask();
+    slots_[at] = static_cast<uint64_t>(hash) << 32 | number;
+    ++count_;
+  }
+  void Grow() {
+    std::vector<uint64_t> old(std::max<size_t>(1024, 2 * slots_.size()));
+    old.swap(slots_);
+    for (uint64_t slot : old) {
+      if (slot == 0) continue;
+      size_t at = (slot >> 32) & Mask();
+      while (slots_[at] != 0) at = (at + 1) & Mask();
+      slots_[at] = slot;
+    }
+  }
+  // The key of the person numbered so (the list's from 1, then those taken).
+  std::string KeyOf(uint32_t number) const {
+    uint8_t record[kRecordSize];
+    if (number > listed_) {
+      size_t index = number - listed_ - 1;
+      if (append_ == nullptr) {
+        size_t begin = index == 0 ? 0 : takenEnds_[index - 1];
+        return taken_.substr(begin, takenEnds_[index] - begin);
+      }
+      append_->ReadBack(index, record);
+      return SameKey(record);
+    }
+    size_t got = 0;
+    if (!ReadAllAt(list_.fd, record, kRecordSize, static_cast<off_t>(number - 1) * kRecordSize, &got) ||
+        got != kRecordSize)
+      return {};
+    return SameKey(record);
+  }
+
+  Descriptor list_;
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+  uint32_t listed_ = 0;
+  uint64_t added_ = 0;
+  const ListAppend* append_ = nullptr;
+  std::string taken_;
+  std::vector<size_t> takenEnds_;
+};
+
+// The report's lines, printed only once the list is written: held here up to a point, then
+// in a temporary file of its own (unnamed, in $TMPDIR or /tmp), so that a large import
+// never holds them all.
+class Report {
+ public:
   size_t taken = 0, changed = 0, skipped = 0;
 
-  void Add(const Entry& entry, const char* verdict, const std::string& what) {
-    lines += PrintableUtf8("line " + std::to_string(entry.line) + ": " + verdict + ": " + what) + "\n";
+  ~Report() {
+    if (spill_ >= 0) close(spill_);
   }
-  void Skip(const Entry& entry, const std::string& what) {
-    Add(entry, "skipped", what);
+  Status Add(const Entry& entry, const char* verdict, const std::string& what) {
+    return Put(PrintableUtf8("line " + std::to_string(entry.line) + ": " + verdict + ": " + what) + "\n");
+  }
+  Status Skip(const Entry& entry, const std::string& what) {
     ++skipped;
+    return Add(entry, "skipped", what);
   }
+  Status Put(std::string_view line) {
+    held_ += line;
+    return held_.size() < kHeldMost ? Status(Done{}) : Spill();
+  }
+  // Every line on standard output, in order.
+  Status Print() {
+    if (spill_ < 0) return WriteOut(held_);
+    if (Status spilled = Spill(); !spilled) return spilled;
+    if (lseek(spill_, 0, SEEK_SET) != 0) return SpillFailure(errno);
+    held_.resize(kHeldMost);
+    for (size_t got = kHeldMost; got == kHeldMost;) {
+      if (!ReadAll(spill_, held_.data(), kHeldMost, &got)) return SpillFailure(errno);
+      if (Status said = WriteOut(std::string_view(held_).substr(0, got)); !said) return said;
+    }
+    return Done{};
+  }
+
+ private:
+  static constexpr size_t kHeldMost = 1 << 20;
+
+  Status Spill() {
+    if (spill_ < 0) {
+      const char* folder = std::getenv("TMPDIR");
+      folder_ = folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+      do spill_ = open(folder_.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+      while (spill_ < 0 && errno == EINTR);
+      if (spill_ < 0) return Failure{exit_status::kCantCreate,
+                                     "cannot keep the report in a temporary file in " + folder_ + ": " +
+                                         std::strerror(errno)};
+    }
+    if (!WriteAll(spill_, held_.data(), held_.size())) return SpillFailure(errno);
+    held_.clear();
+    return Done{};
+  }
+  Failure SpillFailure(int error) const {
+    return SystemFailure(exit_status::kIoError, folder_, "cannot keep the report in a temporary file", error);
+  }
+
+  std::string held_;
+  std::string folder_;
+  int spill_ = -1;
 };
 
 }  // namespace
@@ -119,82 +221,121 @@ Result<int> RunImport(CommandArgs args) {
   bool dryRun = options->Has("--dry-run");
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
-  Result<std::string> text = ReadWholeFile(path);
-  if (!text) return text.error();
-  Result<Format> format = FindFormat(path, *text, options->Get("--format"));
+  Result<std::unique_ptr<ContactFile>> file = ContactFile::Open(path);
+  if (!file) return file.error();
+  Result<std::string_view> head = (*file)->Head();
+  if (!head) return head.error();
+  Result<Format> format = FindFormat(path, *head, options->Get("--format"));
   if (!format) return format.error();
-  std::vector<std::string> problems;
-  Result<std::vector<Entry>> entries = ReadEntries(path, *text, *format, &problems);
-  if (!entries) return entries.error();
 
-  Result<std::optional<FolderLock>> lock = FolderLock::TakeIf(!dryRun, *list);
-  if (!lock) return lock.error();
-  std::unordered_set<std::string> known;
-  Result<ListScan> scan = ScanList(*list, [&](uint32_t, RecordBytes bytes) { known.insert(SameKey(bytes.data())); });
-  if (!scan) return scan.error();
-
+  // The file is read as a stream, one contact at a time, each checked and written as it
+  // comes; the list is locked and its people read when the first contact is there, so that
+  // a file that is no contact file is refused first, as when it was read whole.
+  ContactProblems problems{kProblemsShown};
+  std::optional<FolderLock> lock;
+  std::optional<KnownPeople> known;
+  ListScan scan;
   Report report;
-  std::vector<BirthdayRecord> records;
-  std::unordered_set<std::string> added;
-  for (const Entry& entry : *entries) {
+  std::unique_ptr<ListAppend> append;
+  uint64_t added = 0;
+  // A cut record's bytes kept beside the list, removed unless the append is done: the list
+  // then keeps them itself.
+  struct KeptCut {
+    std::string path;
+    bool done = false;
+    ~KeptCut() {
+      if (!done && !path.empty()) unlink(path.c_str());
+    }
+  } keptCut;
+  auto start = [&]() -> Status {
+    Result<std::optional<FolderLock>> taken = FolderLock::TakeIf(!dryRun, *list);
+    if (!taken) return taken.error();
+    if (taken->has_value()) lock.emplace(std::move(**taken));
+    known.emplace(*list);
+    Result<ListScan> scanned = ScanList(*list, [&](uint32_t, RecordBytes bytes) { known->AddListed(bytes.data()); });
+    if (!scanned) return scanned.error();
+    scan = *scanned;
+    return Done{};
+  };
+  auto take = [&](const Entry& entry) -> Status {
+    if (!known)
+      if (Status started = start(); !started) return started;
     const ContactFields& contact = entry.reading.contact;
-    if (!entry.reading.skipReason.empty()) {
-      report.Skip(entry, Who(contact) + ": " + entry.reading.skipReason);
-      continue;
-    }
+    if (!entry.reading.skipReason.empty()) return report.Skip(entry, Who(contact) + ": " + entry.reading.skipReason);
     std::string who = Who(contact) + ", " + BirthdayText(contact, "-");
-    if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty() && !entry.exact) {
-      report.Skip(entry, who + ": no name");
-      continue;
-    }
+    if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty())
+      return report.Skip(entry, who + ": no name");
     Result<RecordConversion> conversion = RecordFromContact(contact);
-    if (conversion && entry.exact) *conversion = RecordConversion{RecordFromListPerson(*entry.exact), {}};
-    if (!conversion) {
-      report.Skip(entry, who + ": " + conversion.error().message);
-      continue;
-    }
+    if (!conversion) return report.Skip(entry, who + ": " + conversion.error().message);
     uint8_t bytes[kRecordSize];
     EncodeRecord(conversion->record, bytes);
     std::string key = SameKey(bytes);
-    if (known.count(key) != 0 || !added.insert(key).second) {
-      report.Skip(entry, who + (known.count(key) != 0 ? ": already in the list" : ": already earlier in this file"));
-      continue;
+    KnownPeople::Seen seen = known->Find(key);
+    if (seen != KnownPeople::Seen::kNew)
+      return report.Skip(entry, who + (seen == KnownPeople::Seen::kInList ? ": already in the list"
+                                                                          : ": already earlier in this file"));
+    if (!dryRun) {
+      if (!append) {
+        if (scan.trailingBytes > 0) {
+          // Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
+          Result<std::string> kept = KeepCutRecord(*list, scan.records, scan.trailingBytes);
+          if (!kept) return kept.error();
+          keptCut.path = *kept;
+        }
+        Result<std::unique_ptr<ListAppend>> opened = ListAppend::Open(*list);
+        if (!opened) return opened.error();
+        append = std::move(*opened);
+      }
+      if (Status written = append->Add(std::span<const uint8_t, kRecordSize>(bytes)); !written) return written;
     }
-    records.push_back(conversion->record);
+    known->AddTaken(key, append.get());
+    ++added;
     if (conversion->changes.empty()) {
-      report.Add(entry, "taken", who);
       ++report.taken;
-    } else {
-      std::string changes;
-      for (const std::string& change : conversion->changes) changes += "; " + change;
-      report.Add(entry, "changed", who + changes);
-      ++report.changed;
+      return report.Add(entry, "taken", who);
     }
-  }
+    std::string changes;
+    for (const std::string& change : conversion->changes) changes += "; " + change;
+    ++report.changed;
+    return report.Add(entry, "changed", who + changes);
+  };
 
-  std::string keptCut;
-  if (!dryRun && !records.empty() && scan->trailingBytes > 0) {
-    // Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
-    Result<std::string> kept = KeepCutRecord(*list, scan->records, scan->trailingBytes);
-    if (!kept) return kept.error();
-    keptCut = *kept;
+  if (*format == Format::kVCard) {
+    Result<size_t> cards = (*file)->ForEachVCard(&problems, [&](size_t line, const VCard& card) {
+      return take(EntryFromCard(line, card));
+    });
+    if (!cards) return cards.error();
+    if (*cards == 0) return Failure{exit_status::kDataError, path + ": not a vCard file: it holds no whole vCard"};
+  } else {
+    std::optional<CsvColumns> columns;
+    Result<size_t> rows = (*file)->ForEachCsvRow(&problems, [&](const CsvRow& row) -> Status {
+      if (!columns) {
+        columns = FindCsvColumns(row);
+        return Done{};
+      }
+      if (!columns->Usable()) return Done{};
+      return take(Entry{row.line, ContactFromCsvRow(*columns, row)});
+    });
+    if (!rows) return rows.error();
+    if (!columns || !columns->Usable())
+      return Failure{exit_status::kDataError,
+                     path + ": not a contact CSV file: its first line names no Birthday and name columns"};
   }
-  if (!dryRun) {
-    Status written = AppendRecords(*list, records);
-    if (!written) {
-      if (!keptCut.empty()) unlink(keptCut.c_str());  // the list keeps them itself
-      return written.error();
-    }
-  }
-  WarnCutRecord(*list, *scan, keptCut);
-  for (size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) Warn("warning: " + path + ": " + problems[i]);
-  if (problems.size() > kProblemsShown)
-    Warn("warning: " + path + ": " + std::to_string(problems.size() - kProblemsShown) + " more lines left out");
-  report.lines += std::to_string(report.taken) + " taken, " + std::to_string(report.changed) + " changed, " +
-                  std::to_string(report.skipped) + " skipped: " +
-                  (dryRun ? "nothing written (dry run)"
-                          : std::to_string(records.size()) + " added to " + PrintableUtf8(*list)) +
-                  "\n";
-  if (Status said = WriteOut(report.lines); !said) return said.error();
+  if (!known)
+    if (Status started = start(); !started) return started.error();
+  if (append)
+    if (Status written = append->Commit(); !written) return written.error();
+  keptCut.done = true;
+
+  WarnCutRecord(*list, scan, keptCut.path);
+  for (const std::string& problem : problems.kept) Warn("warning: " + path + ": " + problem);
+  if (problems.more > 0) Warn("warning: " + path + ": " + std::to_string(problems.more) + " more lines left out");
+  Status put = report.Put(std::to_string(report.taken) + " taken, " + std::to_string(report.changed) + " changed, " +
+                          std::to_string(report.skipped) + " skipped: " +
+                          (dryRun ? "nothing written (dry run)"
+                                  : std::to_string(added) + " added to " + PrintableUtf8(*list)) +
+                          "\n");
+  if (!put) return put.error();
+  if (Status said = report.Print(); !said) return said.error();
   return exit_status::kOk;
 }

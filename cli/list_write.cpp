@@ -1,9 +1,10 @@
 // Changing the birthday list: all or nothing, flushed before it is reported done.
 //
-// Design note. A change writes only at the end of the list or over one record, so the
-// bytes that it may change are known before it starts: the file's size and the bytes
-// under the new ones. They are kept in memory; when a write or the flush fails, they are
-// written back and the size restored, then flushed, so the list on disk is as it was.
+// Design note. A change writes only at the end of the list, so the bytes that it may
+// change are known before it starts: the file's size and the bytes of a cut record under
+// the new ones. They are kept in memory; when a write or the flush fails, they are written
+// back and the size restored, then flushed, so the list on disk is as it was. An append
+// writes its records a block at a time as they come, and is done only once flushed.
 #include "cli/list_write.h"
 
 #include <fcntl.h>
@@ -39,55 +40,114 @@ class OpenList {
   int fd_;
 };
 
-// Writes bytes at offset and flushes; on a failure puts back old (the bytes that were
-// there) and the size, and reports the failure.
-Status ChangeBytes(const OpenList& list, off_t offset, std::span<const uint8_t> bytes,
-                   off_t oldSize) {
-  std::vector<uint8_t> old(bytes.size());
-  size_t oldCount = 0;
-  if (offset < oldSize && !ReadAllAt(list.fd(), old.data(), old.size(), offset, &oldCount))
-    return SystemFailure(exit_status::kIoError, list.path(), "cannot read", errno);
-  if (WriteAllAt(list.fd(), bytes.data(), bytes.size(), offset) && FlushData(list.fd())) return Done{};
-  int error = errno;
-  bool restored = WriteAllAt(list.fd(), old.data(), oldCount, offset);
-  while (ftruncate(list.fd(), oldSize) != 0) {
+}  // namespace
+
+Status AppendRecords(const std::string& path, std::span<const BirthdayRecord> records) {
+  Result<std::unique_ptr<ListAppend>> append = ListAppend::Open(path);
+  if (!append) return append.error();
+  uint8_t bytes[kRecordSize];
+  for (const BirthdayRecord& record : records) {
+    EncodeRecord(record, bytes);
+    if (Status added = (*append)->Add(std::span<const uint8_t, kRecordSize>(bytes)); !added) return added;
+  }
+  return (*append)->Commit();
+}
+
+Status AppendRecordBytes(const std::string& path, std::span<const uint8_t> bytes) {
+  Result<std::unique_ptr<ListAppend>> append = ListAppend::Open(path);
+  if (!append) return append.error();
+  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize)
+    if (Status added = (*append)->Add(bytes.subspan(at).first<kRecordSize>()); !added) return added;
+  return (*append)->Commit();
+}
+
+static constexpr size_t kBlockRecords = 1355;  // about 1 MiB written at a time
+
+Result<std::unique_ptr<ListAppend>> ListAppend::Open(const std::string& path) {
+  int fd;
+  do fd = open(path.c_str(), O_RDWR | O_CLOEXEC);  // never O_CREAT: the list must exist
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    int error = errno;
+    close(fd);
+    return SystemFailure(exit_status::kIoError, path, "cannot read its size", error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    return Failure{exit_status::kNoInput, path + ": is not a regular file"};
+  }
+  return std::unique_ptr<ListAppend>(new ListAppend(path, fd, info.st_size));
+}
+
+ListAppend::ListAppend(std::string path, int fd, off_t size)
+    : path_(std::move(path)), fd_(fd), oldSize_(size), start_(size - size % kRecordSize) {}
+
+ListAppend::~ListAppend() {
+  if (wrote_ && !done_) (void)PutBack(0);
+  close(fd_);
+}
+
+Status ListAppend::Add(std::span<const uint8_t, kRecordSize> record) {
+  if (!block_) {
+    // The bytes it may change are known before the first write: the cut record's, kept.
+    under_.resize(static_cast<size_t>(oldSize_ - start_));
+    size_t got = 0;
+    if (!under_.empty() && !ReadAllAt(fd_, under_.data(), under_.size(), start_, &got))
+      return SystemFailure(exit_status::kIoError, path_, "cannot read", errno);
+    under_.resize(got);
+    block_ = std::make_unique_for_overwrite<uint8_t[]>(kBlockRecords * kRecordSize);
+  }
+  std::memcpy(block_.get() + inBlock_ * kRecordSize, record.data(), kRecordSize);
+  ++inBlock_;
+  ++added_;
+  return inBlock_ == kBlockRecords ? WriteBlock() : Status(Done{});
+}
+
+Status ListAppend::WriteBlock() {
+  off_t at = start_ + static_cast<off_t>((added_ - inBlock_) * kRecordSize);
+  wrote_ = true;
+  if (!WriteAllAt(fd_, block_.get(), inBlock_ * kRecordSize, at)) return PutBack(errno);
+  inBlock_ = 0;
+  return Done{};
+}
+
+Status ListAppend::Commit() {
+  if (added_ == 0) return Done{};
+  if (inBlock_ > 0)
+    if (Status written = WriteBlock(); !written) return written;
+  if (!FlushData(fd_)) return PutBack(errno);
+  done_ = true;
+  return Done{};
+}
+
+// The list back to its former size and bytes, flushed; the failure that says so.
+Status ListAppend::PutBack(int error) {
+  done_ = true;
+  bool restored = WriteAllAt(fd_, under_.data(), under_.size(), start_);
+  while (ftruncate(fd_, oldSize_) != 0) {
     if (errno != EINTR) {
       restored = false;
       break;
     }
   }
-  restored = FlushData(list.fd()) && restored;
-  return SystemFailure(exit_status::kIoError, list.path(),
+  restored = FlushData(fd_) && restored;
+  return SystemFailure(exit_status::kIoError, path_,
                        restored ? "nothing was changed, the write failed"
                                 : "the write failed and the list could not be put back",
                        error);
 }
 
-Result<off_t> SizeOf(const OpenList& list) {
-  struct stat info;
-  if (fstat(list.fd(), &info) != 0)
-    return SystemFailure(exit_status::kIoError, list.path(), "cannot read its size", errno);
-  if (!S_ISREG(info.st_mode))
-    return Failure{exit_status::kNoInput, list.path() + ": is not a regular file"};
-  return info.st_size;
-}
-
-}  // namespace
-
-Status AppendRecords(const std::string& path, std::span<const BirthdayRecord> records) {
-  std::vector<uint8_t> bytes(records.size() * kRecordSize);
-  for (size_t i = 0; i < records.size(); ++i) EncodeRecord(records[i], bytes.data() + i * kRecordSize);
-  return AppendRecordBytes(path, bytes);
-}
-
-Status AppendRecordBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  OpenList list(path);
-  if (list.fd() < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);
-  Result<off_t> size = SizeOf(list);
-  if (!size) return size.error();
-  if (bytes.empty()) return Done{};
-  off_t end = *size - *size % kRecordSize;  // after the last whole record
-  return ChangeBytes(list, end, bytes, *size);
+void ListAppend::ReadBack(uint64_t index, uint8_t* bytes) const {
+  uint64_t written = added_ - inBlock_;
+  if (index >= written) {
+    std::memcpy(bytes, block_.get() + (index - written) * kRecordSize, kRecordSize);
+    return;
+  }
+  size_t got = 0;
+  if (!ReadAllAt(fd_, bytes, kRecordSize, start_ + static_cast<off_t>(index * kRecordSize), &got) || got != kRecordSize)
+    std::memset(bytes, 0, kRecordSize);
 }
 
 Status TruncateList(const std::string& path, uint64_t size) {

@@ -21,6 +21,7 @@ export LC_ALL=C.UTF-8  # the system's reasons as the test expects them
 acc_begin launcher_failure_box "$@"
 build=$(dirname "$window")
 chmod 755 "$work"
+# shellcheck disable=SC2046  # the compiler flags' words
 cc -O1 -shared -fPIC -o "$work/box_text.so" "$source/tests/window/box_text.c" \
   $(pkg-config --cflags sdl2) -ldl || fail "cannot build the box shim"
 cc -O1 -o "$work/send_close" "$source/tests/window/send_close.c" -lX11 || fail "cannot build send_close"
@@ -68,7 +69,7 @@ to_menu() {
 
 # the_box NAME LINE...: one box shows, titled SOLBERIANTUS, whose text is the LINEs; closed.
 the_box() {
-  local name=$1 box= _
+  local name=$1 box='' _
   shift
   for _ in $(seq 1200); do
     box=$(xwininfo -root -tree | awk '/"SOLBERIANTUS"/ { print $1; exit }')
@@ -97,64 +98,65 @@ ends_with() {
     fail "$1: the program's line was not passed on: '$(cat -A "$work/out")'"
 }
 
-# ---- a read-only list: "Pokaz urodziny" opens it for writing too
+# fails NAME KEYS STATUS LINE...: the launcher in the home that NAME made, to the menu
+# (where the case's at_menu runs), then KEYS: the program ends with STATUS, its line
+# passed on; the box says the LINEs; a list still there is as it was.
+fails() {
+  local name=$1 keys=$2 code=$3
+  shift 3
+  [[ ! -e $list ]] || cp "$list" "$work/before.dat"
+  start "$launcher"
+  to_menu "$name"
+  at_menu
+  # shellcheck disable=SC2086  # the keys' tokens
+  send $keys
+  ends_with "$name" "$code"
+  the_box "$name" "$@"
+  [[ ! -e $list ]] || cmp -s "$work/before.dat" "$list" || fail "$name: the list changed"
+}
+at_menu() { :; }
+
+# a read-only list: "Pokaz urodziny" opens it for writing too
 a_home read-only-list
 own
 chmod 444 "$list"
-cp "$list" "$work/before.dat"
-start "$launcher"
-to_menu read-only-list
-send enter
-ends_with read-only-list 5
-the_box read-only-list "Spis urodzin jest tylko do odczytu:" "$list" "" \
+fails read-only-list enter 5 "Spis urodzin jest tylko do odczytu:" "$list" "" \
   "Program otwiera spis do odczytu i zapisu, więc nie może go użyć." \
   "Zmień uprawnienia pliku tak, by wolno Ci było w nim zapisywać" \
   "(chmod u+w urodziny.dat w tym folderze), i uruchom program ponownie."
-cmp -s "$work/before.dat" "$list" || fail "read-only-list: the list changed"
 read_only_home=$home
 
-# ---- a list cut short: the month view meets the cut record
+# a list cut short: the month view meets the cut record
 a_home cut-list
-head -c 300 "$list" >>"$list"
+cp "$list" "$work/whole.dat"
+head -c 300 "$work/whole.dat" >>"$list"
 own
-start "$launcher"
-to_menu cut-list
-send enter
-ends_with cut-list 100
-the_box cut-list "Spis urodzin jest ucięty: jego ostatnia osoba jest niepełna" \
+fails cut-list enter 100 "Spis urodzin jest ucięty: jego ostatnia osoba jest niepełna" \
   "(na przykład po przerwanym kopiowaniu):" "$list" "" \
   "Nic w nim nie zmieniono. Napraw go w terminalu poleceniem" \
   "solberiantus check --repair" \
   "(niepełna osoba trafi do osobnego pliku obok spisu)," \
   "i uruchom program ponownie."
 
-# ---- the list removed while the window waits at the menu
-a_home gone-list
-own
-start "$launcher"
-to_menu gone-list
-rm "$list"
-send enter
-ends_with gone-list 2
-the_box gone-list "Spis urodzin zniknął:" "$list" "" \
-  "Usunięto go albo przeniesiono, gdy program działał." \
-  "Jeśli masz jego kopię, przywróć ją w to miejsce; jeśli nie," \
-  "przy następnym uruchomieniu program założy nowy, pusty spis."
-
-# ---- a read-only folder: the delete cannot keep the record aside, so nothing is deleted
+# a read-only folder: the delete cannot keep the record aside, so nothing is deleted
 a_home read-only-folder
 own
 chmod 555 "$folder"
-cp "$list" "$work/before.dat"
-start "$launcher"
-to_menu read-only-folder
-send down enter down down enter enter
-ends_with read-only-folder 5
-the_box read-only-folder "Nie można zapisać usuwanej osoby w pliku:" "$folder/urodziny-usuniete.dat" "" \
+fails read-only-folder "down enter down down enter enter" 5 \
+  "Nie można zapisać usuwanej osoby w pliku:" "$folder/urodziny-usuniete.dat" "" \
   "Program najpierw odkłada tam każdą usuwaną osobę, więc nikogo nie usunął." \
   "Zmień uprawnienia pliku i folderu tak, by wolno Ci było w nich" \
   "zapisywać (chmod u+w), i spróbuj ponownie."
-cmp -s "$work/before.dat" "$list" || fail "read-only-folder: the list changed"
+
+# the list removed while the window waits at the menu
+a_home gone-list
+own
+at_menu() { rm "$list"; }
+fails gone-list enter 2 "Spis urodzin zniknął:" "$list" "" \
+  "Usunięto go albo przeniesiono, gdy program działał." \
+  "Jeśli masz jego kopię, przywróć ją w to miejsce; jeśli nie," \
+  "przy następnym uruchomieniu program założy nowy, pusty spis."
+at_menu() { :; }
 
 # ---- a read-only home: the launcher cannot make the folder; no window at all
 home=$work/read-only-home

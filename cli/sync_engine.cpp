@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "calendar/calendar.h"
 #include "cli/text.h"
 #include "record/fnv_hash.h"
 
@@ -638,7 +639,8 @@ uint64_t ListFingerprint(const std::vector<SyncPerson>& people) {
 }
 
 bool Syncable(const PersonFields& person) {
-  return IsRealBirthday(person.day, person.month, person.year) && person.year <= 9999;
+  // Mended: 29 February of a common year went out as BDAY:19850229, a date no calendar has.
+  return DateExists(person.day, person.month, person.year) && person.year <= 9999;
 }
 
 ContactFields ContactFieldsOf(const PersonFields& person) { return ContactFromListPerson(person); }

@@ -170,8 +170,8 @@ uint64_t FieldsHash(const PersonFields& person);
 constexpr size_t kSightingsKept = 32;
 constexpr size_t kRetiredKept = 4096;
 
-// A person's date that a vCard can carry: a real date (29 February only in a leap year or
-// with the year unknown), a year of at most four digits (0: unknown).
+// A person's date that a vCard can carry: a date that exists in its year (29 February only
+// in a leap year or with the year unknown), a year of at most four digits (0: unknown).
 bool Syncable(const PersonFields& person);
 
 // The person's texts in UTF-8, as a new card spells them.

@@ -112,7 +112,7 @@ class Run:
 a = "%(d)s_local"
 b = "%(d)s_server"
 collections = null
-conflict_resolution = ["command", "%(cli)s", "sync-conflict", "--vdir", "%(folder)s"]
+conflict_resolution = ["command", "%(conflict)s", "sync-conflict", "--vdir", "%(folder)s"]
 
 [storage %(d)s_local]
 type = "filesystem"
@@ -122,7 +122,7 @@ fileext = ".vcf"
 [storage %(d)s_server]
 type = "carddav"
 url = "%(url)s"
-''' % {'d': device, 'cli': self.o.cli, 'folder': self.folder(device), 'url': self.o.url})
+''' % {'d': device, 'conflict': self.o.conflict_cli or self.o.cli, 'folder': self.folder(device), 'url': self.o.url})
         with open(self.config, 'w') as out:
             out.write('[general]\nstatus_path = "%s/status/"\n' % self.root + ''.join(pairs))
         subprocess.run(['vdirsyncer', '-c', self.config, 'discover'], stdin=subprocess.DEVNULL,
@@ -407,6 +407,7 @@ def main():
     parser.add_argument('--cli', required=True)
     parser.add_argument('--tmp', required=True)
     parser.add_argument('--url', required=True)
+    parser.add_argument('--conflict-cli', help='the program whose sync-conflict vdirsyncer runs (default: --cli)')
     parser.add_argument('--seed', type=int, default=1)
     parser.add_argument('--rounds', type=int, default=30)
     parser.add_argument('--operations', type=int, default=5, help='random operations a round')

@@ -205,7 +205,8 @@ bool ReadsBack(const std::string& text, const ListPerson& person) {
 
 std::string RewriteCard(std::string_view text, const VCard& card, const ContactFields& was,
                         const ContactFields& now, std::string_view rev) {
-  Rewrite rewrite{.now = now, .changed = ChangesBetween(was, now), .wholeNames = false, .texts = ListTexts::kKeep, .list = {}};
+  Rewrite rewrite{.now = now, .changed = ChangesBetween(was, now), .wholeNames = false,
+                  .texts = ListTexts::kKeep, .list = {}};
   if (rewrite.changed.first || rewrite.changed.last || rewrite.changed.nickname) rewrite.texts = ListTexts::kRemove;
   return Rewritten(text, card, rewrite, rev);
 }

@@ -63,9 +63,10 @@ ContactReading ContactFromVCard(const VCard& card);
 inline size_t BirthdayCount(const VCard& card) { return card.Count("BDAY"); }
 
 // What a card stands for in the list. The texts are the card's own list texts (its
-// kListTextsProperty, written by ListTextsLine) when it carries them validly and its names still say what those texts say (when a phone changed
-// a name, it kept our property as it was: the phone's spelling wins); otherwise they are
-// the names converted as ListPersonFromContact converts them.
+// kListTextsProperty, written by ListTextsLine) when it carries them validly and its
+// names still say what those texts say (a phone that changes a name keeps our property as
+// it was: the phone's spelling wins); otherwise they are the names converted as
+// ListPersonFromContact converts them.
 struct CardReading {
   ContactReading readable;           // as ContactFromVCard reads the card
   ListPerson person;                 // the list's texts, and the birthday when it is taken

@@ -1,19 +1,23 @@
 // Fault: the data file removed, or replaced by a folder, while the program runs: between
 // screens, during the editor's saving notice, and while the list browser holds it open.
-// The runner runs in real time with a pause in its key script at the chosen key wait; the
-// test sees that wait begin by its shot (shots are written as each key wait begins) and
-// changes the file then; for the saving notice it watches for the frame written as that
-// pause begins. The browser goes
+// The runner is held at the chosen key wait while the test changes the file: at the write
+// of that wait's shot (shots are written as each key wait begins), or for the saving
+// notice at the frame written as that pause begins, however slowly it runs. The browser goes
 // on with the file it holds open; the next screen that opens the file by its name ends the
 // program with the right report. The original file, moved aside, must be untouched, and
 // nothing may be created in its place.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +51,76 @@ static constexpr VanishCase kVanishCases[] = {
     {"RemovedDuringSavingNotice",  "down enter enter down down down down down down enter",   0,    "",                                          Change::kRemoved, 2,      "0C02:00D1"},
 };
 
-constexpr int kHoldMs = 1500;  // the pause in the script while the test changes the file
+// Holds the runner at its write of one picture file: the file is made a FIFO whose pipe
+// is already full, so the runner, once it has opened it, waits in its first write until
+// the test lets it go. The test sees it arrive by the FIFO among the runner's open files.
+class HeldPicture {
+ public:
+  explicit HeldPicture(const std::string& path) {
+    if (mkfifo(path.c_str(), 0600) != 0) return;
+    reader_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer_ = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info{};
+    if (reader_ < 0 || writer_ < 0 || fstat(reader_, &info) != 0) return;
+    fifo_ = info;
+    fcntl(writer_, F_SETPIPE_SZ, 4096);  // the smallest pipe: a few bytes fill it
+    const char fill[4096] = {};
+    for (size_t chunk : {sizeof fill, size_t{1}})
+      while (write(writer_, fill, chunk) > 0) {
+      }
+    ready_ = errno == EAGAIN;
+  }
+  HeldPicture(const HeldPicture&) = delete;
+  HeldPicture& operator=(const HeldPicture&) = delete;
+  ~HeldPicture() {
+    if (writer_ >= 0) close(writer_);
+    if (reader_ >= 0) close(reader_);
+  }
+
+  bool Ready() const { return ready_; }
+
+  // Waits until the runner has the FIFO open, and so waits in its write; false when the
+  // runner ends first or seconds pass. (Until the child has become the runner, it holds
+  // this test's own ends of the FIFO.)
+  bool AwaitRunner(pid_t pid, int seconds) const {
+    const std::string process = "/proc/" + std::to_string(pid);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::error_code error;
+      bool runner = !fs::equivalent(process + "/exe", "/proc/self/exe", error) && !error;
+      for (const fs::directory_entry& fd : fs::directory_iterator(runner ? process + "/fd" : "", error)) {
+        struct stat info{};
+        if (stat(fd.path().c_str(), &info) == 0 && info.st_dev == fifo_.st_dev && info.st_ino == fifo_.st_ino)
+          return true;
+      }
+      siginfo_t ended{};
+      if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  // Lets the runner write the picture (which nobody reads) and go on.
+  void Release() {
+    if (writer_ >= 0) close(writer_);
+    writer_ = -1;
+    if (reader_ < 0) return;
+    fcntl(reader_, F_SETFL, fcntl(reader_, F_GETFL) & ~O_NONBLOCK);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(reader_, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+    }
+    close(reader_);
+    reader_ = -1;
+  }
+
+ private:
+  int reader_ = -1;
+  int writer_ = -1;
+  struct stat fifo_{};
+  bool ready_ = false;
+};
 
 Bytes People(int count) {
   Bytes file;
@@ -88,25 +161,27 @@ TEST_P(FileVanishes, NextOpenReportsItAndNothingIsLost) {
   const std::string data = dir + "/urodziny.dat";
   const std::string aside = dir + "/urodziny.bak";
   const bool atNotice = c.waitNumber == 0;
-  const std::string keys = atNotice ? std::string(c.before) + " esc"
-                                    : std::string(c.before) + " wait:" + std::to_string(kHoldMs) + " " + c.after + " esc";
+  const std::string keys = std::string(c.before) + (atNotice ? "" : " " + std::string(c.after)) + " esc";
   char shot[32];
   std::snprintf(shot, sizeof shot, "/shots/%04d.png", c.waitNumber);
   const std::string trigger = dir + (atNotice ? SavingNoticeFrame(keys) : std::string(shot));
-  const int windowMs = atNotice ? 400 : kHoldMs;  // how long the program holds still there
 
-  bool changedInTime = false;
-  FaultRun run{dir, {"--realtime", "--keys", keys, "--shots", dir + "/shots", "--today", "2024-09-15"}};
+  fs::create_directory(dir + (atNotice ? "/frames" : "/shots"));
+  HeldPicture held(trigger);
+  ASSERT_TRUE(held.Ready()) << "cannot make " << trigger << " a full FIFO";
+  bool changedThere = false;
+  FaultRun run{dir, {"--keys", keys, "--shots", dir + "/shots", "--today", "2024-09-15"}};
   if (atNotice) run.options.insert(run.options.end(), {"--frames", dir + "/frames"});
-  FaultOutcome outcome = RunWithFault(run, [&](pid_t) {
-    if (!AwaitFile(trigger, 60)) return;
-    auto seen = std::chrono::steady_clock::now();
-    fs::rename(data, aside);
-    if (c.change == Change::kFolder) fs::create_directory(data);
-    changedInTime = std::chrono::steady_clock::now() - seen < std::chrono::milliseconds(windowMs / 2);
+  FaultOutcome outcome = RunWithFault(run, [&](pid_t pid) {
+    if (held.AwaitRunner(pid, 60)) {
+      fs::rename(data, aside);
+      if (c.change == Change::kFolder) fs::create_directory(data);
+      changedThere = true;
+    }
+    held.Release();
   });
 
-  ASSERT_TRUE(changedInTime) << "the key wait never came, or the file was changed too late";
+  ASSERT_TRUE(changedThere) << "the runner never came to the key wait or pause of " << trigger;
   EXPECT_EQ(outcome.errors, "");
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(outcome.output, Report(c.status, c.location));

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,11 +58,15 @@ TEST_P(FaultSignal, DuringADeleteTheDeleteCompletesThenTheProgramEndsWith255) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ReadAt(fd, 0, kRecord) != second && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // Stopped there, so that what is seen next still holds when the signal comes.
+    int stopped = 0;
+    bool held = kill(pid, SIGSTOP) == 0 && waitpid(pid, &stopped, WUNTRACED) == pid && WIFSTOPPED(stopped);
     struct stat info{};
     // Not yet cut short at its end: the delete is still moving records.
-    sentDuringDelete = fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) == start.size() &&
+    sentDuringDelete = held && fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) == start.size() &&
                        ReadAt(fd, 0, kRecord) == second;
-    kill(pid, GetParam());
+    kill(pid, GetParam());  // pending until the runner goes on
+    if (held) kill(pid, SIGCONT);
     close(fd);
   });
 

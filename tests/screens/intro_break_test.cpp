@@ -65,16 +65,17 @@ TEST(BreakDuringFarewell, IsNeverActedOn) {
   }
 }
 
-// The number of pauses the program makes with these keys before it draws its first circle:
-// the intro's and the menu's, from a run in runner time.
-int PausesBeforeTheFarewell(const std::string& keys) {
+// The number of pauses that take time (and so frames) the program makes with these keys:
+// all of them, or (before the farewell) those before it draws its first circle; from a run
+// in runner time.
+int FramesOf(const std::string& keys, bool beforeTheFarewell) {
   RunResult run = RunScenario(keys);
-  int pauses = 0;
+  int frames = 0;
   for (const std::string& line : run.trace) {
-    if (line.rfind("Circle ", 0) == 0) break;
-    if (line.rfind("PauseMs ", 0) == 0) ++pauses;
+    if (beforeTheFarewell && line.rfind("Circle ", 0) == 0) break;
+    if (line.rfind("PauseMs ", 0) == 0 && line != "PauseMs 0") ++frames;
   }
-  return pauses;
+  return frames;
 }
 
 // Waits until path exists, for at most 60 s (a loaded machine starts slowly); false if never.
@@ -87,10 +88,18 @@ bool AwaitFrame(const std::string& path) {
   return true;
 }
 
-// Runs the runner in real time, writing the canvas at every pause, and sends it SIGINT
-// `delay` after the frame of pause number `frame` appeared, so that the start of the process,
-// however slow, is not part of the timing; the result as RunProgram gives it.
-RunResult RunAndInterrupt(const std::string& keys, int frame, std::chrono::milliseconds delay) {
+std::string FramePath(const std::string& dir, int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frames/p%04d.png", frame);
+  return dir + name;
+}
+
+// Runs the runner in real time, writing the canvas at every pause, and sends it SIGINT once
+// the frame of pause number `frame` has appeared, inside the animation that lasts up to the
+// pause number `last`: the runner is stopped first, and the signal goes only while the
+// frame of that last pause is still to come, so that it lands in the animation however
+// slowly the runner runs. The result as RunProgram gives it; *inside* says whether it did.
+RunResult RunAndInterrupt(const std::string& keys, int frame, int last, bool* inside) {
   RunResult result;
   result.dir = MakeTempDir();
   std::filesystem::copy(SourcePath("bgi"), result.dir + "/bgi", std::filesystem::copy_options::recursive);
@@ -104,13 +113,17 @@ RunResult RunAndInterrupt(const std::string& keys, int frame, std::chrono::milli
           "--trace", trace.c_str(), "--frames", (result.dir + "/frames").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  char name[32];
-  std::snprintf(name, sizeof name, "/frames/p%04d.png", frame);
-  EXPECT_TRUE(AwaitFrame(result.dir + name)) << "no frame " << frame;
-  std::this_thread::sleep_for(delay);
-  kill(pid, SIGINT);
+  *inside = false;
   int status = 0;
-  waitpid(pid, &status, 0);
+  bool ended = false;  // before it could be stopped
+  EXPECT_TRUE(AwaitFrame(FramePath(result.dir, frame))) << "no frame " << frame;
+  if (kill(pid, SIGSTOP) == 0 && waitpid(pid, &status, WUNTRACED) == pid) {
+    ended = !WIFSTOPPED(status);
+    *inside = !ended && !std::filesystem::exists(FramePath(result.dir, last));
+    if (*inside) kill(pid, SIGINT);  // pending until the runner goes on
+    kill(pid, SIGCONT);
+  }
+  if (!ended) waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   Bytes output = ReadBytes(out);
   result.output.assign(output.begin(), output.end());
@@ -119,16 +132,22 @@ RunResult RunAndInterrupt(const std::string& keys, int frame, std::chrono::milli
   return result;
 }
 
-// The intro's frames come every 10 ms for 3.2 s: a second after its first, the SIGINT lands
-// well inside it.
+// The intro's 320 frames (all that a run without keys has) come every 10 ms for 3.2 s: the
+// SIGINT at its 100th.
 TEST(BreakDuringIntro, ASigintInRealTimeWaitsForTheMenu) {
-  ExpectEndedAtTheMenusFirstWait(RunAndInterrupt("enter", 1, std::chrono::milliseconds(1000)));
+  bool inside = false;
+  RunResult run = RunAndInterrupt("enter", 100, FramesOf("", false), &inside);  // the intro alone
+  ASSERT_TRUE(inside) << "the intro was over before the SIGINT could be sent";
+  ExpectEndedAtTheMenusFirstWait(run);
 }
 
-// The farewell draws about 900 circles, a pause (and a frame) each: after its 50th, the
-// SIGINT lands inside it.
+// The farewell draws about 900 circles, a pause (and a frame) each: the SIGINT after its
+// 50th, before its last.
 TEST(BreakDuringFarewell, ASigintInRealTimeIsNeverActedOn) {
-  ExpectFarewellCompleted(RunAndInterrupt(kLeave, PausesBeforeTheFarewell(kLeave) + 50, std::chrono::milliseconds(0)));
+  bool inside = false;
+  RunResult run = RunAndInterrupt(kLeave, FramesOf(kLeave, true) + 50, FramesOf(kLeave, false), &inside);
+  ASSERT_TRUE(inside) << "the farewell was over before the SIGINT could be sent";
+  ExpectFarewellCompleted(run);
 }
 
 }  // namespace

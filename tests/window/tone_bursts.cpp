@@ -2,7 +2,8 @@
 // audio output wrote, and measures each one's start, length and frequency.
 //
 // The input is what the window's speaker opens: 16-bit signed samples in the machine's
-// byte order, one channel, 44100 a second. A burst is a run of samples away from zero;
+// byte order, one channel, 44100 a second; or the runner's --audio recording, a WAV file
+// of the same samples, whose data chunk is read. A burst is a run of samples away from zero;
 // silences shorter than kJoinSamples inside it do not end it. The frequency comes from
 // the zero crossings: the time from the first crossing to the last holds
 // (crossings - 1) / 2 periods.
@@ -10,6 +11,7 @@
 // PEAK", then "bursts N".
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 static constexpr double kRate = 44100.0;  // samples a second
@@ -25,15 +27,35 @@ struct Burst {
   int peak;
 };
 
-static std::vector<int16_t> ReadSamples(const char* path) {
-  std::vector<int16_t> samples;
+static uint32_t Le32(const unsigned char* bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// Leaves a WAV file at the first byte of its data chunk; a raw file stays at its start.
+// False for a WAV file without a data chunk.
+static bool SkipWavHeader(std::FILE* file) {
+  unsigned char riff[12];
+  if (std::fread(riff, 1, 12, file) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    return std::fseek(file, 0, SEEK_SET) == 0;
+  unsigned char chunk[8];
+  while (std::fread(chunk, 1, 8, file) == 8) {
+    if (std::memcmp(chunk, "data", 4) == 0) return true;
+    uint32_t size = Le32(chunk + 4);
+    if (std::fseek(file, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) return false;
+  }
+  return false;
+}
+
+static bool ReadSamples(const char* path, std::vector<int16_t>* samples) {
   std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return samples;
+  if (file == nullptr) return false;
+  bool read = SkipWavHeader(file);
   int16_t block[4096];
   size_t n;
-  while ((n = std::fread(block, sizeof block[0], 4096, file)) > 0) samples.insert(samples.end(), block, block + n);
+  while (read && (n = std::fread(block, sizeof block[0], 4096, file)) > 0) samples->insert(samples->end(), block, block + n);
+  read = read && std::ferror(file) == 0;
   std::fclose(file);
-  return samples;
+  return read;
 }
 
 int main(int argc, char** argv) {
@@ -41,7 +63,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tone_bursts FILE\n");
     return 1;
   }
-  std::vector<int16_t> samples = ReadSamples(argv[1]);
+  std::vector<int16_t> samples;
+  if (!ReadSamples(argv[1], &samples)) {
+    std::fprintf(stderr, "tone_bursts: cannot read the samples in %s\n", argv[1]);
+    return 1;
+  }
   std::vector<Burst> bursts;
   bool inBurst = false;
   int lastSign = 0;

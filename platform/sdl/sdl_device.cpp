@@ -29,6 +29,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sharp_scale.h"
+#include "platform/sdl/x_errors.h"
 
 static constexpr int64_t kFramesPerSecond = 60;    // presents inside pauses
 static constexpr int kRingSize = 256;                // far more keys than anyone types ahead
@@ -219,6 +220,7 @@ static bool OpenWindow(int width, int height) {
   // SDL's SIGINT and SIGTERM handlers are the break flag's.
   // Mended: SDL_NO_SIGNAL_HANDLERS in the environment no longer lets those signals kill a delete.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "0", SDL_HINT_OVERRIDE);
+  QuietLateWakeupErrors();  // before the video starts, which keeps it as the handler to pass errors on to
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // With no display SDL falls back to a driver that shows nothing; that is no adapter,
   // unless SDL_VIDEODRIVER asked for it.

@@ -39,6 +39,16 @@ static Result<std::string> ExecArgument(std::string_view argument) {
   return quoted + "\"";
 }
 
+// A string value of an entry (TryExec's path): a backslash is written doubled.
+static std::string StringValue(std::string_view text) {
+  std::string value;
+  for (char c : text) {
+    if (c == '\\') value += '\\';
+    value += c;
+  }
+  return value;
+}
+
 static std::string RealPath(const std::string& path) {
   char resolved[PATH_MAX];
   return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
@@ -75,6 +85,8 @@ static Result<std::string> EntryText(const ParsedOptions& options) {
   Result<std::string> program = ExecArgument(*place);
   if (!program) return program.error();
   std::string exec = *program + " remind";
+  // Mended: a login after the program was removed failed on the entry; TryExec makes it skip it.
+  std::string tryExec = "TryExec=" + StringValue(*place) + "\n";
   if (options.Has("--file")) {
     std::string list = options.Get("--file");
     if (!list.starts_with("/")) {
@@ -92,6 +104,7 @@ static Result<std::string> EntryText(const ParsedOptions& options) {
          "Type=Application\n"
          "Name=SOLBERIANTUS\n"
          "Comment=Przypomina o urodzinach po zalogowaniu\n"
+         + tryExec +
          "Exec=" + exec + "\n"
          "Icon=solberiantus\n"
          "Terminal=false\n"

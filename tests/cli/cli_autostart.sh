@@ -5,7 +5,8 @@
 # Then from an installation under a prefix full of characters that a desktop entry must
 # quote: the entry runs the installed launcher's remind, which a real desktop-entry reader
 # (GLib's, through gio launch) starts, with a --file path holding a backslash and %.
-# The installed launcher also runs upcoming.
+# The installed launcher also runs upcoming. Once the launcher is removed, gio skips the
+# entry (its TryExec).
 # Usage: bash cli_autostart.sh CLI RUNNER SOURCE-DIR BUILD-DIR
 set -euo pipefail
 cli=$1
@@ -37,6 +38,7 @@ XDG_CONFIG_HOME=$config "$cli" autostart on >"$work/out" || fail "autostart on: 
 valid "$entry"
 [[ $(stat -c %a "$config" "$config/autostart") == $'700\n700' ]] || fail "new folders are not private"
 grep -qx "Exec=\"$(realpath "$cli")\" remind" "$entry" || fail "the entry's Exec: $(grep Exec "$entry")"
+grep -qxF "TryExec=$(realpath "$cli")" "$entry" || fail "the entry's TryExec: $(grep TryExec "$entry")"
 cp "$entry" "$work/first"
 XDG_CONFIG_HOME=$config "$cli" autostart on >/dev/null || fail "autostart on again: status $?"
 cmp -s "$entry" "$work/first" || fail "autostart on twice gave another file"
@@ -98,4 +100,13 @@ for _ in $(seq 200); do [[ -s $work/launched ]] && break; sleep 0.05; done
 
 # the installed launcher hands upcoming to the companion
 [[ $("$launcher" upcoming --file "$list" --days 0) == "dziś  Jan Nowak" ]] || fail "the installed launcher's upcoming"
+
+# the program removed (as apt remove leaves the entry behind): the desktop skips the entry,
+# through its TryExec, rather than failing at every login
+grep -qxF "TryExec=$(realpath "$launcher")" "$entry" || fail "the installed entry's TryExec: $(grep TryExec "$entry")"
+rm "$launcher"
+status=0
+gio launch "$entry" >"$work/launched" 2>"$work/launched.err" || status=$?
+((status != 0)) && [[ ! -s $work/launched ]] ||
+  fail "gio launched the entry of a removed program: status $status, '$(cat "$work/launched")'"
 echo ok

@@ -56,8 +56,7 @@ Folder ReadFolder(const std::string& folder) {
   VdirListing listing = ReadVdir(folder);
   out.listing = listing.end;
   out.error = listing.error;
-  // Mended: a card that cannot be read (its permissions, its size) was left out as if it
-  // were gone, and its person deleted; it is held now, and its person waits for it.
+  // Mended: an unreadable card (its permissions, its size) deleted its person; it is held now.
   for (auto& [name, why] : listing.unreadable) {
     out.problems.push_back(name + ": " + why);
     out.held.push_back(name);

@@ -72,8 +72,7 @@ VdirListing ReadVdir(const std::string& folder) {
     errno = 0;
     dirent* entry = readdir(dir);
     if (entry == nullptr) {
-      // Mended: a listing that fails part way was taken for the whole folder, and every
-      // card it did not reach for a card removed.
+      // Mended: a listing cut short by an error counted every card it missed as removed.
       if (errno != 0) {
         out.end = FolderListing::kCut;
         out.error = errno;
@@ -103,6 +102,17 @@ static bool StillAsRead(int folderFd, const VdirFile& was) {
   std::string why;
   return ReadCard(folderFd, was.name, &text, &identity, &why) && identity == was.identity &&
          text == was.text;
+}
+
+// Whether the file now named name, moved there from the card's place, is the card as read:
+// the same file with the same bytes (its change time moved with the rename).
+static bool DisplacedAsRead(int folderFd, const std::string& name, const VdirFile& was) {
+  std::string text;
+  FileIdentity identity;
+  std::string why;
+  if (!ReadCard(folderFd, name, &text, &identity, &why)) return false;
+  identity.changedNs = was.identity.changedNs;
+  return identity == was.identity && text == was.text;
 }
 
 Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const CardWrite> cards,
@@ -142,14 +152,31 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
     const CardWrite& card = cards[i];
     int renamed;
     if (card.was != nullptr) {
-      // Mended: a card that another program (vdirsyncer bringing a phone's edit) changed
-      // after it was read was replaced, and that edit lost; it now waits for the next sync.
+      // Mended: a card that another program changed after the sync read it was written over.
       if (!StillAsRead(dir.fd, *card.was)) {
         unlinkat(dir.fd, temporaries[i].c_str(), 0);
         changed.push_back(card.name);
         continue;
       }
-      renamed = renameat(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str());
+      // Swapped in whole, then the card it displaced looked at: one that another program
+      // put there between the look above and the swap goes back, and the new one waits.
+      renamed = renameat2(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str(), RENAME_EXCHANGE);
+      if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system without the swap
+        renamed = renameat(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str());
+      } else if (renamed == 0) {
+        if (!DisplacedAsRead(dir.fd, temporaries[i], *card.was)) {
+          if (renameat2(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str(), RENAME_EXCHANGE) != 0) {
+            int error = errno;
+            removeTemporaries(i + 1);
+            return SystemFailure(exit_status::kIoError, folder + "/" + card.name,
+                                 "cannot put another program's version back", error);
+          }
+          unlinkat(dir.fd, temporaries[i].c_str(), 0);
+          changed.push_back(card.name);
+          continue;
+        }
+        unlinkat(dir.fd, temporaries[i].c_str(), 0);  // the card as it was read
+      }
     } else {
       renamed = renameat2(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str(), RENAME_NOREPLACE);
       if (renamed != 0 && errno == EEXIST) {  // a name taken meanwhile: never written over
@@ -198,7 +225,25 @@ Result<ChangedMeanwhile> RemoveCards(const std::string& folder, std::span<const 
       changed.push_back(card->name);
       continue;
     }
-    if (unlinkat(dir.fd, card->name.c_str(), 0) != 0 && errno != ENOENT)
+    // Moved aside whole, then looked at: one that another program put there meanwhile goes
+    // back (or, when its name was taken again since, stays beside it under a hidden name).
+    std::string aside = std::string(kTemporaryPrefix) + NewCardUid() + ".tmp";
+    if (renameat(dir.fd, card->name.c_str(), dir.fd, aside.c_str()) != 0) {
+      if (errno == ENOENT) {
+        ++*removed;
+        continue;
+      }
+      return SystemFailure(exit_status::kIoError, folder + "/" + card->name, "cannot remove it", errno);
+    }
+    if (!DisplacedAsRead(dir.fd, aside, *card)) {
+      if (renameat2(dir.fd, aside.c_str(), dir.fd, card->name.c_str(), RENAME_NOREPLACE) != 0) {
+        std::string kept = std::string(kTemporaryPrefix) + "kept-" + NewCardUid() + ".vcf";
+        renameat(dir.fd, aside.c_str(), dir.fd, kept.c_str());
+      }
+      changed.push_back(card->name);
+      continue;
+    }
+    if (unlinkat(dir.fd, aside.c_str(), 0) != 0 && errno != ENOENT)
       return SystemFailure(exit_status::kIoError, folder + "/" + card->name, "cannot remove it", errno);
     ++*removed;
   }

@@ -37,10 +37,16 @@ enum class Format { kVCard, kCsv };
 struct Entry {
   size_t line;  // where it starts in the file, from 1
   ContactReading reading;
+  std::optional<ListPerson> exact;  // a card's own list texts, taken as they are
 };
 
 // A vCard as an entry of the import.
-Entry EntryFromCard(size_t line, const VCard& card) { return {line, ContactFromVCard(card)}; }
+Entry EntryFromCard(size_t line, const VCard& card) {
+  CardReading reading = ListPersonFromVCard(card);
+  std::optional<ListPerson> exact;
+  if (reading.exact) exact = reading.person;
+  return {line, std::move(reading.readable), std::move(exact)};
+}
 
 Result<Format> FindFormat(const std::string& path, std::string_view text, const std::string& option) {
   if (option == "vcf") return Format::kVCard;
@@ -263,9 +269,10 @@ Result<int> RunImport(CommandArgs args) {
     const ContactFields& contact = entry.reading.contact;
     if (!entry.reading.skipReason.empty()) return report.Skip(entry, Who(contact) + ": " + entry.reading.skipReason);
     std::string who = Who(contact) + ", " + BirthdayText(contact, "-");
-    if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty())
+    if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty() && !entry.exact)
       return report.Skip(entry, who + ": no name");
     Result<RecordConversion> conversion = RecordFromContact(contact);
+    if (conversion && entry.exact) *conversion = RecordConversion{RecordFromListPerson(*entry.exact), {}};
     if (!conversion) return report.Skip(entry, who + ": " + conversion.error().message);
     uint8_t bytes[kRecordSize];
     EncodeRecord(conversion->record, bytes);
@@ -314,7 +321,7 @@ Result<int> RunImport(CommandArgs args) {
         return Done{};
       }
       if (!columns->Usable()) return Done{};
-      return take(Entry{row.line, ContactFromCsvRow(*columns, row)});
+      return take(Entry{row.line, ContactFromCsvRow(*columns, row), std::nullopt});
     });
     if (!rows) return rows.error();
     if (!columns || !columns->Usable())

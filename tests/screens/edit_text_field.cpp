@@ -122,11 +122,11 @@ TEST(EditText, ATextWiderThanTheCanvasIsClippedAtTheRightEdge) {
 }
 
 TEST(EditText, ACharacterTheFontLacksTakesNoRoom) {
-  RunResult lacking = RunKeys(kToDayScreen + " \"1\" byte:200 ctrl-a \"2\"", true);
+  RunResult lacking = RunKeys(kToDayScreen + " \"1\" byte:133 ctrl-a \"2\"", true);  // 0x85: no letter
   RunResult plain = RunKeys(kToDayScreen + " \"12\"", true);
   ASSERT_EQ(lacking.status, 250);
   ASSERT_EQ(plain.status, 250);
-  EXPECT_EQ(EntryFrames(lacking.trace).back(), (Frame{"Podaj Dzien", "1\\xC8\\x012"}));
+  EXPECT_EQ(EntryFrames(lacking.trace).back(), (Frame{"Podaj Dzien", "1\\x85\\x012"}));
   Image a, b;
   ASSERT_TRUE(ReadPng(LastShot(lacking), &a));
   ASSERT_TRUE(ReadPng(LastShot(plain), &b));

@@ -7,11 +7,9 @@
 #include "platform/stroke_font.h"
 #include "tests/unit/kernel_fixture.h"
 
-static const char kPolish[] = "\xA1\xA3\xA6\xAC\xAF\xB1\xB3\xB6\xBC\xBF\xC6\xCA\xD1\xD3\xE6\xEA\xF1\xF3";
-
-static bool InFont(int c) {
-  return (c >= 32 && c <= 126) || std::string(kPolish).find(static_cast<char>(c)) != std::string::npos;
-}
+// ASCII's printable characters and every character of ISO-8859-2 from 0xA0 on.
+static bool InFont(int c) { return (c >= 32 && c <= 126) || c >= 0xA0; }
+static bool Blank(int c) { return c == ' ' || c == 0xA0; }  // the blank and the no-break space
 
 static ShortText OneChar(int c) {
   ShortText text{};
@@ -103,7 +101,7 @@ TEST_F(FontDesign, TextDrawnWholeEqualsItsCharactersDrawnApart) {
   }
 }
 
-TEST_F(FontDesign, FontHasAsciiAndPolishLettersAndSkipsTheRest) {
+TEST_F(FontDesign, FontHasAsciiAndTheUpperHalfAndSkipsTheRest) {
   PixelSet plain = Ink(MakeText("HH"), 5);
   for (int c = 0; c < 256; ++c) {
     EXPECT_EQ(StrokeCharAdvance(static_cast<uint8_t>(c), 5) > 0, InFont(c)) << "code " << c;
@@ -112,11 +110,13 @@ TEST_F(FontDesign, FontHasAsciiAndPolishLettersAndSkipsTheRest) {
       AppendChar(&text, static_cast<uint8_t>(c));
       AppendChar(&text, 'H');
       EXPECT_EQ(Ink(text, 5), plain) << "code " << c << " takes room";
-    } else if (c != ' ') {
+    } else if (!Blank(c)) {
       for (int size : {3, 5, 7}) EXPECT_FALSE(GlyphBox(c, size).Empty()) << "code " << c << " size " << size;
     }
   }
   EXPECT_TRUE(Ink(MakeText(" "), 5).empty());
+  EXPECT_TRUE(Ink(MakeText("\xA0"), 5).empty());
+  EXPECT_EQ(StrokeCharAdvance(0xA0, 5), StrokeCharAdvance(' ', 5));
 }
 
 // Capitals and digits share the capital's top and the baseline; small letters the
@@ -131,7 +131,7 @@ TEST_F(FontDesign, GlyphsKeepToCommonLinesAtEverySize) {
     EXPECT_LT(xTop, baseline);
     EXPECT_LT(baseline, descender);
     EXPECT_EQ(descender, StrokeCellHeight(size) - 1);
-    for (const char* c = "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789bdfhkl\xA3"; *c != '\0'; ++c) {
+    for (const char* c = "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789bdfhkl\xA3\xD0\xDF\xF0"; *c != '\0'; ++c) {
       EXPECT_EQ(GlyphBox(static_cast<uint8_t>(*c), size).top, capTop) << *c;
       EXPECT_EQ(GlyphBox(static_cast<uint8_t>(*c), size).bottom, baseline) << *c;
     }
@@ -139,11 +139,15 @@ TEST_F(FontDesign, GlyphsKeepToCommonLinesAtEverySize) {
       EXPECT_EQ(GlyphBox(*c, size).top, xTop) << *c;
       EXPECT_EQ(GlyphBox(*c, size).bottom, baseline) << *c;
     }
-    for (const char* c = "gjpqy\xA1\xCA\xB1\xEA"; *c != '\0'; ++c)
+    for (const char* c = "gjpqy\xA1\xCA\xB1\xEA\xAA\xBA\xC7\xDE\xE7\xFE"; *c != '\0'; ++c)
       EXPECT_EQ(GlyphBox(static_cast<uint8_t>(*c), size).bottom, descender) << int(uint8_t(*c));
     // Accents over capitals reach the top of the cell; over small letters they keep a
     // blank row above the x-height. Over capitals that row is kept from size 5 up.
-    for (const char* c = "\xA6\xAC\xAF\xC6\xD1\xD3\xB6\xBC\xBF\xE6\xF1\xF3"; *c != '\0'; ++c) {
+    // Every capital and small letter of the upper half with a mark above it.
+    for (const char* c = "\xA6\xAC\xAF\xC6\xD1\xD3\xB6\xBC\xBF\xE6\xF1\xF3"
+                         "\xA9\xAE\xAB\xC0\xC1\xC2\xC3\xC4\xC5\xC8\xC9\xCB\xCC\xCD\xCE\xCF\xD2\xD4\xD5\xD6\xD8\xD9\xDA\xDB\xDC\xDD"
+                         "\xB9\xBE\xE0\xE1\xE2\xE3\xE4\xE8\xE9\xEB\xEC\xF2\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD";
+         *c != '\0'; ++c) {
       uint8_t code = static_cast<uint8_t>(*c);
       bool capital = code < 0xB0 || (code >= 0xC0 && code < 0xE0);
       PixelSet ink = Ink(OneChar(code), size, 0, 0);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/list_file.h"
+#include "cli/listfile/list_file.h"
 #include "record/record.h"
 
 extern char** environ;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/list_file.h"
+#include "cli/listfile/list_file.h"
 
 // One row a command, in the order the usage lists them.
 static constexpr CommandInfo kCommands[] = {

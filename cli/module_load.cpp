@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "cli/paths.h"
+#include "cli/listfile/paths.h"
 
 Result<void*> LoadModuleEntry(std::string_view file, const char* entry, std::string_view what) {
   auto unavailable = [&](const std::string& why) {

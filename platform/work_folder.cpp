@@ -1,5 +1,5 @@
 // One window per list: flock on the current folder itself, so that no lock file is
-// needed. The companion (cli/lock.h) takes the same lock on the folder of the list.
+// needed. The companion (cli/listfile/lock.h) takes the same lock on the folder of the list.
 #include "platform/work_folder.h"
 
 #include <fcntl.h>

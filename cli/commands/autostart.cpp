@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "cli/commands.h"
-#include "cli/file_io.h"
+#include "cli/listfile/file_io.h"
 #include "cli/options.h"
-#include "cli/output_file.h"
-#include "cli/paths.h"
-#include "cli/text.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/paths.h"
+#include "cli/text/latin2.h"
 
 static constexpr std::string_view kEntryName = "solberiantus-remind.desktop";
 

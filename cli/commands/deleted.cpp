@@ -2,12 +2,12 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/names.h"
+#include "cli/formats/display_name.h"
 #include "cli/options.h"
-#include "cli/output_file.h"
-#include "cli/paths.h"
-#include "cli/side_files.h"
-#include "cli/text.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/paths.h"
+#include "cli/listfile/side_files.h"
+#include "cli/text/latin2.h"
 
 static std::string TwoDigits(uint16_t value) {
   return (value < 10 ? "0" : "") + std::to_string(value);

@@ -10,16 +10,16 @@
 
 #include "calendar/calendar.h"
 #include "cli/commands.h"
-#include "cli/contact.h"
-#include "cli/csv_write.h"
-#include "cli/entry_uid.h"
-#include "cli/ics_write.h"
-#include "cli/list_file.h"
-#include "cli/names.h"
+#include "cli/formats/contact.h"
+#include "cli/formats/csv_write.h"
+#include "cli/formats/entry_uid.h"
+#include "cli/formats/ics_write.h"
+#include "cli/listfile/list_file.h"
+#include "cli/formats/display_name.h"
 #include "cli/options.h"
-#include "cli/output_file.h"
-#include "cli/paths.h"
-#include "cli/vcard_write.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/paths.h"
+#include "cli/formats/vcard_write.h"
 
 namespace {
 

@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/contact_stream.h"
-#include "cli/contact.h"
-#include "cli/csv_read.h"
-#include "cli/file_io.h"
-#include "cli/list_file.h"
-#include "cli/list_write.h"
-#include "cli/lock.h"
-#include "cli/names.h"
+#include "cli/formats/contact_stream.h"
+#include "cli/formats/contact.h"
+#include "cli/formats/csv_read.h"
+#include "cli/listfile/file_io.h"
+#include "cli/listfile/list_file.h"
+#include "cli/listfile/list_write.h"
+#include "cli/listfile/lock.h"
+#include "cli/formats/display_name.h"
 #include "cli/options.h"
-#include "cli/output_file.h"
-#include "cli/paths.h"
-#include "cli/side_files.h"
-#include "cli/text.h"
-#include "cli/vcard_read.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/paths.h"
+#include "cli/listfile/side_files.h"
+#include "cli/text/latin2.h"
+#include "cli/formats/vcard_read.h"
 
 namespace {
 

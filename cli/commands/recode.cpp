@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/code_pages.h"
+#include "cli/text/code_pages.h"
 #include "cli/commands.h"
-#include "cli/list_file.h"
-#include "cli/list_rewrite.h"
-#include "cli/lock.h"
-#include "cli/names.h"
+#include "cli/listfile/list_file.h"
+#include "cli/listfile/list_rewrite.h"
+#include "cli/listfile/lock.h"
+#include "cli/formats/display_name.h"
 #include "cli/options.h"
-#include "cli/output_file.h"
-#include "cli/paths.h"
-#include "cli/text.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/paths.h"
+#include "cli/text/latin2.h"
 #include "record/record.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/coming.h"
+#include "cli/reminders/coming.h"
 #include "cli/commands.h"
-#include "cli/list_file.h"
+#include "cli/listfile/list_file.h"
 #include "cli/module_load.h"
-#include "cli/notify_module.h"
+#include "cli/reminders/notify_module.h"
 
 static constexpr long kDefaultDays = 7;
 

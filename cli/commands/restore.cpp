@@ -7,15 +7,15 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/file_io.h"
-#include "cli/list_write.h"
-#include "cli/lock.h"
-#include "cli/names.h"
+#include "cli/listfile/file_io.h"
+#include "cli/listfile/list_write.h"
+#include "cli/listfile/lock.h"
+#include "cli/formats/display_name.h"
 #include "cli/options.h"
-#include "cli/output_file.h"
-#include "cli/paths.h"
-#include "cli/side_files.h"
-#include "cli/text.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/paths.h"
+#include "cli/listfile/side_files.h"
+#include "cli/text/latin2.h"
 
 Result<int> RunRestore(CommandArgs args) {
   static constexpr OptionSpec kSpecs[] = {{"--file", true}};

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/file_io.h"
-#include "cli/list_file.h"
-#include "cli/names.h"
+#include "cli/listfile/file_io.h"
+#include "cli/listfile/list_file.h"
+#include "cli/formats/display_name.h"
 #include "cli/options.h"
-#include "cli/output_file.h"
-#include "cli/text.h"
-#include "cli/vcard_read.h"
-#include "cli/vdir.h"
+#include "cli/listfile/output_file.h"
+#include "cli/text/latin2.h"
+#include "cli/formats/vcard_read.h"
+#include "cli/sync/vdir.h"
 
 namespace {
 

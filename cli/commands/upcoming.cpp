@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "cli/coming.h"
+#include "cli/reminders/coming.h"
 #include "cli/commands.h"
-#include "cli/output_file.h"
-#include "cli/text.h"
+#include "cli/listfile/output_file.h"
+#include "cli/text/latin2.h"
 
 static constexpr long kDefaultDays = 14;
 

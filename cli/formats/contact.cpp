@@ -1,12 +1,12 @@
 // A person between the outside formats and the list's records.
-#include "cli/contact.h"
+#include "cli/formats/contact.h"
 
 #include <algorithm>
 #include <cstring>
 #include <span>
 
-#include "cli/list_file.h"
-#include "cli/text.h"
+#include "cli/listfile/list_file.h"
+#include "cli/text/latin2.h"
 
 static std::span<const uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};

@@ -3,7 +3,7 @@
 // a byte after them, which tells whether a folded line goes on) are taken, and the next
 // piece starts right after them, where the whole text's reading is at the start of a line
 // outside any contact. The readers' line numbers are counted from the piece's first line.
-#include "cli/contact_stream.h"
+#include "cli/formats/contact_stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

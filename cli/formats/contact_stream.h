@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/csv_read.h"
-#include "cli/file_io.h"
+#include "cli/formats/csv_read.h"
+#include "cli/listfile/file_io.h"
 #include "cli/result.h"
-#include "cli/vcard_read.h"
+#include "cli/formats/vcard_read.h"
 
 // What the readers could not read, each "line N: ..." numbered in the whole file: the
 // first ones kept, the rest counted.

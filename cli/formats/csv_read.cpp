@@ -1,10 +1,10 @@
 // Reading CSV contact exports: a small state machine over the bytes, then the columns by
 // their header names.
-#include "cli/csv_read.h"
+#include "cli/formats/csv_read.h"
 
 #include <cstdint>
 
-#include "cli/text.h"
+#include "cli/text/latin2.h"
 
 static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 

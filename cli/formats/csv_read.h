@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/contact.h"
+#include "cli/formats/contact.h"
 
 struct CsvRow {
   std::vector<std::string> fields;  // unquoted

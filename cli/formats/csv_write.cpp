@@ -1,5 +1,5 @@
 // Writing contacts as CSV.
-#include "cli/csv_write.h"
+#include "cli/formats/csv_write.h"
 
 std::string CsvHeader() { return "First Name,Last Name,Nickname,Birthday\r\n"; }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/contact.h"
+#include "cli/formats/contact.h"
 
 // "First Name,Last Name,Nickname,Birthday" and CRLF.
 std::string CsvHeader();

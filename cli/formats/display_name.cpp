@@ -1,9 +1,9 @@
 // A person's name as the month view composes it.
-#include "cli/names.h"
+#include "cli/formats/display_name.h"
 
 #include <string_view>
 
-#include "cli/text.h"
+#include "cli/text/latin2.h"
 
 static std::string Compose(std::string_view first, std::string_view nickname, std::string_view last) {
   std::string name(first);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/contact.h"
+#include "cli/formats/contact.h"
 #include "record/record.h"
 
 std::string DisplayName(const BirthdayRecord& record);

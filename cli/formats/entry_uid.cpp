@@ -1,5 +1,5 @@
 // Stable identifiers for the list's entries.
-#include "cli/entry_uid.h"
+#include "cli/formats/entry_uid.h"
 
 #include <cstdio>
 

@@ -1,14 +1,14 @@
 // The iCalendar module: events and the calendar around them, written by libical. Built
 // apart from the companion (solberiantus-ics.so) so that only export --format ics loads
 // libical and what it brings (ICU among them).
-#include "cli/ics_module.h"
+#include "cli/formats/ics_module.h"
 
 #include <libical/ical.h>
 
 #include <cstdlib>
 #include <string_view>
 
-#include "cli/contact.h"
+#include "cli/formats/contact.h"
 
 namespace {
 

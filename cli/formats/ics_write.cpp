@@ -1,5 +1,5 @@
 // Writing birthdays as iCalendar: the dates chosen here, the text by the iCalendar module.
-#include "cli/ics_write.h"
+#include "cli/formats/ics_write.h"
 
 #include "cli/module_load.h"
 

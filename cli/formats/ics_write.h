@@ -7,7 +7,7 @@
 #include <string>
 
 #include "calendar/calendar.h"
-#include "cli/ics_module.h"
+#include "cli/formats/ics_module.h"
 #include "cli/result.h"
 
 // An unknown year of birth starts the event in this year: a leap year, so that 29 February

@@ -1,12 +1,12 @@
 // Changing a card in place: its own lines replaced by range, the rest copied.
-#include "cli/vcard_edit.h"
+#include "cli/formats/vcard_edit.h"
 
 #include <algorithm>
 #include <ctime>
 #include <vector>
 
-#include "cli/text.h"
-#include "cli/vcard_write.h"
+#include "cli/text/latin2.h"
+#include "cli/formats/vcard_write.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/contact.h"
-#include "cli/vcard_read.h"
+#include "cli/formats/contact.h"
+#include "cli/formats/vcard_read.h"
 
 // Whether the card holds anything beyond what the sync itself writes (VERSION, UID,
 // PRODID, REV, FN, N, NICKNAME, BDAY, the list's texts): a phone number, an e-mail, a

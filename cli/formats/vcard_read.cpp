@@ -1,14 +1,14 @@
 // Reading vCards: physical lines joined into content lines, each parsed by a small
 // state machine, the values decoded; then the person that a phone's contact means.
-#include "cli/vcard_read.h"
+#include "cli/formats/vcard_read.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 
-#include "cli/text.h"
-#include "cli/text_word.h"
-#include "cli/vcard_write.h"
+#include "cli/text/latin2.h"
+#include "cli/text/text_word.h"
+#include "cli/formats/vcard_write.h"
 
 static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 

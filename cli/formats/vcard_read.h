@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/contact.h"
+#include "cli/formats/contact.h"
 
 struct VCardProperty {
   std::string group;  // "item1" of item1.BDAY; empty when there is none

@@ -1,10 +1,10 @@
 // Writing vCards: folding, escaping, and the person's properties.
-#include "cli/vcard_write.h"
+#include "cli/formats/vcard_write.h"
 
 #include <vector>
 
-#include "cli/text_word.h"
-#include "cli/vcard_read.h"
+#include "cli/text/text_word.h"
+#include "cli/formats/vcard_read.h"
 
 static constexpr size_t kLineOctets = 75;  // the longest line, CRLF not counted
 

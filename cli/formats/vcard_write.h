@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/contact.h"
+#include "cli/formats/contact.h"
 
 enum class VCardVersion { k30, k40 };
 

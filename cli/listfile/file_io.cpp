@@ -1,5 +1,5 @@
 // The system calls that the companion's file changes share.
-#include "cli/file_io.h"
+#include "cli/listfile/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/paths.h"
+#include "cli/listfile/paths.h"
 
 Descriptor::~Descriptor() {
   if (fd >= 0) close(fd);

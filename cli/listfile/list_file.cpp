@@ -1,5 +1,5 @@
 // Reading the birthday list in large blocks of whole records.
-#include "cli/list_file.h"
+#include "cli/listfile/list_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "calendar/calendar.h"
-#include "cli/file_io.h"
-#include "cli/text.h"
+#include "cli/listfile/file_io.h"
+#include "cli/text/latin2.h"
 
 static constexpr size_t kBlockRecords = 1355;  // 1 MiB of whole records a read
 

@@ -1,5 +1,5 @@
 // Rewriting the whole list: a new file renamed over it, the old bytes kept in a side file.
-#include "cli/list_rewrite.h"
+#include "cli/listfile/list_rewrite.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "cli/file_io.h"
-#include "cli/output_file.h"
-#include "cli/side_files.h"
+#include "cli/listfile/file_io.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/side_files.h"
 
 Result<std::string> RewriteList(const std::string& listPath, std::span<const uint8_t> oldBytes,
                                 std::span<const uint8_t> newBytes) {

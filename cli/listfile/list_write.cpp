@@ -5,7 +5,7 @@
 // the new ones. They are kept in memory; when a write or the flush fails, they are written
 // back and the size restored, then flushed, so the list on disk is as it was. An append
 // writes its records a block at a time as they come, and is done only once flushed.
-#include "cli/list_write.h"
+#include "cli/listfile/list_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/file_io.h"
+#include "cli/listfile/file_io.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The list's lock: flock on the folder itself, so that it needs no file of its own.
-#include "cli/lock.h"
+#include "cli/listfile/lock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/file_io.h"
-#include "cli/paths.h"
-#include "cli/side_files.h"
+#include "cli/listfile/file_io.h"
+#include "cli/listfile/paths.h"
+#include "cli/listfile/side_files.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // A command's output: standard output, or a file replaced whole when complete.
-#include "cli/output_file.h"
+#include "cli/listfile/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/file_io.h"
-#include "cli/paths.h"
+#include "cli/listfile/file_io.h"
+#include "cli/listfile/paths.h"
 
 static constexpr size_t kBufferSize = 1 << 20;  // bytes gathered before a write
 static constexpr int kNameAttempts = 100;       // temporary names tried before giving up

@@ -1,5 +1,5 @@
 // Where things are, by the XDG base directory rules.
-#include "cli/paths.h"
+#include "cli/listfile/paths.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // The files kept beside a list: the deleted people, and dated copies of bytes taken out.
-#include "cli/side_files.h"
+#include "cli/listfile/side_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/file_io.h"
-#include "cli/list_file.h"
-#include "cli/list_write.h"
-#include "cli/output_file.h"
-#include "cli/paths.h"
+#include "cli/listfile/file_io.h"
+#include "cli/listfile/list_file.h"
+#include "cli/listfile/list_write.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/paths.h"
 
 static constexpr const char* kKeptDeletedName = "urodziny-usuniete.dat";
 

@@ -1,6 +1,6 @@
 // The coming birthdays of a list, found in one pass that decodes a record only when its
 // date falls in the days asked for.
-#include "cli/coming.h"
+#include "cli/reminders/coming.h"
 
 #include <unistd.h>
 
@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/list_file.h"
-#include "cli/output_file.h"
-#include "cli/paths.h"
-#include "cli/text.h"
+#include "cli/listfile/list_file.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/paths.h"
+#include "cli/text/latin2.h"
 #include "record/record.h"
 
 static constexpr long kMostDays = 366;  // --days runs from 0 (today only) to a whole leap year

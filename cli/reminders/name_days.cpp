@@ -1,4 +1,4 @@
-#include "cli/name_days.h"
+#include "cli/reminders/name_days.h"
 
 #include <sys/stat.h>
 
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/list_file.h"
-#include "cli/paths.h"
-#include "cli/text.h"
+#include "cli/listfile/list_file.h"
+#include "cli/listfile/paths.h"
+#include "cli/text/latin2.h"
 
 namespace {
 

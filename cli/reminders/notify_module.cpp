@@ -1,6 +1,6 @@
 // The notification module: the reminder sent through libnotify. Built apart from the
 // companion (solberiantus-notify.so) so that only remind loads libnotify and GLib.
-#include "cli/notify_module.h"
+#include "cli/reminders/notify_module.h"
 
 #include <libnotify/notify.h>
 

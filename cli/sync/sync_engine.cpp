@@ -14,7 +14,7 @@
 // looks for an unpaired one on the other side with the same content and takes it instead,
 // so a sync that was interrupted after making it and before writing its state is finished
 // by the next sync without doubling anybody.
-#include "cli/sync_engine.h"
+#include "cli/sync/sync_engine.h"
 
 #include <algorithm>
 #include <deque>
@@ -23,7 +23,7 @@
 #include <unordered_set>
 
 #include "calendar/calendar.h"
-#include "cli/text.h"
+#include "cli/text/latin2.h"
 #include "record/fnv_hash.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/contact.h"
+#include "cli/formats/contact.h"
 
 // What the sync compares of a person: the three texts as the list's ISO-8859-2 bytes and
 // the date (the bytes after each text's length are not part of it), as a card carries them.

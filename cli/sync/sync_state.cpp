@@ -1,5 +1,5 @@
 // The sync's state file: its text form, and its reading and writing.
-#include "cli/sync_state.h"
+#include "cli/sync/sync_state.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <charconv>
 
-#include "cli/list_file.h"
-#include "cli/output_file.h"
-#include "cli/paths.h"
-#include "cli/text_word.h"
+#include "cli/listfile/list_file.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/paths.h"
+#include "cli/text/text_word.h"
 #include "record/fnv_hash.h"
 
 static constexpr std::string_view kHeader = "solberiantus sync state 2";

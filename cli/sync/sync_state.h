@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/result.h"
-#include "cli/sync_engine.h"
+#include "cli/sync/sync_engine.h"
 
 // Beside the list, named after it and the folder's absolute path, so that one list can be
 // kept in step with several folders: urodziny.dat.sync-0123456789abcdef.

@@ -1,5 +1,5 @@
 // A vdir: reading it, and writing and removing its files so that a kill loses nothing.
-#include "cli/vdir.h"
+#include "cli/sync/vdir.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/file_io.h"
+#include "cli/listfile/file_io.h"
 
 static constexpr std::string_view kExtension = ".vcf";
 static constexpr std::string_view kTemporaryPrefix = ".solberiantus-";

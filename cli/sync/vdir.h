@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/result.h"
-#include "cli/sync_engine.h"
+#include "cli/sync/sync_engine.h"
 
 // What a file was when it was read: another program's write since changes one of these
 // (vdirsyncer renames a new file over it; an editor writes it in place).

@@ -4,7 +4,7 @@
 // the code page puts there and whether it is that very character. Code page 852 is IBM's
 // Latin-2 page; the Mazovia code is code page 437 with the eighteen Polish letters put at
 // 86 8D 8F 90 91 92 95 98 9C 9E A0 to A7.
-#include "cli/code_pages.h"
+#include "cli/text/code_pages.h"
 
 #include "record/record.h"
 

@@ -6,7 +6,7 @@
 // byte of each of its code points, so the two can never disagree and nothing is loaded at
 // run time. The transliterations and compositions that Utf8ToLatin2 falls back on name the
 // letters they give by code point too, and a compile-time check holds each to the table.
-#include "cli/text.h"
+#include "cli/text/latin2.h"
 
 #include <iconv.h>
 

@@ -1,5 +1,5 @@
 // Texts as words: %XX for every byte that could split, end or change a line.
-#include "cli/text_word.h"
+#include "cli/text/text_word.h"
 
 #include <algorithm>
 #include <cstdint>

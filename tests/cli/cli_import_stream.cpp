@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/contact_stream.h"
-#include "cli/csv_read.h"
-#include "cli/vcard_read.h"
+#include "cli/formats/contact_stream.h"
+#include "cli/formats/csv_read.h"
+#include "cli/formats/vcard_read.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/support.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/side_files.h"
+#include "cli/listfile/side_files.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/name_days.h"
+#include "cli/reminders/name_days.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/name_days.h"
-#include "cli/text.h"
+#include "cli/reminders/name_days.h"
+#include "cli/text/latin2.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/code_pages.h"
+#include "cli/text/code_pages.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/support.h"
 

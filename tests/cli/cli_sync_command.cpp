@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/lock.h"
+#include "cli/listfile/lock.h"
 #include "tests/support/support.h"
 
 namespace {

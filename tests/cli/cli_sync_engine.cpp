@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/sync_engine.h"
+#include "cli/sync/sync_engine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/sync_state.h"
+#include "cli/sync/sync_state.h"
 #include "tests/support/support.h"
 
 namespace {

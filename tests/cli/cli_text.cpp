@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/text.h"
+#include "cli/text/latin2.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/contact.h"
-#include "cli/vcard_edit.h"
-#include "cli/vcard_read.h"
+#include "cli/formats/contact.h"
+#include "cli/formats/vcard_edit.h"
+#include "cli/formats/vcard_read.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/vcard_write.h"
+#include "cli/formats/vcard_write.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/contact.h"
-#include "cli/vcard_edit.h"
-#include "cli/vcard_read.h"
+#include "cli/formats/contact.h"
+#include "cli/formats/vcard_edit.h"
+#include "cli/formats/vcard_read.h"
 #include "tests/fuzz/fuzz_check.h"
 
 static const ContactFields kPeople[] = {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/contact.h"
+#include "cli/formats/contact.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // A taken entry (what: "row", "card") has a real date and gives a record whose texts hold

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/contact.h"
-#include "cli/csv_read.h"
+#include "cli/formats/contact.h"
+#include "cli/formats/csv_read.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_contact.h"
 

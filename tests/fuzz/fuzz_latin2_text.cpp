@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "cli/text.h"
+#include "cli/text/latin2.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/sync_state.h"
-#include "cli/text.h"
+#include "cli/sync/sync_state.h"
+#include "cli/text/latin2.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cli/contact.h"
-#include "cli/vcard_read.h"
-#include "cli/vcard_write.h"
+#include "cli/formats/contact.h"
+#include "cli/formats/vcard_read.h"
+#include "cli/formats/vcard_write.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_contact.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/contact.h"
-#include "cli/vcard_read.h"
-#include "cli/vcard_write.h"
+#include "cli/formats/contact.h"
+#include "cli/formats/vcard_read.h"
+#include "cli/formats/vcard_write.h"
 #include "tests/fuzz/fuzz_check.h"
 
 static void CheckNoControls(const std::string& card) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/csv_write.h"
-#include "cli/vcard_write.h"
+#include "cli/formats/csv_write.h"
+#include "cli/formats/vcard_write.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // The text with every CRLF and CR as LF: what an escaped value stands for.

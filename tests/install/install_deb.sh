@@ -31,6 +31,7 @@ expected=(
   "-rwxr-xr-x ./usr/bin/solberiantus"
   "-rwxr-xr-x ./usr/libexec/solberiantus/solberiantus"
   "-rwxr-xr-x ./usr/libexec/solberiantus/solberiantus-cli"
+  "-rwxr-xr-x ./usr/libexec/solberiantus/solberiantus-message"
   "-rw-r--r-- ./usr/libexec/solberiantus/solberiantus-notify.so"
   "-rw-r--r-- ./usr/libexec/solberiantus/solberiantus-ics.so"
   "-rw-r--r-- ./usr/share/solberiantus/bgi/EGAVGA.BGI"
@@ -44,6 +45,9 @@ expected=(
   "-rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/solberiantus.png"
   "-rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/solberiantus.png"
   "-rw-r--r-- ./usr/share/man/man1/solberiantus.1.gz"
+  "-rw-r--r-- ./usr/share/bash-completion/completions/solberiantus"
+  "-rw-r--r-- ./usr/share/zsh/vendor-completions/_solberiantus"
+  "-rw-r--r-- ./usr/share/fish/vendor_completions.d/solberiantus.fish"
   "-rw-r--r-- ./usr/share/doc/solberiantus/copyright"
   "-rw-r--r-- ./usr/share/doc/solberiantus/changelog.gz"
 )
@@ -62,7 +66,7 @@ head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packag
   grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file is not machine-readable under Expat"
 zcat "$doc/changelog.gz" | head -n 1 | grep -qx "solberiantus ($version) unstable; urgency=medium" ||
   fail "the changelog does not start with $version: $(zcat "$doc/changelog.gz" | head -n 1)"
-for program in solberiantus solberiantus-cli solberiantus-notify.so solberiantus-ics.so; do
+for program in solberiantus solberiantus-cli solberiantus-message solberiantus-notify.so solberiantus-ics.so; do
   ! readelf -S "$work/root/usr/libexec/solberiantus/$program" | grep -q '\.comment' ||
     fail "$program keeps its .comment section"
 done

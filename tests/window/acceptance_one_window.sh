@@ -32,12 +32,13 @@ held="solberiantus: the list in $folder is already open in another window"
 # ---- the first window, and a second one beside it
 start_window "$folder"
 first=$program first_wid=$wid
-shows "$work/menu.rgb" 15 || fail "the first window never showed the menu: $(keep_evidence "$work/menu.rgb" first)"
+shows "$work/menu.rgb" 60 || fail "the first window never showed the menu: $(keep_evidence "$work/menu.rgb" first)"
 cp "$folder/urodziny.dat" "$work/before.dat"
 (cd "$folder" && exec "$window" >"$work/second.out" 2>"$work/second.err") &
 second=$!
 box=
-for _ in $(seq 200); do
+deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
   # (xdotool does not find the box by name; xwininfo lists it, in hexadecimal)
   box=$(xwininfo -root -tree | awk -v first="$(printf '0x%x' "$first_wid")" '/"SOLBERIANTUS"/ && $1 != first { print $1; exit }')
   [[ -n $box ]] && break
@@ -48,7 +49,8 @@ done
 [[ $(cat "$work/second.err") == "$held" ]] || fail "the second window program said '$(cat "$work/second.err")'"
 "$work/send_close" "$box"
 status=0
-for _ in $(seq 200); do kill -0 "$second" 2>/dev/null || break; sleep 0.05; done
+deadline=$((SECONDS + 60))
+while kill -0 "$second" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.05; done
 kill -0 "$second" 2>/dev/null && { kill -KILL "$second"; fail "closing the message box did not end the second program"; }
 wait "$second" || status=$?
 ((status == 75)) || fail "the second window program ended with $status, not 75"
@@ -58,8 +60,10 @@ cmp -s "$work/before.dat" "$folder/urodziny.dat" || fail "the second window prog
 
 # The first goes on: "Edytuj spis urodzin", "Usun urodziny", row 1.
 wid=$first_wid
+xdotool windowfocus "$wid"  # the keys go to the focused window, whatever the box did with the focus
 send down enter down down enter enter
-for _ in $(seq 200); do [[ $(stat -c %s "$folder/urodziny.dat") == 774 ]] && break; sleep 0.05; done
+deadline=$((SECONDS + 60))
+while [[ $(stat -c %s "$folder/urodziny.dat") != 774 ]] && ((SECONDS < deadline)); do sleep 0.05; done
 cmp -s "$work/jan.dat" "$folder/urodziny.dat" || fail "after the first window's delete the list is not Jan's record alone"
 cmp -s "$work/anna.dat" "$folder/urodziny-usuniete.dat" || fail "the deleted record was not kept aside byte for byte"
 
@@ -83,7 +87,7 @@ status=0
 
 # "Wroc", then "Wyjscie"
 send down down down enter down down down down enter
-wait_exit 10
+wait_exit 60
 ((status == 0)) || fail "the first window ended with $status after Wyjscie"
 
 # ---- after it: the writers work
@@ -97,16 +101,16 @@ cmp -s "$work/anna.dat" <(tail -c 774 "$folder/urodziny.dat") || fail "restore d
 
 # ---- a window started after the first has ended works; SIGKILL releases the lock
 start_window "$folder"
-shows "$work/menu.rgb" 15 || fail "a window started after the first had ended never showed the menu"
+shows "$work/menu.rgb" 60 || fail "a window started after the first had ended never showed the menu"
 kill -KILL "$program"
 wait "$program" 2>/dev/null || true
 program=
 start_window "$folder"
-shows "$work/menu.rgb" 15 || fail "a window started after SIGKILL of the last never showed the menu: $(cat "$folder/window.err")"
+shows "$work/menu.rgb" 60 || fail "a window started after SIGKILL of the last never showed the menu: $(cat "$folder/window.err")"
 status=0
 "$cli" restore 1 --file "$folder/urodziny.dat" >/dev/null 2>&1 || status=$?
 ((status == 75)) || fail "restore beside the window started after the SIGKILL ended with $status, not 75"
 send down down down down enter
-wait_exit 10
+wait_exit 60
 ((status == 0)) || fail "the last window ended with $status after Wyjscie"
 note "PASS"

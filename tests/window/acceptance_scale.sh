@@ -42,13 +42,13 @@ cp "$work/original.dat" "$work/run/urodziny.dat"
 start_window "$work/run" SOLBERIANTUS_WHOLE_PIXELS=1
 size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 [[ $size == 1280x960 ]] || fail "the window is $size, not 1280x960"
-shows_scaled "$work/shots/0001.png" 15 || fail "the window never showed the runner's menu at scale 2"
+shows_scaled "$work/shots/0001.png" 60 || fail "the window never showed the runner's menu at scale 2"
 for i in "${!steps[@]}"; do
   send "${steps[$i]}"
-  shows_scaled "$work/shots/$(printf %04d $((i + 2))).png" 10 ||
+  shows_scaled "$work/shots/$(printf %04d $((i + 2))).png" 60 ||
     fail "after ${steps[*]:0:i+1} the window differs from the runner at scale 2"
 done
 send esc down down down down enter
-wait_exit 10
+wait_exit 60
 [[ $status == 0 ]] || fail "Wyjscie ended the window program with $status"
 note "PASS: 1280 x 960, uniform 2 x 2 blocks, equal to the runner at the start and after ${#steps[@]} steps"

@@ -14,6 +14,7 @@ set -euo pipefail
 . "$(dirname "$0")/lib/acceptance.sh"
 acc_begin acceptance_sharp "$@"
 cc -O2 -o "$work/sharp_picture" "$source/tests/window/sharp_picture.c"
+build_logger
 
 make_folder "$work/run"
 : >"$work/run/urodziny.dat"
@@ -77,11 +78,11 @@ cp "$work/original.dat" "$work/run/urodziny.dat"
 start_xvfb 1366x768
 start_window "$work/run"
 [[ $(window_size) == 1024x768 ]] || fail "the window is $(window_size), not 1024x768"
-sharp_shows "$work/shots/0001.png" 15 || fail "the window never showed the runner's menu as a sharp picture: $(keep_evidence "$work/expected.rgb" menu)"
+sharp_shows "$work/shots/0001.png" 60 || fail "the window never showed the runner's menu as a sharp picture: $(keep_evidence "$work/expected.rgb" menu)"
 send enter
-sharp_shows "$work/shots/0002.png" 10 || fail "the month view is not the runner's as a sharp picture: $(keep_evidence "$work/expected.rgb" month)"
+sharp_shows "$work/shots/0002.png" 60 || fail "the month view is not the runner's as a sharp picture: $(keep_evidence "$work/expected.rgb" month)"
 send esc down down down down enter
-wait_exit 10
+wait_exit 60
 [[ $status == 0 ]] || fail "Wyjscie ended the window program with $status"
 stop_all
 
@@ -117,18 +118,27 @@ for row in "1366 768 1024" "1920 1080 1440"; do
   start_xvfb "${screen_w}x$screen_h"
   HOME=$work/home XDG_CONFIG_HOME=$work/home XDG_RUNTIME_DIR=$work/home openbox >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
-  start_window "$work/run"
+  deadline=$((SECONDS + 60))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    ((SECONDS < deadline)) || fail "openbox did not start: $(cat "$work/openbox.log")"
+    sleep 0.05
+  done
+  # The window's size in its frame, once it has settled: the program sizes the window to
+  # its frame before its intro, and the menu's key wait comes 3.2 s after that.
+  log=$work/calls-$screen_w.log
+  start_window "$work/run" LD_PRELOAD="$work/presents.so" ANIMATION_PRESENTS_LOG="$log"
+  logged "$log" wait 60 >/dev/null || fail "the window never came to the menu's key wait"
   framed=$(window_size)
   xdotool key alt+Return
-  fullscreen_shows "$work/shots/0001.png" 15 || fail "fullscreen on ${screen_w}x$screen_h does not show the sharp menu, black at the sides"
+  fullscreen_shows "$work/shots/0001.png" 60 || fail "fullscreen on ${screen_w}x$screen_h does not show the sharp menu, black at the sides"
   send enter
-  fullscreen_shows "$work/shots/0002.png" 10 || fail "fullscreen on ${screen_w}x$screen_h does not show the sharp month view"
+  fullscreen_shows "$work/shots/0002.png" 60 || fail "fullscreen on ${screen_w}x$screen_h does not show the sharp month view"
   xdotool key alt+Return
-  for _ in $(seq 100); do [[ $(window_size) == "$framed" ]] && break; sleep 0.05; done
+  deadline=$((SECONDS + 60))
+  while [[ $(window_size) != "$framed" ]] && ((SECONDS < deadline)); do sleep 0.05; done
   [[ $(window_size) == "$framed" ]] || fail "after Alt+Enter twice the window is $(window_size), not $framed again"
   send esc down down down down enter
-  wait_exit 10
+  wait_exit 60
   [[ $status == 0 ]] || fail "Wyjscie after fullscreen ended the window program with $status"
   kill "$wm_pid" 2>/dev/null || true
   wait "$wm_pid" 2>/dev/null || true

@@ -1,10 +1,12 @@
-/* For the window pacing test, loaded with LD_PRELOAD: logs what the window program does
- * with SDL, one line each with the time in nanoseconds since 1970 (the clock the test
- * script reads with date +%s%N), into the file named by ANIMATION_PRESENTS_LOG. The
- * program itself is not changed and reads no setting.
+/* For the window tests that follow the program's course, loaded with LD_PRELOAD: logs what
+ * the window program does with SDL, one line each with the time in nanoseconds since 1970
+ * (the clock the test script reads with date +%s%N), into the file named by
+ * ANIMATION_PRESENTS_LOG. The program itself is not changed and reads no setting.
  *   open NS        the window exists (SDL_CreateWindow returned)
  *   present NS     a frame went to the screen (SDL_RenderPresent)
  *   key NS SYM     the program took a key-down event off SDL's queue
+ *   wait NS        the program began to wait for an event (a key wait that blocks;
+ *                  pauses only look at the queue)
  *   quit NS        the program is ending (SDL_Quit)
  */
 #define _GNU_SOURCE
@@ -61,6 +63,7 @@ int SDL_PollEvent(SDL_Event* event) {
 }
 
 int SDL_WaitEvent(SDL_Event* event) {
+  Log("wait", 0, 0);
   int (*real)(SDL_Event*) = Real("SDL_WaitEvent");
   int got = real(event);
   SeeEvent(got, event);
@@ -68,6 +71,7 @@ int SDL_WaitEvent(SDL_Event* event) {
 }
 
 int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
+  Log("wait", 0, 0);
   int (*real)(SDL_Event*, int) = Real("SDL_WaitEventTimeout");
   int got = real(event, timeout);
   SeeEvent(got, event);

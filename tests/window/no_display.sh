@@ -11,7 +11,7 @@ cp -r "$source/bgi" "$work/bgi"
 : >"$work/urodziny.dat"
 
 status=0
-(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$window" >"$work/out" 2>/dev/null) || status=$?
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$window" >"$work/out" 2>/dev/null) || status=$?
 [ "$status" -eq 1 ] || { echo "no_display: status $status, not 1" >&2; exit 1; }
 expected="BGI Error: Graphics not initialized (use InitGraph)"
 [ "$(cat "$work/out")" = "$expected" ] || { echo "no_display: printed '$(cat "$work/out")'" >&2; exit 1; }

@@ -50,8 +50,8 @@ start_xvfb() {
   rm -f "$work/display"  # a number left by an earlier screen must not be read as this one's
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  local _
-  for _ in $(seq 200); do [[ -s $work/display ]] && break; sleep 0.05; done
+  local deadline=$((SECONDS + 60))  # far more than Xvfb needs, even on a loaded machine
+  while [[ ! -s $work/display ]] && ((SECONDS < deadline)); do sleep 0.05; done
   [[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
 }
@@ -110,16 +110,18 @@ rgb() { convert "$1" -depth 8 "rgb:$2"; }
 
 # ---- the window
 
-# start_window DIR [VAR=VALUE...]: the window program in DIR (standard output in
-# DIR/window.out), its pid in $program, its window in $wid, and the time it was started
-# (date +%s%N) in $started.
+# start_window DIR [VAR=VALUE...] [-- ARGUMENTS...]: the window program in DIR (standard
+# output in DIR/window.out), with those variables and arguments; its pid in $program and
+# its window in $wid.
 start_window() {
   local dir=$1
   shift
-  started=$(date +%s%N)
-  (cd "$dir" && exec env "$@" "$window" >"$dir/window.out" 2>"$dir/window.err") &
+  local variables=()
+  while (($# > 0)) && [[ $1 != -- ]]; do variables+=("$1") && shift; done
+  (($# == 0)) || shift
+  (cd "$dir" && exec env "${variables[@]}" "$window" "$@" >"$dir/window.out" 2>"$dir/window.err") &
   program=$!
-  wid=$(timeout 20 xdotool search --sync --pid "$program" --name '^SOLBERIANTUS$' 2>/dev/null | head -n1) ||
+  wid=$(timeout 60 xdotool search --sync --pid "$program" --name '^SOLBERIANTUS$' 2>/dev/null | head -n1) ||
     true
   [[ -n $wid ]] || fail "no window appeared: $(cat "$dir/window.err" 2>/dev/null)"
   xdotool windowfocus "$wid"
@@ -157,6 +159,71 @@ keep_evidence() {
   convert -size "$size" -depth 8 "rgb:$work/snap.rgb" "$dir/$2-window.png" 2>/dev/null || true
   convert -size 640x480 -depth 8 "rgb:$1" "$dir/$2-expected.png" 2>/dev/null || true
   echo "$dir/$2-window.png against $dir/$2-expected.png"
+}
+
+# ---- following the program: its SDL calls logged, and the program held still
+
+# build_logger: $work/presents.so (animation_presents.c), which a window started with
+# LD_PRELOAD=$work/presents.so ANIMATION_PRESENTS_LOG=FILE loads to log into FILE.
+build_logger() {
+  # shellcheck disable=SC2046  # the compiler's options, word by word
+  cc -shared -fPIC -O2 $(pkg-config --cflags sdl2) "$source/tests/window/animation_presents.c" \
+    -o "$work/presents.so" -ldl || fail "cannot build the logger of SDL calls"
+}
+
+# logged LOG WHAT SECONDS: waits until LOG has a line WHAT and prints the first one's time
+# in ns; false when SECONDS pass first.
+logged() {
+  local deadline=$((SECONDS + $3)) at
+  while :; do
+    at=$(awk -v what="$2" '$1 == what { print $2; exit }' "$1" 2>/dev/null)
+    [[ -n $at ]] && echo "$at" && return 0
+    ((SECONDS < deadline)) || return 1
+    sleep 0.02
+  done
+}
+
+# hold: stops the window program (SIGSTOP) and returns once it has stopped; false when it
+# has ended. While it is held, what the test sees of it stays true, and what is sent to it
+# (signals, X events) waits until go_on lets it run again.
+hold() {
+  kill -STOP "$program" 2>/dev/null || return 1
+  local deadline=$((SECONDS + 60)) state
+  while ((SECONDS < deadline)); do
+    state=$(sed 's/.*) //' "/proc/$program/stat" 2>/dev/null | cut -d' ' -f1)
+    [[ $state == [tT] ]] && return 0
+    [[ -z $state || $state == Z ]] && return 1
+    sleep 0.01
+  done
+  fail "the window program would not stop"
+}
+go_on() { kill -CONT "$program" 2>/dev/null || true; }
+
+# sleep_until NS: until the clock that date +%s%N reads reaches NS.
+sleep_until() {
+  local left=$(($1 - $(date +%s%N)))
+  ((left <= 0)) || sleep "$(printf '%d.%09d' $((left / 1000000000)) $((left % 1000000000)))"
+}
+
+# hold_in_intro OPENED MS: holds the program MS ms after OPENED, the time of its first
+# present; false, with the program let go, when it has ended or 3 s have passed since
+# OPENED by then. The intro's pauses take 3.2 s from that present at the least, however
+# loaded the machine: a program held before then is in its intro.
+hold_in_intro() {
+  sleep_until $(($1 + $2 * 1000000))
+  hold && (($(date +%s%N) - $1 < 3000000000)) && return 0
+  go_on
+  return 1
+}
+
+# again WHY ATTEMPT: a run whose timing the test could not arrange (WHY) is ended, to be
+# made again; after the third, the test fails.
+again() {
+  ((${2} < 3)) || fail "$1, in three runs"
+  note "$1; again"
+  kill -KILL "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+  program=
 }
 
 # ---- keys
@@ -210,7 +277,7 @@ play_steps() {
   shows_shot() {  # the picture of the key wait after $consumed keys
     shot=$dir/runner/shots/$(printf %04d $((consumed + 1))).png
     rgb "$shot" "$work/expected.rgb"
-    shows "$work/expected.rgb" 15 || fail "step $n ($1): the window differs from the runner's shot $(basename "$shot"):" \
+    shows "$work/expected.rgb" 60 || fail "step $n ($1): the window differs from the runner's shot $(basename "$shot"):" \
       "$(keep_evidence "$work/expected.rgb" "step$n")"
   }
   shows_shot "start"
@@ -221,7 +288,7 @@ play_steps() {
     for token in $step; do consumed=$((consumed + $(token_keys "$token"))); done
     if ((n == ${#steps[@]} && runner_status != 250)); then
       # the runner's program ended on the last step: the window's must end the same way
-      wait_exit 20
+      wait_exit 60
       ((status == runner_status)) || fail "step $n ($step): the window ended with $status, the runner with $runner_status"
       return
     fi

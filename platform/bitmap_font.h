@@ -5,5 +5,6 @@
 
 #include "record/short_text.h"
 
-// Each character is an 8 x 8 cell scaled by size; characters outside 32 to 126 are skipped.
+// Each character is an 8 x 8 cell scaled by size; the controls (below 32, 127 to 159) are
+// skipped and take no room.
 void DrawBitmapText(int32_t x, int32_t y, const ShortText& text, int size, uint8_t colour);

@@ -1,5 +1,6 @@
 // Kernel text: placement by the top-left corner, the bitmap font's sizes, the small
 // stroked font through OutTextXY, and the fall-back when LITT.CHR will not load.
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -76,11 +77,25 @@ TEST(KernelText, BitmapFontSheetMatchesItsGolden) {
   ExpectMatchesGolden(dir + "/sheet.png", "tests/golden/kernel/bitmap_font.png");
 }
 
+// The controls, C0, DEL and C1, have no glyph; every other byte has one.
 TEST(KernelText, CharactersOutsideTheFontTakeNoRoom) {
   OpenCanvas();
   PixelSet expected = LetterE(20, 20, 1);
   expected.merge(LetterE(28, 20, 1));
-  EXPECT_EQ(DrawnText(20, 20, "E\x01\xF1\x7F" "E"), expected);
+  EXPECT_EQ(DrawnText(20, 20, "E\x01\x85\x7F\x9F" "E"), expected);
+  for (int c = 0; c < 256; ++c) {
+    bool control = c < 32 || (c >= 127 && c < 160);
+    ShortText text = MakeText("E");
+    AppendChar(&text, static_cast<uint8_t>(c));
+    AppendChar(&text, 'E');
+    ClearDevice();
+    OutTextXY(20, 20, text);
+    PixelSet drawn = DrawnPixels();
+    PixelSet apart = LetterE(20, 20, 1);
+    apart.merge(LetterE(36, 20, 1));  // the second E one cell further on
+    bool secondMoved = std::includes(drawn.begin(), drawn.end(), apart.begin(), apart.end());
+    EXPECT_EQ(!control, secondMoved) << "code " << c;
+  }
 }
 
 TEST(KernelText, TextLeavesTheCurrentPositionAlone) {

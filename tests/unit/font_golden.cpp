@@ -101,23 +101,3 @@ static void CheckUpperSheet(int size) {
 TEST(FontGolden, UpperHalfSize3) { CheckUpperSheet(3); }
 TEST(FontGolden, UpperHalfSize5) { CheckUpperSheet(5); }
 TEST(FontGolden, UpperHalfSize7) { CheckUpperSheet(7); }
-
-// The 8 x 8 font's 0xA0 to 0xFF at sizes 1 and 2, sixteen to a line, through the kernel.
-TEST(FontGolden, BitmapUpperHalf) {
-  std::string dir = MakeTempDir();
-  OpenCanvas(264, 192);
-  SetBkColor(15);
-  ClearDevice();
-  SetColor(1);
-  for (int16_t size = 1; size <= 2; ++size) {
-    SetTextStyle(DefaultFont, HorizDir, size);
-    int top = size == 1 ? 4 : 68;
-    for (int row = 0; row < 6; ++row) {
-      ShortText line{};
-      for (int c = 0xA0 + 16 * row; c < 0xB0 + 16 * row; ++c) AppendChar(&line, static_cast<uint8_t>(c));
-      OutTextXY(4, static_cast<int16_t>(top + row * 10 * size), line);
-    }
-  }
-  ASSERT_TRUE(WriteShot((dir + "/sheet.png").c_str(), FramePixels(), FrameWidth(), FrameHeight()));
-  ExpectMatchesGolden(dir + "/sheet.png", "tests/golden/kernel/bitmap_font_latin2.png");
-}

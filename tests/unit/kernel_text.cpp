@@ -57,24 +57,34 @@ TEST(KernelText, BitmapTextIsPlacedByItsTopLeftCornerAndScaled) {
   }
 }
 
-// Every glyph of the 8 x 8 font at sizes 1 and 2, for the eye and against change.
-TEST(KernelText, BitmapFontSheetMatchesItsGolden) {
-  std::string dir = MakeTempDir();
-  OpenCanvas(264, 192);
-  SetBkColor(15);
-  ClearDevice();
-  SetColor(1);
-  for (int16_t size = 1; size <= 2; ++size) {
-    SetTextStyle(DefaultFont, HorizDir, size);
-    int top = size == 1 ? 4 : 68;
-    for (int row = 0; row < 6; ++row) {
-      ShortText line{};
-      for (int c = 32 + 16 * row; c < 48 + 16 * row && c <= 126; ++c) AppendChar(&line, static_cast<uint8_t>(c));
-      OutTextXY(4, static_cast<int16_t>(top + row * 10 * size), line);
+// Every glyph of the 8 x 8 font at sizes 1 and 2, for the eye and against change: ASCII
+// from 32 to 126, and ISO-8859-2 from 0xA0 to 0xFF, sixteen to a line.
+TEST(KernelText, BitmapFontSheetsMatchTheirGoldens) {
+  struct Sheet {
+    int first, last;
+    const char* golden;
+  };
+  const Sheet sheets[] = {{32, 126, "tests/golden/kernel/bitmap_font.png"},
+                          {0xA0, 0xFF, "tests/golden/kernel/bitmap_font_latin2.png"}};
+  for (const Sheet& sheet : sheets) {
+    std::string dir = MakeTempDir();
+    OpenCanvas(264, 192);
+    SetBkColor(15);
+    ClearDevice();
+    SetColor(1);
+    for (int16_t size = 1; size <= 2; ++size) {
+      SetTextStyle(DefaultFont, HorizDir, size);
+      int top = size == 1 ? 4 : 68;
+      for (int row = 0; row < 6; ++row) {
+        ShortText line{};
+        for (int c = sheet.first + 16 * row; c < sheet.first + 16 * (row + 1) && c <= sheet.last; ++c)
+          AppendChar(&line, static_cast<uint8_t>(c));
+        OutTextXY(4, static_cast<int16_t>(top + row * 10 * size), line);
+      }
     }
+    ASSERT_TRUE(WriteShot((dir + "/sheet.png").c_str(), FramePixels(), FrameWidth(), FrameHeight()));
+    ExpectMatchesGolden(dir + "/sheet.png", sheet.golden);
   }
-  ASSERT_TRUE(WriteShot((dir + "/sheet.png").c_str(), FramePixels(), FrameWidth(), FrameHeight()));
-  ExpectMatchesGolden(dir + "/sheet.png", "tests/golden/kernel/bitmap_font.png");
 }
 
 // The controls, C0, DEL and C1, have no glyph; every other byte has one.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <span>
 
-#include "cli/listfile/list_file.h"
+#include "calendar/calendar.h"
 #include "cli/text/latin2.h"
 
 static std::span<const uint8_t> Bytes(const std::string& text) {
@@ -76,7 +76,7 @@ static bool MatchForm(std::string_view form, std::string_view text, int* year, i
 }
 
 bool IsRealBirthday(uint16_t day, uint16_t month, uint16_t year) {
-  return year <= 9999 && IsRealDate(day, month);
+  return year <= 9999 && DateExists(day, month, 0);  // of a year not known: 29 February is real
 }
 
 bool ReadIsoBirthday(std::string_view text, ContactFields* contact) {

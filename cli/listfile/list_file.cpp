@@ -92,7 +92,4 @@ void WarnTrailingBytes(const std::string& path, const ListScan& scan) {
        " bytes are not a whole record and were left out");
 }
 
-bool IsRealDate(uint16_t day, uint16_t month) {
-  if (month < 1 || month > 12 || day < 1) return false;
-  return day <= DaysInMonth(static_cast<uint8_t>(month), 2000);  // 2000: a leap year
-}
+bool IsRealDate(uint16_t day, uint16_t month) { return DateExists(day, month, 0); }

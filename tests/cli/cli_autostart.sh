@@ -94,7 +94,8 @@ XDG_CONFIG_HOME=$config "$launcher" autostart on --file "$list" >/dev/null || fa
 valid "$entry"
 grep -q '^Exec=.*/bin/solberiantus" remind --file ' "$entry" || fail "the entry does not run the launcher: $(grep Exec "$entry")"
 gio launch "$entry" >"$work/launched" 2>"$work/launched.err" || fail "gio launch: $(cat "$work/launched.err")"
-for _ in $(seq 200); do [[ -s $work/launched ]] && break; sleep 0.05; done
+deadline=$((SECONDS + 60))  # gio does not wait for what it launches
+until [[ $(cat "$work/launched") == "dziś  Jan Nowak" ]] || ((SECONDS >= deadline)); do sleep 0.05; done
 [[ $(cat "$work/launched") == "dziś  Jan Nowak" ]] ||
   fail "the entry, started by gio, printed '$(cat "$work/launched")' ($(cat "$work/launched.err"))"
 

@@ -25,7 +25,8 @@ if [[ ${SOL_REMIND_INSIDE:-} == 1 ]]; then
 
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   pids+=($!)
-  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+  deadline=$((SECONDS + 60))
+  until [[ -s $work/display ]] || ((SECONDS >= deadline)); do sleep 0.05; done
   [[ -s $work/display ]] || fail "Xvfb did not start"
   export DISPLAY=":$(cat "$work/display")"
 
@@ -38,10 +39,10 @@ if [[ ${SOL_REMIND_INSIDE:-} == 1 ]]; then
 EOF
   dunst -config "$work/dunstrc" >"$work/dunst.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 200); do
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null |
-      grep -q 'boolean true' && break
+  deadline=$((SECONDS + 60))
+  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null | grep -q 'boolean true'; do
+    ((SECONDS < deadline)) || fail "dunst did not take the notifications' name on the bus: $(cat "$work/dunst.log")"
     sleep 0.05
   done
 
@@ -82,9 +83,9 @@ for item in sorted(items, key=lambda i: i["id"]["data"]):
   # on a terminal: the notification, and the lines printed too (today's in bold)
   tmux -L "$tmux_socket" -f /dev/null new-session -d -x 100 -y 20 \
     "'$cli' remind --file '$work/due.dat' --date 2024-06-01 --days 1; echo \"status \$?\"; exec sleep 600"
-  for _ in $(seq 200); do
-    tmux -L "$tmux_socket" capture-pane -p -e >"$work/pane"
-    grep -q '^status' "$work/pane" && break
+  deadline=$((SECONDS + 60))
+  until tmux -L "$tmux_socket" capture-pane -p -e >"$work/pane" && grep -q '^status' "$work/pane"; do
+    ((SECONDS < deadline)) || break
     sleep 0.05
   done
   grep -qx 'status 0' "$work/pane" || fail "remind on a terminal: $(cat "$work/pane")"

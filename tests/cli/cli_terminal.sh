@@ -30,9 +30,9 @@ sys.stdout.buffer.write(record(b"Jan", b"Kowalski", 1, 6, 1984) + record(b"Anna"
 # attributes as escape sequences, in $work/NAME.
 pane() {
   tmux -L "$socket" -f /dev/null new-session -d -s "$1" -x 100 -y 20 "$2; echo \"status \$?\"; exec sleep 600"
-  for _ in $(seq 200); do
-    tmux -L "$socket" capture-pane -p -e -t "$1" >"$work/$1"
-    grep -q '^status' "$work/$1" && break
+  local deadline=$((SECONDS + 60))
+  until tmux -L "$socket" capture-pane -p -e -t "$1" >"$work/$1" && grep -q '^status' "$work/$1"; do
+    ((SECONDS < deadline)) || break
     sleep 0.05
   done
   tmux -L "$socket" kill-session -t "$1"

@@ -104,7 +104,8 @@ level = warning
 EOF
   radicale --config "$tmp/radicale.conf" >> "$tmp/radicale.log" 2>&1 &
   radicale_pid=$!
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     if "$PY" -c "import urllib.request as u; u.urlopen('http://127.0.0.1:$radicale_port/')" 2>/dev/null; then
       return 0
     fi

@@ -50,7 +50,10 @@ finished() {
 # Runs the change from a copy of $1 whole (leaving the result in $tmp/whole), then
 # again and again from a fresh copy, killed at growing delays and each time finished by a
 # full sync, until a sync ends before its kill; then once under a full disk. Each time both
-# sides must end as $2 (the list) and $3 (the cards).
+# sides must end as $2 (the list) and $3 (the cards). A sync that ends before its kill
+# while fewer than 5 have been killed says only that this run went faster than the timed
+# one, or that the kill came late on a busy machine: the delays start again from the
+# shortest.
 interrupt_each() {
   local from=$1 list_model=$2 card_model=$3
   local took_us=-1 began spent once
@@ -64,8 +67,8 @@ interrupt_each() {
   rm -rf "$tmp/whole" && mv "$run" "$tmp/whole"
   # About 16 kills over the time the whole sync takes: delays of k (k + 1) / 2 steps.
   local step_us=$(( took_us / 136 > 100 ? took_us / 136 : 100 ))
-  local killed=0 status=137 k
-  for ((k = 0; status == 137 && k < max_kills; k++)); do
+  local killed=0 ended=0 status runs k=0
+  for ((runs = 0; runs < max_kills; runs++, k++)); do
     local delay=$((k * (k + 1) / 2 * step_us))
     rm -rf "$run" && cp -a "$from" "$run"
     "$CLI" sync --vdir "$run/vdir" --file "$run/urodziny.dat" > /dev/null 2>&1 &
@@ -74,12 +77,18 @@ interrupt_each() {
     kill -KILL $pid 2>/dev/null || true
     status=0
     wait $pid 2>/dev/null || status=$?
-    [ $status -eq 137 ] && killed=$((killed + 1))
     finished "killed at ${delay} us" "$list_model" "$card_model"
+    if [ $status -eq 137 ]; then
+      killed=$((killed + 1))
+    else
+      ended=$((ended + 1))
+      [ $killed -ge 5 ] && break  # the delays have passed the whole sync
+      k=-1
+    fi
   done
   # Enough kills must have hit the sync while it worked, or this tested little.
-  [ $killed -ge 5 ] || fail "only $killed syncs were killed before they ended"
-  echo "$killed syncs killed, $((k - killed)) ended before the kill"
+  [ $killed -ge 5 ] || fail "only $killed syncs were killed before they ended, in $runs runs"
+  echo "$killed syncs killed, $ended ended before the kill"
 
   # A full disk, as a file-size limit of 1 KiB: the cards get written, the list cannot be;
   # the sync says so (74), and the next one finishes the work.

@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "fileio/file_io.h"
 #include "platform/machine.h"
 #include "platform/trace.h"
 
@@ -134,48 +135,11 @@ void ReadRecord(BirthdayRecord* record, CodeLocation at) {
   meant += kRecordSize;
 }
 
-static int64_t writesBeforeFault = -1;  // FailWritesAfter's budget; negative: no fault
-
-void FailWritesAfter(int64_t bytes) { writesBeforeFault = bytes; }
-
-// Writes what it can of bytes at offset of fd; returns the count and leaves errno of the failure.
-static size_t WriteAt(int fd, const uint8_t* bytes, size_t count, off_t offset, int* failure) {
-  size_t put = 0;
-  *failure = 0;
-  while (put < count) {
-    size_t chunk = count - put;
-    if (writesBeforeFault >= 0 && chunk > static_cast<uint64_t>(writesBeforeFault)) {
-      chunk = static_cast<size_t>(writesBeforeFault);
-      if (chunk == 0) {  // the fault: this write fails, the next ones go through
-        writesBeforeFault = -1;
-        *failure = EIO;
-        break;
-      }
-    }
-    ssize_t n = pwrite(fd, bytes + put, chunk, offset + static_cast<off_t>(put));
-    if (n > 0 && writesBeforeFault >= 0) writesBeforeFault -= n;
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *failure = n < 0 ? errno : 0;
-      break;
-    }
-    put += static_cast<size_t>(n);
-  }
-  return put;
-}
-
 // The report's number for a failed write: no room (a full disk, the file-size limit, a
 // quota) is 101, as a short write; any other failure is the system's.
 static int WriteErrorNumber(int failure) {
   bool noRoom = failure == 0 || failure == ENOSPC || failure == EFBIG || failure == EDQUOT;
   return noRoom ? kErrorShortWrite : ErrorNumber(failure);
-}
-
-static bool FlushData(int fd) {
-  int result;
-  do result = fdatasync(fd);
-  while (result != 0 && errno == EINTR);
-  return result == 0;
 }
 
 void WriteRecord(const BirthdayRecord& record, CodeLocation at) {
@@ -200,12 +164,7 @@ void WriteRecord(const BirthdayRecord& record, CodeLocation at) {
   int failure = 0;
   if (WriteAt(handle, bytes, kRecordSize, offset, &failure) < kRecordSize) {
     // Mended: a failed write leaves the file as it was, so no torn record ends later scans (100).
-    if (known) {
-      int ignored = 0;
-      WriteAt(handle, old, oldCount, offset, &ignored);
-      while (ftruncate(handle, before.st_size) != 0 && errno == EINTR) {
-      }
-    }
+    if (known) PutBack(handle, offset, old, oldCount, before.st_size);
     FileError(WriteErrorNumber(failure), at);
   }
   position += kRecordSize;
@@ -244,11 +203,12 @@ void WriteRecords(const uint8_t* bytes, const uint8_t* old, uint32_t count, Code
     // As WriteRecord, record by record: the one being written is put back as it was, and
     // the file's size with it; the whole ones before it stay written.
     size_t kept = put - put % kRecordSize;
-    int ignored = 0;
-    WriteAt(handle, old + kept, put - kept, offset + static_cast<off_t>(kept), &ignored);
-    off_t end = offset + static_cast<off_t>(kept);
-    if (known && before.st_size > end) end = before.st_size;
-    while (known && ftruncate(handle, end) != 0 && errno == EINTR) {
+    off_t from = offset + static_cast<off_t>(kept);
+    if (known) {
+      PutBack(handle, from, old + kept, put - kept, std::max<off_t>(from, before.st_size));
+    } else {
+      int ignored = 0;
+      WriteAt(handle, old + kept, put - kept, from, &ignored);
     }
     FileError(WriteErrorNumber(failure), at);
   }
@@ -260,10 +220,7 @@ void TruncateAtPosition(CodeLocation at) {
   RequireOpen(at);
   RequireFittingPositions(meant, at);
   changed = true;
-  int result;
-  do result = ftruncate(handle, static_cast<off_t>(position));
-  while (result != 0 && errno == EINTR);
-  if (result != 0) FileError(ErrorNumber(errno), at);
+  if (!CutTo(handle, static_cast<off_t>(position))) FileError(ErrorNumber(errno), at);
 }
 
 void CloseBirthdayFile(CodeLocation at) {
@@ -384,7 +341,7 @@ void CopyRecordToFile(uint32_t index, const char* name, CodeLocation at) {
     close(fd);
     FileError(ErrorNumber(failure), at);
   }
-  off_t end = before.st_size - before.st_size % kRecordSize;  // after its last whole record
+  off_t end = AfterWholeRecords(before.st_size, kRecordSize);
   int failure = 0;
   bool done = WriteAt(fd, bytes, kRecordSize, end, &failure) == kRecordSize;
   if (done && !FlushData(fd)) {
@@ -392,18 +349,11 @@ void CopyRecordToFile(uint32_t index, const char* name, CodeLocation at) {
     failure = errno;
   }
   if (!done) {  // all or nothing: the file back to its size
-    while (ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
-    }
+    CutTo(fd, before.st_size);
     FlushData(fd);
     close(fd);
     FileError(WriteErrorNumber(failure), at);
   }
   close(fd);
-  if (made) {  // the new name lasts once the folder is flushed too
-    int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-      fsync(folder);
-      close(folder);
-    }
-  }
+  if (made) FlushFolder(".");  // the new name lasts once the folder is flushed too
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "fileio/file_io.h"
 #include "record/record.h"
 
 // Where a call stands in the program, as the failure report names it: segment and offset.
@@ -55,9 +56,9 @@ constexpr int kErrorShortRead = 100;  // fewer bytes than a record before the en
 uint32_t ReadRecords(uint8_t* bytes, uint32_t count, int* failure, CodeLocation at);
 void WriteRecords(const uint8_t* bytes, const uint8_t* old, uint32_t count, CodeLocation at);
 
-// For the tests alone, as a disk that fails once: the write that would pass this many more
-// bytes of the file's writes stops there and fails with an I/O error; negative: never.
-void FailWritesAfter(int64_t bytes);
+// For the tests alone, as a disk that fails once, FailWritesAfter (fileio/file_io.h): the
+// write that would pass that many more bytes of the file's writes stops there and fails
+// with an I/O error.
 
 // For the month view's pass, the whole open file at no more cost than one read of it: look is
 // handed its bytes as far as its size was at the call, mapped into memory a window at a

@@ -1,4 +1,4 @@
-// The system calls that the companion's file changes share.
+// The companion's side of the shared file mechanics.
 #include "cli/listfile/file_io.h"
 
 #include <fcntl.h>
@@ -9,80 +9,6 @@
 #include <cstring>
 
 #include "cli/listfile/paths.h"
-
-Descriptor::~Descriptor() {
-  if (fd >= 0) close(fd);
-}
-
-bool Descriptor::Close() {
-  int closing = fd;
-  fd = -1;
-  return close(closing) == 0;  // never retried: on Linux the descriptor is gone even on EINTR
-}
-
-// The retry loops of the writes and of the reads: step(done) moves the bytes from done on
-// and gives the system call's result.
-template <class Step>
-static bool WriteLoop(size_t count, Step step) {
-  for (size_t put = 0; put < count;) {
-    ssize_t n = step(put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    put += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-template <class Step>
-static bool ReadLoop(size_t count, size_t* got, Step step) {
-  for (*got = 0; *got < count;) {
-    ssize_t n = step(*got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    *got += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
-  return WriteLoop(count, [&](size_t done) {
-    return pwrite(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
-  });
-}
-
-bool ReadAllAt(int fd, uint8_t* bytes, size_t count, off_t offset, size_t* got) {
-  return ReadLoop(count, got, [&](size_t done) {
-    return pread(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
-  });
-}
-
-bool WriteAll(int fd, const char* bytes, size_t count) {
-  return WriteLoop(count, [&](size_t done) { return write(fd, bytes + done, count - done); });
-}
-
-bool ReadAll(int fd, char* bytes, size_t count, size_t* got) {
-  return ReadLoop(count, got, [&](size_t done) { return read(fd, bytes + done, count - done); });
-}
-
-bool FlushData(int fd) {
-  int result;
-  do result = fdatasync(fd);
-  while (result != 0 && errno == EINTR);
-  return result == 0;
-}
-
-bool FlushFolder(const std::string& folder) {
-  Descriptor dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd < 0) return false;
-  int result;
-  do result = fsync(dir.fd);
-  while (result != 0 && errno == EINTR);
-  return result == 0;
-}
 
 Status MakeFolders(const std::string& folder) {
   if (folder.empty() || folder == "/" || folder == ".") return Done{};

@@ -1,4 +1,5 @@
-// The system calls that the companion's file changes share, each retried on EINTR.
+// The companion's side of the shared file mechanics (fileio/): its folders made, and a
+// failed call as a failure with its exit status.
 #pragma once
 
 #include <sys/types.h>
@@ -8,28 +9,7 @@
 #include <string>
 
 #include "cli/result.h"
-
-// A descriptor, closed however the code that opened it ends.
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor();
-  // Closes it now; false with errno when the close reports a failed write (a network file
-  // system may report one only there).
-  bool Close();
-};
-
-// All count bytes at offset; false with errno set when the system wrote less.
-bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset);
-// Up to count bytes from offset into bytes, fewer (in *got) only at the end of the file.
-bool ReadAllAt(int fd, uint8_t* bytes, size_t count, off_t offset, size_t* got);
-// The same at the descriptor's own position, for what may be a pipe (standard output, a
-// list or a file to import given as /dev/stdin).
-bool WriteAll(int fd, const char* bytes, size_t count);
-bool ReadAll(int fd, char* bytes, size_t count, size_t* got);
-// fdatasync: the data on the disk before the change is reported done.
-bool FlushData(int fd);
-// fsync of a folder: a new or renamed name in it lasts only once the folder is flushed.
-bool FlushFolder(const std::string& folder);
+#include "fileio/file_io.h"
 
 // The folder and any missing parents, new ones mode 0700; status 73 when one cannot be made
 // or is not a folder.

@@ -2,10 +2,8 @@
 #include "cli/listfile/lock.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,19 +65,12 @@ FolderLock::~FolderLock() {
 
 Result<FolderLock> FolderLock::Take(const std::string& listPath) {
   std::string folder = FolderOf(listPath);
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return SystemFailure(exit_status::kNoInput, folder, "cannot open the list's folder", errno);
-  int result;
-  do result = flock(fd, LOCK_EX | LOCK_NB);
-  while (result != 0 && errno == EINTR);
-  if (result != 0) {
-    int error = errno;
-    close(fd);
-    if (error == EWOULDBLOCK)
-      return Failure{exit_status::kLocked,
-                     "the list in " + folder + " is already open in another window"};
-    return SystemFailure(exit_status::kIoError, folder, "cannot lock", error);
-  }
+  int fd;
+  bool opened = false;
+  int error = LockFolder(folder.c_str(), &fd, &opened);
+  if (error == EWOULDBLOCK) return Failure{exit_status::kLocked, HeldElsewhere(folder)};
+  if (!opened) return SystemFailure(exit_status::kNoInput, folder, "cannot open the list's folder", error);
+  if (error != 0) return SystemFailure(exit_status::kIoError, folder, "cannot lock", error);
   SweepTemporaries(listPath);
   return FolderLock(fd);
 }

@@ -176,39 +176,6 @@ static constexpr char32_t CodePointAt(std::string_view text, size_t at, size_t l
 }
 
 // The length of the UTF-8 sequence at text[at], or 0 when it is not a valid one.
-static constexpr size_t SequenceLength(std::string_view text, size_t at) {
-  uint8_t lead = static_cast<uint8_t>(text[at]);
-  size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                  : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i)
-    if ((static_cast<uint8_t>(text[at + i]) & 0xC0) != 0x80) return 0;
-  char32_t code = CodePointAt(text, at, length);
-  bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  bool surrogate = code >= 0xD800 && code < 0xE000;
-  if (overlong || surrogate || code > 0x10FFFF) return 0;
-  return length;
-}
-
-std::string PrintableUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t at = 0; at < text.size();) {
-    size_t length = SequenceLength(text, at);
-    uint8_t lead = static_cast<uint8_t>(text[at]);
-    bool control = length == 1 && IsControlByte(lead);
-    bool c1 = length == 2 && lead == 0xC2 && static_cast<uint8_t>(text[at + 1]) < 0xA0;
-    if (length == 0 || control || c1) {
-      out += kReplacement;
-      at += length == 0 ? 1 : length;
-      continue;
-    }
-    out.append(text.substr(at, length));
-    at += length;
-  }
-  return out;
-}
-
 // Letters (and a few signs) that ISO-8859-2 lacks, by code point, as the nearest it has:
 // the same letter with its other mark where ISO-8859-2 has that one, else the bare letter.
 // The nearest is written in UTF-8, in ASCII and letters of the set.
@@ -339,7 +306,7 @@ static constexpr Composition kCompositions[] = {
 // Whether every code point of the UTF-8 text is printable ASCII or a letter of the set.
 static constexpr bool AllInTheSet(std::string_view utf8) {
   for (size_t at = 0; at < utf8.size();) {
-    size_t length = SequenceLength(utf8, at);
+    size_t length = Utf8SequenceLength(utf8, at);
     if (length == 0) return false;
     char32_t code = CodePointAt(utf8, at, length);
     if (code < 0x80 ? IsControlByte(static_cast<uint8_t>(code)) : HighByteOf(code) == 0) return false;
@@ -367,7 +334,7 @@ static_assert(FallbacksInTheSet());
 static std::string InTheSetAsLatin2(std::string_view utf8) {
   std::string bytes;
   for (size_t at = 0; at < utf8.size();) {
-    size_t length = SequenceLength(utf8, at);
+    size_t length = Utf8SequenceLength(utf8, at);
     char32_t code = CodePointAt(utf8, at, length);
     bytes += static_cast<char>(code < 0x80 ? code : HighByteOf(code));
     at += length;
@@ -409,7 +376,7 @@ Latin2Text Utf8ToLatin2(std::string_view utf8) {
   Latin2Text text;
   std::string& out = text.bytes;
   for (size_t at = 0; at < utf8.size();) {
-    size_t length = SequenceLength(utf8, at);
+    size_t length = Utf8SequenceLength(utf8, at);
     char32_t code = length == 0 ? kReplacementCode : CodePointAt(utf8, at, length);
     at += length == 0 ? 1 : length;
     std::string piece;

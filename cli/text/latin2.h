@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "fileio/printable_utf8.h"
 #include "record/short_text.h"
 
 // The list's bytes as UTF-8, through the program's own ISO-8859-2 table (nothing is loaded
@@ -18,9 +19,7 @@ char* Latin2ToUtf8(std::span<const uint8_t> bytes, char* out);
 // The same as the inside of a JSON string: quotes and backslashes escaped as well.
 char* Latin2ToJsonText(std::span<const uint8_t> bytes, char* out);
 
-// Any text (a path, an argument, a message) made safe for one line on a terminal: invalid
-// UTF-8, control characters (C0, DEL, C1) and line breaks become U+FFFD.
-std::string PrintableUtf8(std::string_view text);
+// PrintableUtf8, which makes any text safe for one line, is the shared one.
 
 // UTF-8 as the list's ISO-8859-2 bytes, for one text of a record. A letter that ISO-8859-2
 // lacks is written as the nearest it has (transliterated: "Åsa" becomes "Asa", "Œ" "OE",

@@ -16,6 +16,8 @@ cases=(
   "platform uses store|platform/bad.cpp|#include \"store/birthday_file.h\"|includes store/birthday_file.h, but platform/"
   "cli uses platform|cli/bad.cpp|#include \"platform/dos_file.h\"|includes platform/dos_file.h, but cli/"
   "cli uses store|cli/bad.cpp|#include \"store/birthday_file.h\"|includes store/birthday_file.h, but cli/"
+  "fileio uses the record|fileio/bad.cpp|#include \"record/record.h\"|includes record/record.h, but fileio/"
+  "the kernel uses fileio|platform/good.cpp|#include \"fileio/file_io.h\"|pass"
   "cli text uses a list file|cli/text/bad.cpp|#include \"cli/listfile/paths.h\"|includes cli/listfile/paths.h, but cli/text/"
   "cli formats use sync|cli/formats/bad.h|#include \"cli/sync/vdir.h\"|includes cli/sync/vdir.h, but cli/formats/"
   "cli sync uses a command|cli/sync/bad.cpp|#include \"cli/commands/x.h\"|includes cli/commands/x.h, but cli/sync/"

@@ -181,8 +181,8 @@ static void HandleEvent(const SDL_Event& event) {
       break;
     }
     case SDL_TEXTINPUT: {
-      uint8_t chars[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-      int n = TranslateText(event.text.text, chars, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+      uint8_t chars[2 * SDL_TEXTINPUTEVENT_TEXT_SIZE];  // "¼" in two bytes is "1/4" in three
+      int n = TranslateText(event.text.text, chars, 2 * SDL_TEXTINPUTEVENT_TEXT_SIZE);
       for (int i = 0; i < n; ++i) PushKey({chars[i], 0});
       break;
     }

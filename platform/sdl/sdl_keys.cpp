@@ -4,6 +4,8 @@
 // dead keys); key events give only the keys that type no text, so nothing arrives twice.
 #include "platform/sdl/sdl_keys.h"
 
+#include "record/latin2.h"
+
 struct ScanKey {
   SDL_Scancode scancode;
   uint8_t code;  // the character; 0 for an extended key
@@ -51,22 +53,6 @@ static constexpr ScanKey kScanKeys[] = {
     {SDL_SCANCODE_KP_PERIOD,    0, 83, true},
 };
 
-// Unicode of the ISO-8859-2 characters 0xA0 to 0xFF, eight to a row.
-static constexpr uint16_t kLatin2High[96] = {
-    0x00A0, 0x0104, 0x02D8, 0x0141, 0x00A4, 0x013D, 0x015A, 0x00A7,  // A0
-    0x00A8, 0x0160, 0x015E, 0x0164, 0x0179, 0x00AD, 0x017D, 0x017B,  // A8
-    0x00B0, 0x0105, 0x02DB, 0x0142, 0x00B4, 0x013E, 0x015B, 0x02C7,  // B0
-    0x00B8, 0x0161, 0x015F, 0x0165, 0x017A, 0x02DD, 0x017E, 0x017C,  // B8
-    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
-    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
-    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
-    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
-    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
-    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
-    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
-};
-
 KeyMeaning TranslateKeyDown(const SDL_KeyboardEvent& event, DeviceKey* key) {
   SDL_Scancode scancode = event.keysym.scancode;
   uint16_t mod = event.keysym.mod;
@@ -89,14 +75,6 @@ KeyMeaning TranslateKeyDown(const SDL_KeyboardEvent& event, DeviceKey* key) {
   return KeyMeaning::kNothing;
 }
 
-// The ISO-8859-2 byte of a Unicode character; 0 when it has none (or is a control).
-static uint8_t Latin2Byte(uint32_t unicode) {
-  if (unicode >= 0x20 && unicode < 0x7F) return static_cast<uint8_t>(unicode);
-  for (int i = 0; i < 96; ++i)
-    if (kLatin2High[i] == unicode) return static_cast<uint8_t>(0xA0 + i);
-  return 0;
-}
-
 int TranslateText(const char* utf8, uint8_t* chars, int max) {
   const auto* at = reinterpret_cast<const uint8_t*>(utf8);
   int n = 0;
@@ -117,8 +95,17 @@ int TranslateText(const char* utf8, uint8_t* chars, int max) {
     }
     ++at;
     for (; more > 0 && (*at & 0xC0) == 0x80; --more, ++at) unicode = (unicode << 6) | (*at & 0x3F);
-    uint8_t c = more == 0 ? Latin2Byte(unicode) : 0;
-    if (c != 0) chars[n++] = c;
+    if (more != 0) continue;  // a sequence cut short
+    if (unicode >= 0x0300 && unicode < 0x0370) {  // a combining mark: on the letter before it
+      uint8_t composed = n > 0 ? Latin2Composed(chars[n - 1], unicode) : 0;
+      if (composed != 0) chars[n - 1] = composed;
+      continue;
+    }
+    uint8_t typed[kLatin2TypedMax];
+    int count = Latin2Typed(unicode, typed);
+    if (n + count > max) break;  // a nearest form is never cut
+    // Mended: a letter that ISO-8859-2 lacks was dropped without a trace ("Åsa" gave "sa").
+    for (int i = 0; i < count; ++i) chars[n++] = typed[i];
   }
   return n;
 }

@@ -16,6 +16,10 @@ enum class KeyMeaning {
 
 // A key press (or its repeat). Printable characters are left to TranslateText.
 KeyMeaning TranslateKeyDown(const SDL_KeyboardEvent& event, DeviceKey* key);
-// Typed text (UTF-8) into characters: ASCII as it is, other characters with an
-// ISO-8859-2 code as that byte, the rest dropped. Returns how many were written (at most max).
+// Typed text (UTF-8) into characters as the list's texts hold them: ASCII as it is, other
+// characters with an ISO-8859-2 code as that byte, a letter the set lacks as the nearest it
+// has ("Å" as "A", "Œ" as "OE", as the companion's import writes them), a combining mark
+// put on the letter before it where the set has the two as one, anything else printable as
+// "?". Returns how many were written (at most max, which twice the text's length always
+// holds); a nearest form that does not fit is left out whole, with the rest of the text.
 int TranslateText(const char* utf8, uint8_t* chars, int max);

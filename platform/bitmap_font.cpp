@@ -112,6 +112,7 @@ static constexpr uint8_t kGlyphs[kLastChar - kFirstChar + 1][kCell] = {
 // The upper half in the same cell. A mark above a small letter takes rows 0 and 1 over its
 // x-height (rows 2 to 6); a capital with a mark above is drawn five rows high, in the small
 // letters' rows, under the same marks. Ogoneks and cedillas take row 7, under the letter.
+// Mended: with no font file, letters past ASCII (even the Polish ones) were drawn as nothing.
 static constexpr uint8_t kUpperGlyphs[256 - kFirstUpper][kCell] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // 160 no-break space
     {0x30, 0x48, 0x84, 0x84, 0xFC, 0x84, 0x84, 0x0C},  // 161 Ą

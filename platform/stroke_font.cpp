@@ -26,6 +26,9 @@
 //                         u8 code, u8 advance, u16 first point, u16 point count
 //     P x 2 bytes         points: u8 (bit 7 pen down, bits 0..6 x), u8 y
 // A glyph's first point lifts the pen; a pen-down point draws from the point before it.
+// The font file has ASCII 32 to 126 and every code of ISO-8859-2 from 0xA0 (the source,
+// tools/font/small_font.txt, builds each accented letter from its base and a shared accent).
+// Mended: letters past the Polish ones are in the font file, so no name is drawn with gaps.
 #include "platform/stroke_font.h"
 
 #include <cstdio>

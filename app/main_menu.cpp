@@ -42,7 +42,7 @@ void OpenScreen() {
 
 int ProgramMain() {
   HoldWorkFolder();  // one window per list: a second one ends here with 75
-  BindBirthdayFile("urodziny.dat");
+  BindBirthdayFile(kListFileName);
   OpenScreen();
   PlayIntro();
   for (;;) {

@@ -8,7 +8,6 @@
 #include "platform/trace.h"
 #include "store/store_sites.h"
 
-static constexpr const char* kKeptDeletedName = "urodziny-usuniete.dat";  // beside the list
 
 void ReadRecordAt(uint32_t index, BirthdayRecord* record) {
   Trace("ReadRecordAt", static_cast<long>(index));
@@ -44,14 +43,14 @@ void AppendRecord(const BirthdayRecord& record) {
 // as the old program's decoding and encoding wrote it (zeros after its texts), and a
 // failure ends the delete where the old one would have stopped: a read after the records
 // before it are moved, a write with the records before the failing one moved.
-static constexpr uint32_t kMoveRecords = 1354;  // 1 MiB of whole records a block
+static constexpr uint32_t kMoveRecords = kBlockRecords;  // 1 MiB of whole records a block
 
 void DeleteRecordAt(uint32_t index, BirthdayRecord* mover) {
   Trace("DeleteRecordAt", static_cast<long>(index));
   OpenBirthdayFile(At(kSiteDeleteOpen));
   RequireFittingPositions(FileBytes(At(kSiteDeleteEnd)), At(kSiteDeleteWrite));
   // Mended: the record is kept aside first (restore), so one wrong Enter loses nobody.
-  CopyRecordToFile(index, kKeptDeletedName, At(kSiteDeleteWrite));
+  CopyRecordToFile(index, kKeptDeletedFileName, At(kSiteDeleteWrite));
   static std::vector<uint8_t> read((kMoveRecords + 1) * kRecordSize);  // record j - 1, then the block
   static std::vector<uint8_t> moved(kMoveRecords * kRecordSize);
   uint32_t j = index + 1;  // the next record to move

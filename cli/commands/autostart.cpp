@@ -10,9 +10,9 @@
 
 #include "cli/commands.h"
 #include "cli/listfile/file_io.h"
-#include "cli/options.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
+#include "cli/options.h"
 #include "cli/text/latin2.h"
 
 static constexpr std::string_view kEntryName = "solberiantus-remind.desktop";

@@ -11,17 +11,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cli/text/code_pages.h"
 #include "cli/commands.h"
+#include "cli/formats/display_name.h"
 #include "cli/listfile/file_io.h"
 #include "cli/listfile/list_file.h"
 #include "cli/listfile/list_write.h"
 #include "cli/listfile/lock.h"
-#include "cli/formats/display_name.h"
-#include "cli/options.h"
 #include "cli/listfile/paths.h"
 #include "cli/listfile/side_files.h"
+#include "cli/options.h"
+#include "cli/text/code_pages.h"
 #include "cli/text/latin2.h"
+#include "record/fnv_hash.h"
 
 namespace {
 
@@ -42,10 +43,8 @@ std::vector<uint8_t> Significant(RecordBytes bytes) {
   return clean;
 }
 
-uint64_t Hash(const std::vector<uint8_t>& bytes) {  // FNV-1a
-  uint64_t hash = 14695981039346656037ull;
-  for (uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
-  return hash;
+uint64_t Hash(const std::vector<uint8_t>& bytes) {
+  return Fnv1a64(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // The exact duplicates: each record's hash keeps the numbers of the first ones seen with

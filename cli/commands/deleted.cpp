@@ -3,10 +3,10 @@
 
 #include "cli/commands.h"
 #include "cli/formats/display_name.h"
-#include "cli/options.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/listfile/side_files.h"
+#include "cli/options.h"
 #include "cli/text/latin2.h"
 
 static std::string TwoDigits(uint16_t value) {

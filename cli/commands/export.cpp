@@ -12,14 +12,14 @@
 #include "cli/commands.h"
 #include "cli/formats/contact.h"
 #include "cli/formats/csv_write.h"
+#include "cli/formats/display_name.h"
 #include "cli/formats/entry_uid.h"
 #include "cli/formats/ics_write.h"
+#include "cli/formats/vcard_write.h"
 #include "cli/listfile/list_file.h"
-#include "cli/formats/display_name.h"
-#include "cli/options.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
-#include "cli/formats/vcard_write.h"
+#include "cli/options.h"
 
 namespace {
 

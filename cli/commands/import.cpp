@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/formats/contact_stream.h"
 #include "cli/formats/contact.h"
+#include "cli/formats/contact_stream.h"
 #include "cli/formats/csv_read.h"
+#include "cli/formats/display_name.h"
+#include "cli/formats/vcard_read.h"
 #include "cli/listfile/file_io.h"
 #include "cli/listfile/list_file.h"
 #include "cli/listfile/list_write.h"
 #include "cli/listfile/lock.h"
-#include "cli/formats/display_name.h"
-#include "cli/options.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/listfile/side_files.h"
+#include "cli/options.h"
 #include "cli/text/latin2.h"
-#include "cli/formats/vcard_read.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ Result<Format> FindFormat(const std::string& path, std::string_view text, const 
 // What makes two records the same person: the three texts and the date.
 std::string SameKey(const uint8_t* bytes) {
   std::string key;
-  for (int slot : {0, 256, 512}) key.append(reinterpret_cast<const char*>(bytes + slot), 1 + bytes[slot]);
-  key.append(reinterpret_cast<const char*>(bytes + kRecordDayAt), 6);
+  AppendPersonKey(bytes, &key);
   return key;
 }
 

@@ -3,22 +3,21 @@
 #include <string>
 #include <vector>
 
-#include "cli/text/code_pages.h"
 #include "cli/commands.h"
+#include "cli/formats/display_name.h"
 #include "cli/listfile/list_file.h"
 #include "cli/listfile/list_rewrite.h"
 #include "cli/listfile/lock.h"
-#include "cli/formats/display_name.h"
-#include "cli/options.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
+#include "cli/options.h"
+#include "cli/text/code_pages.h"
 #include "cli/text/latin2.h"
 #include "record/record.h"
 
 namespace {
 
 constexpr OptionSpec kOptions[] = {{"--from", true}, {"--dry-run", false}, {"--file", true}};
-constexpr size_t kTextSlots[] = {0, 256, 512};  // first name, last name, nickname
 
 // Changes the text bytes of every whole record in bytes, and only those (the lengths, the
 // bytes after each text and the dates stay); a line for each person changed, whose number
@@ -29,7 +28,7 @@ size_t RecodeTexts(CodePage page, std::string* bytes, std::string* lines) {
   for (size_t r = 0; r < records; ++r) {
     auto* record = reinterpret_cast<uint8_t*>(bytes->data() + r * kRecordSize);
     bool changed = false, nearest = false;
-    for (size_t slot : kTextSlots) {
+    for (int slot : kRecordTextsAt) {
       for (size_t i = 1; i <= record[slot]; ++i) {
         Latin2Byte latin2 = ToLatin2(page, record[slot + i]);
         changed = changed || latin2.byte != record[slot + i];

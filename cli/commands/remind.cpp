@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/reminders/coming.h"
 #include "cli/commands.h"
 #include "cli/listfile/list_file.h"
 #include "cli/module_load.h"
+#include "cli/reminders/coming.h"
 #include "cli/reminders/notify_module.h"
 
 static constexpr long kDefaultDays = 7;

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/formats/display_name.h"
 #include "cli/listfile/file_io.h"
 #include "cli/listfile/list_write.h"
 #include "cli/listfile/lock.h"
-#include "cli/formats/display_name.h"
-#include "cli/options.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/listfile/side_files.h"
+#include "cli/options.h"
 #include "cli/text/latin2.h"
 
 Result<int> RunRestore(CommandArgs args) {

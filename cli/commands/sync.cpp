@@ -12,21 +12,21 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/listfile/file_io.h"
-#include "cli/listfile/list_file.h"
-#include "cli/listfile/lock.h"
 #include "cli/formats/display_name.h"
-#include "cli/options.h"
-#include "cli/listfile/output_file.h"
-#include "cli/listfile/paths.h"
-#include "cli/listfile/side_files.h"
-#include "cli/sync/sync_engine.h"
-#include "cli/sync/sync_state.h"
-#include "cli/text/latin2.h"
 #include "cli/formats/vcard_edit.h"
 #include "cli/formats/vcard_read.h"
 #include "cli/formats/vcard_write.h"
+#include "cli/listfile/file_io.h"
+#include "cli/listfile/list_file.h"
+#include "cli/listfile/lock.h"
+#include "cli/listfile/output_file.h"
+#include "cli/listfile/paths.h"
+#include "cli/listfile/side_files.h"
+#include "cli/options.h"
+#include "cli/sync/sync_engine.h"
+#include "cli/sync/sync_state.h"
 #include "cli/sync/vdir.h"
+#include "cli/text/latin2.h"
 
 namespace {
 

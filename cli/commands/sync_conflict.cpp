@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/formats/display_name.h"
+#include "cli/formats/vcard_read.h"
 #include "cli/listfile/file_io.h"
 #include "cli/listfile/list_file.h"
-#include "cli/formats/display_name.h"
-#include "cli/options.h"
 #include "cli/listfile/output_file.h"
-#include "cli/text/latin2.h"
-#include "cli/formats/vcard_read.h"
+#include "cli/options.h"
 #include "cli/sync/vdir.h"
+#include "cli/text/latin2.h"
 
 namespace {
 

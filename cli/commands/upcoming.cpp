@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "cli/reminders/coming.h"
 #include "cli/commands.h"
 #include "cli/listfile/output_file.h"
+#include "cli/reminders/coming.h"
 #include "cli/text/latin2.h"
 
 static constexpr long kDefaultDays = 14;

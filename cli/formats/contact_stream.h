@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cli/formats/csv_read.h"
+#include "cli/formats/vcard_read.h"
 #include "cli/listfile/file_io.h"
 #include "cli/result.h"
-#include "cli/formats/vcard_read.h"
 
 // What the readers could not read, each "line N: ..." numbered in the whole file: the
 // first ones kept, the rest counted.

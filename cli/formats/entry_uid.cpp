@@ -2,34 +2,18 @@
 #include "cli/formats/entry_uid.h"
 
 #include <cstdio>
+#include <string>
 
-// FNV-1a, 64 bits.
-static constexpr uint64_t kFnvOffset = 0xcbf29ce484222325u;
-static constexpr uint64_t kFnvPrime = 0x100000001b3u;
-
-static void Mix(uint64_t* hash, uint8_t byte) { *hash = (*hash ^ byte) * kFnvPrime; }
-
-static void MixText(uint64_t* hash, const ShortText& text) {
-  Mix(hash, text.length);
-  for (int at = 0; at < text.length; ++at) Mix(hash, text.chars[at]);
-}
-
-static void MixWord(uint64_t* hash, uint16_t word) {
-  Mix(hash, static_cast<uint8_t>(word & 0xFF));
-  Mix(hash, static_cast<uint8_t>(word >> 8));
-}
+#include "record/fnv_hash.h"
 
 // Only what the entry says counts, not the bytes past each text's length, so rewriting an
-// entry unchanged keeps its identifier.
+// entry unchanged keeps its identifier: the hash of its person key.
 static uint64_t EntryHash(const BirthdayRecord& record) {
-  uint64_t hash = kFnvOffset;
-  MixText(&hash, record.firstName);
-  MixText(&hash, record.lastName);
-  MixText(&hash, record.nickname);
-  MixWord(&hash, record.day);
-  MixWord(&hash, record.month);
-  MixWord(&hash, record.year);
-  return hash;
+  uint8_t bytes[kRecordSize];
+  EncodeRecord(record, bytes);
+  std::string key;
+  AppendPersonKey(bytes, &key);
+  return Fnv1a64(key);
 }
 
 std::string EntryUids::Next(const BirthdayRecord& record) {

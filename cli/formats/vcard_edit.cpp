@@ -5,8 +5,8 @@
 #include <ctime>
 #include <vector>
 
-#include "cli/text/latin2.h"
 #include "cli/formats/vcard_write.h"
+#include "cli/text/latin2.h"
 
 namespace {
 

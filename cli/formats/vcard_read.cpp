@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <iterator>
 
+#include "cli/formats/vcard_write.h"
 #include "cli/text/latin2.h"
 #include "cli/text/text_word.h"
-#include "cli/formats/vcard_write.h"
 
 static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "cli/text/text_word.h"
 #include "cli/formats/vcard_read.h"
+#include "cli/text/text_word.h"
 
 static constexpr size_t kLineOctets = 75;  // the longest line, CRLF not counted
 

@@ -16,7 +16,6 @@
 #include "cli/listfile/file_io.h"
 #include "cli/text/latin2.h"
 
-static constexpr size_t kBlockRecords = 1355;  // 1 MiB of whole records a read
 
 static Failure Unreadable(const std::string& path, const char* reason) {
   return Failure{exit_status::kNoInput, path + ": " + reason};
@@ -33,9 +32,9 @@ Result<ListScan> ScanList(const std::string& path,
   // The block is never cleared (every byte used is read into it first) and is no larger
   // than the list and one record more, so that a short list costs a short block; a list
   // that grows meanwhile is still read whole, a block at a time.
-  size_t blockRecords = kBlockRecords;
+  size_t blockRecords = size_t{kBlockRecords};
   if (S_ISREG(info.st_mode) && info.st_size >= 0)
-    blockRecords = std::min(kBlockRecords, static_cast<size_t>(info.st_size) / kRecordSize + 1);
+    blockRecords = std::min(size_t{kBlockRecords}, static_cast<size_t>(info.st_size) / kRecordSize + 1);
   const size_t blockSize = blockRecords * kRecordSize;
   auto block = std::make_unique_for_overwrite<uint8_t[]>(blockSize);
   ListScan scan;

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "cli/result.h"
 #include "calendar/calendar.h"
+#include "cli/result.h"
 #include "record/record.h"
 
 using RecordBytes = std::span<const uint8_t, kRecordSize>;

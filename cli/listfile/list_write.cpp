@@ -61,7 +61,6 @@ Status AppendRecordBytes(const std::string& path, std::span<const uint8_t> bytes
   return (*append)->Commit();
 }
 
-static constexpr size_t kBlockRecords = 1355;  // about 1 MiB written at a time
 
 Result<std::unique_ptr<ListAppend>> ListAppend::Open(const std::string& path) {
   int fd;
@@ -102,7 +101,7 @@ Status ListAppend::Add(std::span<const uint8_t, kRecordSize> record) {
   std::memcpy(block_.get() + inBlock_ * kRecordSize, record.data(), kRecordSize);
   ++inBlock_;
   ++added_;
-  return inBlock_ == kBlockRecords ? WriteBlock() : Status(Done{});
+  return inBlock_ == size_t{kBlockRecords} ? WriteBlock() : Status(Done{});
 }
 
 Status ListAppend::WriteBlock() {

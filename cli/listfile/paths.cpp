@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "record/record.h"
+
 // An absolute $variable, or $HOME/fallback; a relative value is not valid and is ignored.
 static Result<std::string> BaseDirectory(const char* variable, std::string_view fallback) {
   const char* value = std::getenv(variable);
@@ -17,7 +19,7 @@ static Result<std::string> BaseDirectory(const char* variable, std::string_view 
 Result<std::string> DefaultListPath() {
   Result<std::string> base = BaseDirectory("XDG_DATA_HOME", ".local/share");
   if (!base) return base.error();
-  return *base + "/solberiantus/urodziny.dat";
+  return *base + "/solberiantus/" + kListFileName;
 }
 
 Result<std::string> ConfigHome() { return BaseDirectory("XDG_CONFIG_HOME", ".config"); }

@@ -16,10 +16,9 @@
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 
-static constexpr const char* kKeptDeletedName = "urodziny-usuniete.dat";
 
 std::string KeptDeletedPath(const std::string& listPath) {
-  return FolderOf(listPath) + "/" + kKeptDeletedName;
+  return FolderOf(listPath) + "/" + kKeptDeletedFileName;
 }
 
 Status KeepDeleted(const std::string& listPath, std::span<const uint8_t> records) {

@@ -97,7 +97,7 @@ void CodePageDetector::Add(std::span<const uint8_t> text) {
 
 void CodePageDetector::AddRecord(std::span<const uint8_t> recordBytes) {
   if (recordBytes.size() < kRecordSize) return;
-  for (size_t slot : {0, 256, 512}) Add(recordBytes.subspan(slot + 1, recordBytes[slot]));
+  for (int slot : kRecordTextsAt) Add(recordBytes.subspan(slot + 1, recordBytes[slot]));
 }
 
 std::optional<CodePage> CodePageDetector::Verdict() const {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/text/latin2.h"
 #include "cli/formats/vcard_read.h"
+#include "cli/text/latin2.h"
 
 namespace {
 

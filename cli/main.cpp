@@ -55,7 +55,7 @@ static constexpr CommandInfo kCommands[] = {
      "\nexample:\n"
      "  $ solberiantus export --format ics -o ~/urodziny.ics\n",
      RunExport},
-    {"import", "import FILE [--format vcf|csv] [--dry-run] [--file LIST]",
+    {"import", "import FILE [--format vcf|csv] [--dry-run] [--force] [--file LIST]",
      "Appends the people of a phone's vCards (2.1, 3.0, 4.0) or a contact export's CSV\n"
      "to the list, each with a birthday; the format is found from the content. Letters\n"
      "that the list's ISO-8859-2 lacks are transliterated, and people already in the\n"
@@ -63,21 +63,24 @@ static constexpr CommandInfo kCommands[] = {
      "\n"
      "  --format vcf|csv   read FILE as this format\n"
      "  --dry-run          print what would be done, write nothing\n"
+     "  --force            import even into a list that looks typed under a DOS code page\n"
      "  --file LIST        the list to add to (default: the launcher's)\n"
      "\nexample:\n"
      "  $ solberiantus import ~/Downloads/contacts.vcf --dry-run\n"
      "  line 1: taken: Ewa Lis, 1970-04-03\n"
      "  1 taken, 0 changed, 0 skipped: nothing written (dry run)\n",
      RunImport},
-    {"recode", "recode --from cp852|mazovia [--dry-run] [--file LIST]",
+    {"recode", "recode --from cp852|mazovia [--dry-run] [--force] [--file LIST]",
      "Rewrites the three texts of every person from a DOS code page into the ISO-8859-2\n"
      "that the window draws, for a list typed on a DOS machine under code page 852 or\n"
      "the Mazovia code. Dates and every other byte stay; the old list is kept beside it\n"
      "as LIST.recode-YYYYMMDD-HHMMSS. --dry-run says whether the list looks typed under\n"
-     "either, and what would change. Refused (75) while a window has the list.\n"
+     "either, and what would change. Refused (75) while a window has the list, and (65)\n"
+     "when the names do not look typed under the page given, unless --force.\n"
      "\n"
      "  --from cp852|mazovia   the code page the names were typed under\n"
      "  --dry-run              print what would change, write nothing\n"
+     "  --force                recode even a list that does not look typed under it\n"
      "  --file LIST            the list to rewrite (default: the launcher's)\n"
      "\nexample:\n"
      "  $ solberiantus recode --from cp852 --dry-run\n"

@@ -25,11 +25,12 @@
 #include "cli/listfile/paths.h"
 #include "cli/listfile/side_files.h"
 #include "cli/options.h"
+#include "cli/text/code_pages.h"
 #include "cli/text/latin2.h"
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"--format", true}, {"--dry-run", false}, {"--file", true}};
+constexpr OptionSpec kOptions[] = {{"--format", true}, {"--dry-run", false}, {"--force", false}, {"--file", true}};
 constexpr size_t kProblemsShown = 20;  // warnings about the file beyond these are counted
 
 enum class Format { kVCard, kCsv };
@@ -257,9 +258,19 @@ Result<int> RunImport(CommandArgs args) {
     if (!taken) return taken.error();
     if (taken->has_value()) lock.emplace(std::move(**taken));
     known.emplace(*list);
-    Result<ListScan> scanned = ScanList(*list, [&](uint32_t, RecordBytes bytes) { known->AddListed(bytes.data()); });
+    CodePageDetector typed;
+    Result<ListScan> scanned = ScanList(*list, [&](uint32_t, RecordBytes bytes) {
+      known->AddListed(bytes.data());
+      typed.AddRecord(bytes);
+    });
     if (!scanned) return scanned.error();
     scan = *scanned;
+    // Mended: people imported into a list still in a DOS code page mixed two encodings in it.
+    if (std::optional<CodePage> page = typed.Verdict(); page && !options->Has("--force"))
+      return Failure{exit_status::kDataError,
+                     *list + ": the names look typed under " + std::string(CodePageTitle(*page)) +
+                         ", and the new people would be ISO-8859-2 beside them: run solberiantus recode --from " +
+                         std::string(CodePageOption(*page)) + " first (or import with --force); nothing was changed"};
     return Done{};
   };
   auto take = [&](const Entry& entry) -> Status {

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"--from", true}, {"--dry-run", false}, {"--file", true}};
+constexpr OptionSpec kOptions[] = {{"--from", true}, {"--dry-run", false}, {"--force", false}, {"--file", true}};
 
 // Changes the text bytes of every whole record in bytes, and only those (the lengths, the
 // bytes after each text and the dates stay); a line for each person changed, whose number
@@ -71,9 +71,15 @@ Result<int> RunRecode(CommandArgs args) {
   for (size_t at = 0; at + kRecordSize <= old->size(); at += kRecordSize)
     detector.AddRecord(std::span(reinterpret_cast<const uint8_t*>(old->data()) + at, kRecordSize));
   std::string finding = detector.Finding();
-  if (detector.Verdict() != page)
-    Warn("warning: " + *list + ": the names do not look typed under " + std::string(CodePageTitle(*page)) +
-         (finding.empty() ? "" : "; " + finding));
+  if (detector.Verdict() != page) {
+    std::string doubt = *list + ": the names do not look typed under " + std::string(CodePageTitle(*page)) +
+                        (finding.empty() ? "" : "; " + finding);
+    // Mended: a list already in ISO-8859-2, or recoded twice, had every Polish letter garbled.
+    if (!dryRun && !options->Has("--force"))
+      return Failure{exit_status::kDataError, doubt + "; nothing was changed (--dry-run shows what would change, "
+                                                      "--force recodes all the same)"};
+    Warn("warning: " + doubt);
+  }
 
   std::string recoded = *old;
   std::string lines;
@@ -89,7 +95,8 @@ Result<int> RunRecode(CommandArgs args) {
     Result<std::string> side = RewriteList(*list, std::span(reinterpret_cast<const uint8_t*>(old->data()), old->size()),
                                            std::span(reinterpret_cast<const uint8_t*>(recoded.data()), recoded.size()));
     if (!side) return side.error();
-    lines += PrintableUtf8(total + "changed; the old list is kept as " + *side) + "\n";
+    lines += PrintableUtf8(total + "changed; the old list is kept as " + *side + " (to go back to it: cp " + *side +
+                           " " + *list + ", with no window open on the list)") + "\n";
   }
   if (Status said = WriteOut(lines); !said) return said.error();
   return exit_status::kOk;

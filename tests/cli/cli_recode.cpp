@@ -113,6 +113,59 @@ TEST_P(Recode, DryRunSaysWhichPageTheListLooksTypedUnder) {
   EXPECT_NE(run.output.find("1 of 2 people would change: nothing written (dry run)"), std::string::npos);
 }
 
+// A list that does not look typed under the page given is refused and kept byte for byte:
+// one already in ISO-8859-2, one recoded once already, one typed under the other page;
+// --force recodes all the same. The report of a recode says how to go back.
+TEST_P(Recode, RefusesAListNotTypedUnderThePage) {
+  const PageCase& c = GetParam();
+  const char* other = c.option == std::string("cp852") ? "mazovia" : "cp852";
+  std::string dir = MakeTempDir();
+  const Bytes latin2 = ListIn(kLatin2Capitals, kLatin2Smalls);
+  struct Refused {
+    const char* what;
+    Bytes list;
+    const char* from;
+  };
+  for (const Refused& r : {Refused{"already ISO-8859-2", latin2, c.option},
+                           Refused{"typed under the other page", ListIn(c.capitals, c.smalls), other}}) {
+    SCOPED_TRACE(r.what);
+    WriteBytes(dir + "/urodziny.dat", r.list);
+    CliRun run = Cli({"recode", "--from", r.from, "--file", "urodziny.dat"}, dir);
+    EXPECT_EQ(run.status, 65) << run.output << run.errors;
+    EXPECT_NE(run.errors.find("do not look typed under"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("--force"), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), r.list);
+    EXPECT_EQ(FilesStartingWith(dir, "urodziny.dat.recode-"), std::vector<std::string>{});
+  }
+  WriteBytes(dir + "/urodziny.dat", ListIn(c.capitals, c.smalls));
+  CliRun once = Cli({"recode", "--from", c.option, "--file", "urodziny.dat"}, dir);
+  ASSERT_EQ(once.status, 0) << once.errors;
+  EXPECT_NE(once.output.find("(to go back to it: cp "), std::string::npos) << once.output;
+  EXPECT_EQ(Cli({"recode", "--from", c.option, "--file", "urodziny.dat"}, dir).status, 65);  // twice
+  EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), latin2);
+  CliRun forced = Cli({"recode", "--from", c.option, "--force", "--file", "urodziny.dat"}, dir);
+  EXPECT_EQ(forced.status, 0) << forced.errors;
+  EXPECT_NE(ReadBytes(dir + "/urodziny.dat"), latin2);
+}
+
+// import into a list still in a DOS code page would mix two encodings: refused until the
+// list is recoded, or --force.
+TEST_P(Recode, ImportIntoAListStillInTheCodePageIsRefused) {
+  const PageCase& c = GetParam();
+  std::string dir = MakeTempDir();
+  const Bytes list = ListIn(c.capitals, c.smalls);
+  WriteBytes(dir + "/urodziny.dat", list);
+  std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ewa Lis\r\nN:Lis;Ewa;;;\r\nBDAY:1970-04-03\r\nEND:VCARD\r\n";
+  WriteBytes(dir + "/in.vcf", Bytes(card.begin(), card.end()));
+  CliRun run = Cli({"import", "in.vcf", "--file", "urodziny.dat"}, dir);
+  EXPECT_EQ(run.status, 65) << run.output << run.errors;
+  EXPECT_NE(run.errors.find("recode --from " + std::string(c.option) + " first"), std::string::npos) << run.errors;
+  EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), list);
+  run = Cli({"import", "in.vcf", "--force", "--file", "urodziny.dat"}, dir);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(ReadBytes(dir + "/urodziny.dat").size(), list.size() - 3 + 774);  // after the whole records
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, Recode, testing::ValuesIn(kPages),
                          [](const testing::TestParamInfo<PageCase>& param) { return param.param.name; });
 

@@ -40,6 +40,7 @@ complete -c solberiantus -n '__fish_seen_subcommand_from import' -l format -x -a
 complete -c solberiantus -n '__fish_seen_subcommand_from import sync-conflict' -F
 complete -c solberiantus -n '__fish_seen_subcommand_from import recode sync' -l dry-run -d 'write nothing'
 complete -c solberiantus -n '__fish_seen_subcommand_from recode' -l from -x -a 'cp852 mazovia' -d 'the code page'
+complete -c solberiantus -n '__fish_seen_subcommand_from import recode' -l force -d 'even a list that looks otherwise'
 complete -c solberiantus -n '__fish_seen_subcommand_from check' -l repair -d 'move a cut record aside'
 complete -c solberiantus -n '__fish_seen_subcommand_from sync sync-conflict' -l vdir -x -a '(__fish_complete_directories)' -d 'the folder of vCards'
 complete -c solberiantus -n '__fish_seen_subcommand_from sync' -l allow-deletes -d 'the deletes are meant'

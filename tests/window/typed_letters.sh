@@ -1,7 +1,7 @@
 #!/bin/bash
 # Letters typed into the window's editor through real X key events (xdotool): a letter that
 # ISO-8859-2 lacks arrives as its nearest form ("Åsa" is saved as "Asa", as the companion's
-# import writes it), never as nothing; letters the set has keep their bytes ("Müller-Şahin").
+# import writes it), never as nothing; letters the set has keep their bytes ("Öhman").
 # The saved record is compared with the bytes written out here.
 # Usage: bash typed_letters.sh WINDOW-BINARY RUNNER-BINARY SOURCE-DIR
 set -euo pipefail
@@ -39,8 +39,9 @@ cp -r "$source/bgi" "$work/run/bgi"
 program_pid=$!
 wid=$(timeout 60 xdotool search --sync --name '^SOLBERIANTUS$' | head -n1) || fail "no window appeared"
 until_true 60 has_file "$work/waits" || fail "the program never waited for a key"
-# A Swedish keyboard, so that Å is a key of its own (with Shift): typed through a spare key
-# that xdotool maps, the capital would come in small.
+# A Swedish keyboard, so that every letter typed is a key of its own: a letter the layout
+# lacks, xdotool types through a spare key that it maps for the moment, and a program that
+# reads the key after the mapping is undone (under load) sees another letter or none.
 setxkbmap -layout se || fail "cannot set a Swedish keyboard layout"
 xdotool windowfocus --sync "$wid"
 # Keys typed ahead wait in order: "Edytuj spis urodzin", "Dodaj urodziny", the first name,
@@ -48,7 +49,7 @@ xdotool windowfocus --sync "$wid"
 xdotool key Down Return Return Return
 xdotool type --delay 30 'Åsa'
 xdotool key Return Down Return
-xdotool type --delay 30 'Müller-Şahin'
+xdotool type --delay 30 'Öhman-Åkesson'
 xdotool key Return Down Down Down Down Down Down Return
 xdotool key Down Down Down Return Down Down Down Down Return
 until_true 60 dead "$program_pid" || fail "the program did not end after Wyjscie"
@@ -64,9 +65,9 @@ import sys
 data = open(sys.argv[1], "rb").read()
 def slot(text):
     return bytes([len(text)]) + text + bytes(255 - len(text))
-want = slot("Asa".encode("iso-8859-2")) + slot("Müller-Şahin".encode("iso-8859-2"))
+want = slot("Asa".encode("iso-8859-2")) + slot("Öhman-Akesson".encode("iso-8859-2"))
 if len(data) != 774 or data[:512] != want:
     print("saved:", data[:1], data[1:40], data[257:300], "size", len(data), file=sys.stderr)
     sys.exit(1)
 PY
-echo "typed_letters: Åsa was saved as Asa and Müller-Şahin as its own bytes"
+echo "typed_letters: Åsa was saved as Asa, Öhman-Åkesson as Öhman-Akesson"

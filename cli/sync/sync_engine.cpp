@@ -176,6 +176,71 @@ GapPairing PairGap(const std::vector<const PersonFields*>& gone,
   return out;
 }
 
+}  // namespace
+
+PeopleMatch MatchPeople(const std::vector<const PersonFields*>& old, const std::vector<const PersonFields*>& now) {
+  PeopleMatch match{std::vector<long>(old.size(), -1), std::vector<bool>(old.size(), false),
+                    std::vector<size_t>(old.size(), 0)};
+  // Equal content, in order on both sides.
+  std::unordered_map<std::string, std::deque<size_t>> waiting;  // content -> old positions
+  for (size_t a = 0; a < old.size(); ++a) waiting[KeyOf(*old[a])].push_back(a);
+  std::vector<std::pair<size_t, size_t>> candidates;  // (old position, now position), by now
+  for (size_t p = 0; p < now.size(); ++p) {
+    auto it = waiting.find(KeyOf(*now[p]));
+    if (it == waiting.end() || it->second.empty()) continue;
+    candidates.emplace_back(it->second.front(), p);
+    it->second.pop_front();
+  }
+  // The longest run increasing on both sides (patience sorting, with the way back kept).
+  std::vector<size_t> tails;  // candidate index ending each length
+  std::vector<long> before(candidates.size(), -1);
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    auto it = std::lower_bound(tails.begin(), tails.end(), candidates[c].first,
+                               [&](size_t t, size_t a) { return candidates[t].first < a; });
+    if (it != tails.begin()) before[c] = static_cast<long>(*(it - 1));
+    if (it == tails.end())
+      tails.push_back(c);
+    else
+      *it = c;
+  }
+  std::vector<std::pair<size_t, size_t>> anchors;
+  for (long c = tails.empty() ? -1 : static_cast<long>(tails.back()); c >= 0; c = before[c])
+    anchors.push_back(candidates[static_cast<size_t>(c)]);
+  std::reverse(anchors.begin(), anchors.end());
+  anchors.emplace_back(old.size(), now.size());  // the end closes the last gap
+
+  size_t a = 0, p = 0;
+  for (const auto& [anchorA, anchorP] : anchors) {
+    std::vector<size_t> goneAt, addedAt;
+    std::vector<const PersonFields*> gone, added;
+    for (; a < anchorA; ++a) {
+      goneAt.push_back(a);
+      gone.push_back(old[a]);
+    }
+    for (; p < anchorP; ++p) {
+      addedAt.push_back(p);
+      added.push_back(now[p]);
+    }
+    GapPairing edits = PairGap(gone, added);
+    for (size_t i = 0; i < edits.edit.size(); ++i) {
+      if (edits.edit[i] < 0) {
+        match.doubtful[goneAt[i]] = edits.candidates[i];
+        continue;
+      }
+      match.now[goneAt[i]] = static_cast<long>(addedAt[static_cast<size_t>(edits.edit[i])]);
+      match.edited[goneAt[i]] = true;
+    }
+    if (anchorA < old.size()) {
+      match.now[anchorA] = static_cast<long>(anchorP);
+      a = anchorA + 1;
+      p = anchorP + 1;
+    }
+  }
+  return match;
+}
+
+namespace {
+
 // Where a pair's person will be once the plan is carried out.
 struct PersonRef {
   enum Kind { kExisting, kAppended, kPending } kind;
@@ -252,70 +317,27 @@ class Planner {
 };
 
 std::vector<Planner::Found> Planner::FindPeople(const std::vector<size_t>& active) {
+  std::vector<const PersonFields*> old, now;
+  for (size_t a : active) old.push_back(&in_.last[a].person);
+  for (const SyncPerson& person : in_.people) now.push_back(&person.fields);
+  PeopleMatch match = MatchPeople(old, now);
   std::vector<Found> found(active.size());
-  // Equal content, in order on both sides.
-  std::unordered_map<std::string, std::deque<size_t>> waiting;  // content → active positions
-  for (size_t a = 0; a < active.size(); ++a) waiting[KeyOf(in_.last[active[a]].person)].push_back(a);
-  std::vector<std::pair<size_t, size_t>> candidates;  // (active position, person), by person
-  for (size_t p = 0; p < in_.people.size(); ++p) {
-    auto it = waiting.find(KeyOf(in_.people[p].fields));
-    if (it == waiting.end() || it->second.empty()) continue;
-    candidates.emplace_back(it->second.front(), p);
-    it->second.pop_front();
-  }
-  // The longest run increasing on both sides (patience sorting, with the way back kept).
-  std::vector<size_t> tails;                            // candidate index ending each length
-  std::vector<long> before(candidates.size(), -1);
-  for (size_t c = 0; c < candidates.size(); ++c) {
-    auto it = std::lower_bound(tails.begin(), tails.end(), candidates[c].first,
-                               [&](size_t t, size_t a) { return candidates[t].first < a; });
-    if (it != tails.begin()) before[c] = static_cast<long>(*(it - 1));
-    if (it == tails.end())
-      tails.push_back(c);
-    else
-      *it = c;
-  }
-  std::vector<std::pair<size_t, size_t>> anchors;
-  for (long c = tails.empty() ? -1 : static_cast<long>(tails.back()); c >= 0; c = before[c])
-    anchors.push_back(candidates[static_cast<size_t>(c)]);
-  std::reverse(anchors.begin(), anchors.end());
-  anchors.emplace_back(active.size(), in_.people.size());  // the end closes the last gap
-
-  size_t a = 0, p = 0;
-  for (const auto& [anchorA, anchorP] : anchors) {
-    std::vector<size_t> goneAt, addedAt;
-    std::vector<const PersonFields*> gone, added;
-    for (; a < anchorA; ++a) {
-      goneAt.push_back(a);
-      gone.push_back(&in_.last[active[a]].person);
-    }
-    for (; p < anchorP; ++p) {
-      addedAt.push_back(p);
-      added.push_back(&in_.people[p].fields);
-    }
-    GapPairing edits = PairGap(gone, added);
-    for (size_t i = 0; i < edits.edit.size(); ++i) {
-      const SyncPair& was = in_.last[active[goneAt[i]]];
-      if (edits.edit[i] < 0) {
-        if (edits.candidates[i] > 0) {
-          SyncNote& note = Note(SyncEvent::kEditDoubtful, 0, was.file, was.person, was.contact);
-          note.was = was.person;
-          note.candidates = edits.candidates[i];
-        }
-        continue;
+  for (size_t a = 0; a < active.size(); ++a) {
+    const SyncPair& was = in_.last[active[a]];
+    if (match.now[a] < 0) {
+      if (match.doubtful[a] > 0) {
+        SyncNote& note = Note(SyncEvent::kEditDoubtful, 0, was.file, was.person, was.contact);
+        note.was = was.person;
+        note.candidates = match.doubtful[a];
       }
-      size_t person = addedAt[static_cast<size_t>(edits.edit[i])];
-      found[goneAt[i]] = {PersonState::kEdited, person};
-      personUsed_[person] = true;
-      Note(SyncEvent::kEditPaired, NumberOf(person), was.file, in_.people[person].fields,
-           was.contact).was = was.person;
+      continue;
     }
-    if (anchorA < active.size()) {
-      found[anchorA] = {PersonState::kSame, anchorP};
-      personUsed_[anchorP] = true;
-      a = anchorA + 1;
-      p = anchorP + 1;
-    }
+    size_t person = static_cast<size_t>(match.now[a]);
+    found[a] = {match.edited[a] ? PersonState::kEdited : PersonState::kSame, person};
+    personUsed_[person] = true;
+    if (match.edited[a])
+      Note(SyncEvent::kEditPaired, NumberOf(person), was.file, in_.people[person].fields, was.contact).was =
+          was.person;
   }
   return found;
 }

@@ -174,6 +174,16 @@ constexpr size_t kRetiredKept = 4096;
 // in a leap year or with the year unknown), a year of at most four digits (0: unknown).
 bool Syncable(const PersonFields& person);
 
+// The people of an earlier list found again in a list now: each old one is the same person
+// as one now of equal content (in order on both sides), or as one edited (only where that
+// is certain, as the sync pairs an edit), or gone.
+struct PeopleMatch {
+  std::vector<long> now;        // for each old one: the index now, or -1 when gone
+  std::vector<bool> edited;     // for each old one: found as an edit
+  std::vector<size_t> doubtful;  // for each old one gone: how many could have been its edit
+};
+PeopleMatch MatchPeople(const std::vector<const PersonFields*>& old, const std::vector<const PersonFields*>& now);
+
 // The person's texts in UTF-8, as a new card spells them.
 ContactFields ContactFieldsOf(const PersonFields& person);
 

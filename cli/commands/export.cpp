@@ -20,6 +20,7 @@
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/options.h"
+#include "cli/sync/export_identities.h"
 
 namespace {
 
@@ -92,21 +93,48 @@ Result<int> RunExport(CommandArgs args) {
   if (!output) return output.error();
   Output& out = **output;
 
+  // With -o, each person keeps the UID that the last export to that file gave them, found
+  // again as the sync finds people; without it, the UID is the content's own.
   EntryUids uids;
+  std::vector<std::string> given;
+  std::vector<RememberedIdentity> remembered;
+  std::string identitiesPath, outputName;
+  if (!outputPath.empty() && format != Format::kCsv) {
+    outputName = AbsolutePath(outputPath);
+    identitiesPath = ExportIdentitiesPath(*listPath, outputName);
+    Result<std::vector<RememberedIdentity>> read = ReadExportIdentities(identitiesPath);
+    if (!read) Warn("warning: " + read.error().message + "; the people get their identities afresh");
+    std::vector<PersonFields> people;
+    std::vector<BirthdayRecord> records;
+    Result<ListScan> first = ScanList(*listPath, [&](uint32_t, RecordBytes bytes) {
+      BirthdayRecord record;
+      DecodeRecord(bytes.data(), &record);
+      records.push_back(record);
+      people.push_back(ListPersonFromRecord(record));
+    });
+    if (!first) return first.error();
+    given = IdentitiesFor(people, read ? *read : std::vector<RememberedIdentity>{},
+                          [&](size_t index) { return uids.Next(records[index]); });
+    for (size_t i = 0; i < people.size(); ++i) remembered.push_back({given[i], people[i]});
+  }
+  auto uidOf = [&](uint32_t number, const BirthdayRecord& record) {
+    return number - 1 < given.size() ? given[number - 1] : uids.Next(record);
+  };
   if (format == Format::kIcs) out.Write(ics->Begin());
   if (format == Format::kCsv) out.Write(CsvHeader());
   uint32_t impossible = 0;
   uint32_t commonLeapDays = 0;  // of the impossible: 29 February of a common year
   uint32_t longYears = 0;
-  Result<ListScan> scan = ScanList(*listPath, [&](uint32_t, RecordBytes bytes) {
+  Result<ListScan> scan = ScanList(*listPath, [&](uint32_t number, RecordBytes bytes) {
     BirthdayRecord record;
     DecodeRecord(bytes.data(), &record);
+    std::string uid = uidOf(number, record);  // in the list's order, for every entry
     if (!IsRealDate(record)) {
       ++impossible;
       return;
     }
     if (format == Format::kIcs) {
-      out.Write(ics->Event(BirthdayEvent{"Urodziny " + DisplayName(record), uids.Next(record),
+      out.Write(ics->Event(BirthdayEvent{"Urodziny " + DisplayName(record), uid,
                                         record.day, record.month, record.year}));
       return;
     }
@@ -118,13 +146,16 @@ Result<int> RunExport(CommandArgs args) {
       return;
     }
     if (person.year != 0 && !HasKnownYear(person)) ++longYears;
-    if (format == Format::kVcf) out.Write(WriteVCard(ListPersonFromRecord(record), uids.Next(record), version));
+    if (format == Format::kVcf) out.Write(WriteVCard(ListPersonFromRecord(record), uid, version));
     else out.Write(CsvRow(person));
   });
   if (!scan) return scan.error();
   if (format == Format::kIcs) out.Write(ics->End());
   Status finished = out.Finish();
   if (!finished) return finished.error();
+  if (!identitiesPath.empty() && scan->records == remembered.size())
+    if (Status kept = WriteExportIdentities(identitiesPath, outputName, remembered); !kept)
+      Warn("warning: " + kept.error().message + "; the next export gives the people their identities afresh");
 
   WarnTrailingBytes(*listPath, *scan);
   if (impossible > 0) {

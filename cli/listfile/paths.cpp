@@ -1,6 +1,9 @@
 // Where things are, by the XDG base directory rules.
 #include "cli/listfile/paths.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <cstdlib>
 
 #include "record/record.h"
@@ -39,4 +42,11 @@ std::string FolderOf(std::string_view path) {
 std::string BaseName(std::string_view path) {
   size_t slash = path.find_last_of('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string AbsolutePath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+  if (realpath(FolderOf(path).c_str(), resolved) != nullptr) return std::string(resolved) + "/" + BaseName(path);
+  return path;
 }

@@ -17,3 +17,7 @@ Result<std::string> ListPath(const std::string& fileOption);
 // The folder that holds path ("." for a bare name), and the last part of it.
 std::string FolderOf(std::string_view path);
 std::string BaseName(std::string_view path);
+
+// path made absolute, its folder's links resolved (the file itself need not exist); as
+// given when its folder cannot be resolved.
+std::string AbsolutePath(const std::string& path);

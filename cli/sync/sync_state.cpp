@@ -18,11 +18,15 @@ static constexpr std::string_view kHeader = "solberiantus sync state 2";
 static constexpr std::string_view kFirstHeader = "solberiantus sync state 1";  // no history yet
 static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-std::string SyncStatePath(const std::string& listPath, std::string_view folder) {
-  uint64_t hash = Fnv1a64(folder);
-  std::string name = BaseName(listPath) + ".sync-";
+std::string StatePathBeside(const std::string& listPath, std::string_view kind, std::string_view key) {
+  uint64_t hash = Fnv1a64(key);
+  std::string name = BaseName(listPath) + "." + std::string(kind) + "-";
   for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(hash >> shift) & 0xF];
   return FolderOf(listPath) + "/" + name;
+}
+
+std::string SyncStatePath(const std::string& listPath, std::string_view folder) {
+  return StatePathBeside(listPath, "sync", folder);
 }
 
 // A text as one word, after a blank.
@@ -105,12 +109,9 @@ Result<SyncState> ParseSyncState(std::string_view text, const std::string& path)
                    path + ": line " + std::to_string(lineNumber) + ": " + why +
                        "; remove the file and the next sync pairs people by their content"};
   };
-  while (!text.empty()) {
+  for (std::string_view line; !text.empty();) {
     ++lineNumber;
-    size_t end = text.find('\n');
-    if (end == std::string_view::npos) return damaged("the file is cut short");
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end + 1);
+    if (!TakeLine(&text, &line)) return damaged("the file is cut short");
     if (lineNumber == 1) {
       if (line != kHeader && line != kFirstHeader) return damaged("not a sync state file of this version");
       continue;

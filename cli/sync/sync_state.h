@@ -12,6 +12,8 @@
 // Beside the list, named after it and the folder's absolute path, so that one list can be
 // kept in step with several folders: urodziny.dat.sync-0123456789abcdef.
 std::string SyncStatePath(const std::string& listPath, std::string_view folder);
+// The same for any state kept beside the list: LIST.KIND-HASH, HASH of key (a path).
+std::string StatePathBeside(const std::string& listPath, std::string_view kind, std::string_view key);
 
 struct SyncState {
   std::vector<SyncPair> pairs;

@@ -16,3 +16,13 @@ bool ReadTextWord(std::string_view word, std::string* text);
 
 // The words of a line between single blanks, empty ones included: "a  b" is "a", "", "b".
 std::vector<std::string_view> SplitAtBlanks(std::string_view line);
+
+// The first line of *text, without its line feed, taken off it; false when the text has no
+// line feed left (a file cut short).
+inline bool TakeLine(std::string_view* text, std::string_view* line) {
+  size_t end = text->find('\n');
+  if (end == std::string_view::npos) return false;
+  *line = text->substr(0, end);
+  text->remove_prefix(end + 1);
+  return true;
+}

@@ -126,6 +126,22 @@ expect_year 2037 \
 khal -c "$T/khal.conf" import --batch -a urodziny "$T/urodziny.ics"
 [ "$(year_events 2027 | wc -l)" = 7 ] || fail "khal: a second import doubled the events"
 
+# A birthday corrected in the list (written in place, as the window's editor writes it), and
+# the same file exported again: the person keeps the UID, so the import moves the event.
+"$PYTHON" - "$T/calendar.dat" <<'EOF'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+data[768:770] = struct.pack("<H", 16)  # Jan Kowalski, the first person: 15 January to 16 January
+open(path, "wb").write(bytes(data))
+EOF
+"$CLI" export --format ics --file "$T/calendar.dat" -o "$T/urodziny.ics" 2>/dev/null
+khal -c "$T/khal.conf" import --batch -a urodziny "$T/urodziny.ics"
+jan=$(year_events 2027 | grep Kowalski || true)
+[ "$jan" = '2027-01-16 Urodziny Jan "Janek" Kowalski' ] || fail "khal: after the correction Jan is: $jan"
+[ "$(year_events 2027 | wc -l)" = 7 ] || fail "khal: the corrected birthday doubled the event"
+"$PYTHON" -c 'import struct, sys; p = sys.argv[1]; d = bytearray(open(p, "rb").read()); d[768:770] = struct.pack("<H", 15); open(p, "wb").write(bytes(d))' "$T/calendar.dat"
+
 # ---- khard: one card a file in an address-book folder
 
 # khard reads a date without a year as 1900, which has no 29 February: this list leaves

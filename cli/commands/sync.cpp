@@ -435,6 +435,8 @@ Result<int> RunSync(CommandArgs args) {
   bool merge = options->Has("--merge");
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
+  if (!options->Has("--dry-run"))
+    if (Status started = StartListIfNone(options->Get("--file"), *list); !started) return started.error();
 
   Result<std::optional<FolderLock>> lock = FolderLock::TakeIf(!dryRun, *list);
   if (!lock) return lock.error();

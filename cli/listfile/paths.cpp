@@ -1,11 +1,16 @@
 // Where things are, by the XDG base directory rules.
 #include "cli/listfile/paths.h"
 
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdlib>
 
+#include "cli/listfile/file_io.h"
+#include "cli/listfile/list_file.h"
 #include "record/record.h"
 
 // An absolute $variable, or $HOME/fallback; a relative value is not valid and is ignored.
@@ -49,4 +54,25 @@ std::string AbsolutePath(const std::string& path) {
   if (realpath(path.c_str(), resolved) != nullptr) return resolved;
   if (realpath(FolderOf(path).c_str(), resolved) != nullptr) return std::string(resolved) + "/" + BaseName(path);
   return path;
+}
+
+bool NoListYet(const std::string& fileOption, const std::string& path) {
+  struct stat info;
+  return fileOption.empty() && lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+std::string NoListYetLine(const std::string& path) {
+  return "there is no birthday list yet (" + path +
+         "): start the window with 'solberiantus', or add people with 'solberiantus import FILE'";
+}
+
+Status StartListIfNone(const std::string& fileOption, const std::string& path) {
+  if (!NoListYet(fileOption, path)) return Done{};
+  if (Status made = MakeFolders(FolderOf(path)); !made) return made;
+  Descriptor list{open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+  if (list.fd < 0 && errno == EEXIST) return Done{};  // made meanwhile: never written over
+  if (list.fd < 0 || !list.Close() || !FlushFolder(FolderOf(path)))
+    return SystemFailure(exit_status::kCantCreate, path, "cannot make the list", errno);
+  Warn("a new, empty birthday list: " + path);
+  return Done{};
 }

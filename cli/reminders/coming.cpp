@@ -67,6 +67,7 @@ Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDa
   Result<std::string> path = ListPath(options.Get("--file"));
   if (!path) return path.error();
   query.path = *path;
+  query.noListYet = NoListYet(options.Get("--file"), *path);
   return query;
 }
 
@@ -160,6 +161,11 @@ Result<ComingList> FindComing(const ComingQuery& query) {
       if (int days = table.DaysUntil(day, month); days >= 0)
         list.days[static_cast<size_t>(days)].date = table.dates[month][day];
   for (size_t days = 0; days < list.days.size(); ++days) list.days[days].days = static_cast<uint16_t>(days);
+  // Mended: before the first start, every reminder failed with "No such file or directory".
+  if (query.noListYet) {
+    Warn(NoListYetLine(query.path));
+    return list;
+  }
   Result<ListScan> scan = ScanList(query.path, [&](uint32_t number, RecordBytes bytes) {
     int days = table.DaysUntil(RecordWord(bytes.data(), kRecordDayAt),
                                RecordWord(bytes.data(), kRecordMonthAt));

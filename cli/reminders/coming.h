@@ -25,6 +25,7 @@ struct ComingQuery {
   Date today;
   uint16_t days;
   LeapDay leapDay;
+  bool noListYet = false;  // the default list, not made yet: nobody is due, and that is said
 };
 
 // The options that upcoming and remind share.

@@ -331,7 +331,14 @@ Result<int> RunImport(CommandArgs args) {
       return take(EntryFromCard(line, card));
     });
     if (!cards) return cards.error();
-    if (*cards == 0) return Failure{exit_status::kDataError, path + ": not a vCard file: it holds no whole vCard"};
+    if (*cards == 0) {
+      size_t outside = problems.kept.size() + problems.more;
+      return Failure{exit_status::kDataError,
+                     path + ": not a vCard file: " +
+                         (outside == 0 ? std::string("it is empty or blank")
+                                       : "no BEGIN:VCARD in it, only " + std::to_string(outside) +
+                                             " lines outside any vCard")};
+    }
   } else {
     std::optional<CsvColumns> columns;
     Result<size_t> rows = (*file)->ForEachCsvRow(&problems, [&](const CsvRow& row) -> Status {

@@ -36,6 +36,15 @@ static std::string Renumbered(std::string_view problem, size_t line) {
 
 static size_t CountLines(std::string_view text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+// The line ends in text as the vCard reader counts them: LF, CRLF and a lone CR (text ends
+// at the start of a line, so a CR at its end is no CRLF's first half).
+static size_t CountCardLines(std::string_view text) {
+  size_t lines = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    lines += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+  return lines;
+}
+
 Result<std::unique_ptr<ContactFile>> ContactFile::Open(const std::string& path) {
   std::unique_ptr<ContactFile> file(new ContactFile(path));
   do file->file_.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -65,7 +74,8 @@ Status ContactFile::Read(size_t count) {
 }
 
 void ContactFile::Drop(size_t count) {
-  firstLine_ += CountLines(Window().substr(0, count));
+  std::string_view dropped = Window().substr(0, count);
+  firstLine_ += cardLines_ ? CountCardLines(dropped) : CountLines(dropped);
   std::memmove(data_.get(), data_.get() + count, size_ - count);
   size_ -= count;
   atStart_ = false;
@@ -76,7 +86,7 @@ Result<std::string_view> ContactFile::Head() {
     std::string_view text = Window();
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     size_t first = text.find_first_not_of(" \t\r\n");
-    if (end_ || (text.find('\n') != std::string_view::npos && first != std::string_view::npos && first + 11 <= text.size()))
+    if (end_ || (text.find_first_of("\r\n") != std::string_view::npos && first != std::string_view::npos && first + 11 <= text.size()))
       return Window();
     if (Status read = Read(std::max(kPiece, size_)); !read) return read.error();
   }
@@ -86,6 +96,7 @@ Result<size_t> ContactFile::ForEachVCard(ContactProblems* problems,
                                          const std::function<Status(size_t, const VCard&)>& visit) {
   size_t cards = 0;
   size_t want = kPiece;
+  cardLines_ = true;
   for (;;) {
     if (size_ < want)
       if (Status read = Read(want - size_); !read) return read.error();
@@ -96,7 +107,7 @@ Result<size_t> ContactFile::ForEachVCard(ContactProblems* problems,
     std::string_view text = Window();
     if (padding != 0) text = padded = "\n" + std::string(text);
     std::vector<std::string> found;
-    std::vector<VCard> read = ReadVCards(text, &found);
+    std::vector<VCard> read = ReadVCardsAndCut(text, &found);
     size_t take = read.size(), cut = text.size();
     if (!end_) {
       take = 0;
@@ -107,7 +118,7 @@ Result<size_t> ContactFile::ForEachVCard(ContactProblems* problems,
         continue;
       }
     }
-    size_t cutLine = 1 + CountLines(text.substr(0, cut));  // the piece's line after the cut
+    size_t cutLine = 1 + CountCardLines(text.substr(0, cut));  // the piece's line after the cut
     size_t base = firstLine_ - 1 - padding;                 // the file's line before the piece's first
     for (const std::string& problem : found) {
       size_t line = LineOfProblem(problem);
@@ -115,7 +126,7 @@ Result<size_t> ContactFile::ForEachVCard(ContactProblems* problems,
     }
     size_t at = 0, line = 1;
     for (size_t i = 0; i < take; ++i) {
-      line += CountLines(text.substr(at, read[i].rawBegin - at));
+      line += CountCardLines(text.substr(at, read[i].rawBegin - at));
       at = read[i].rawBegin;
       if (Status visited = visit(base + line, read[i]); !visited) return visited.error();
     }

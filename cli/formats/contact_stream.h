@@ -1,5 +1,5 @@
-// Reading a contact file a piece at a time: whole vCards, or whole CSV rows, exactly as
-// ReadVCards and ReadCsv find them in the whole text (same cards and rows, same lines, same
+// Reading a contact file a piece at a time: vCards, or whole CSV rows, exactly as
+// ReadVCardsAndCut and ReadCsv find them in the whole text (same cards and rows, same lines, same
 // problems), so that what is held is bounded by the largest contact, not by the file.
 #pragma once
 
@@ -36,7 +36,7 @@ class ContactFile {
   // not a blank or a line end (after a byte-order mark), or all of it when it is shorter.
   Result<std::string_view> Head();
 
-  // Each vCard and the line of its BEGIN, in order. A failure of visit ends the reading
+  // Each vCard (a cut one too, marked so) and the line of its BEGIN, in order. A failure of visit ends the reading
   // with that failure; otherwise the number of vCards.
   Result<size_t> ForEachVCard(ContactProblems* problems,
                               const std::function<Status(size_t line, const VCard& card)>& visit);
@@ -58,4 +58,5 @@ class ContactFile {
   size_t firstLine_ = 1;   // the window's first line in the file
   bool atStart_ = true;    // the window starts the file
   bool end_ = false;       // the window runs to the end of the file
+  bool cardLines_ = false; // lines end as in vCards (a lone CR too), not as in CSV
 };

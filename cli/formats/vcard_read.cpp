@@ -173,16 +173,16 @@ struct Lines {
   size_t number = 0;  // of the line last taken, from 1
 
   bool Done() const { return at >= text.size(); }
-  // The next line without its line end; its line end is passed.
+  // The next line without its line end (LF, CRLF or a lone CR); its line end is passed.
   std::string_view Take() {
-    size_t end = text.find('\n', at);
-    size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    std::string_view line = text.substr(at, (end == std::string_view::npos ? text.size() : end) - at);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    at = next;
+    size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + (end == text.size() ? 0 : text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     ++number;
     return line;
   }
+  // Whether the line last taken ended with a line end, not with the text.
+  bool Ended() const { return at > 0 && (text[at - 1] == '\n' || text[at - 1] == '\r'); }
   bool NextIsFolded() const { return !Done() && (text[at] == ' ' || text[at] == '\t'); }
 };
 
@@ -199,13 +199,23 @@ bool LooksLikeVCard(std::string_view text) {
   return SameIgnoringCase(text.substr(first, 11), "BEGIN:VCARD");
 }
 
-std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* problems) {
+// Every vCard of text; those without their END:VCARD kept as cut when keepCut, else left
+// out and told in problems.
+static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::string>* problems, bool keepCut) {
   std::vector<VCard> cards;
   Lines lines{text};
   if (text.starts_with(kByteOrderMark)) lines.at = kByteOrderMark.size();
   bool inCard = false;
+  bool nestable = true;   // a BEGIN:VCARD inside the card is 2.1's AGENT, not the next card
   size_t nested = 0;      // BEGIN:VCARD lines inside the card (2.1's AGENT), left out
   size_t cardLine = 0;
+  auto cutHere = [&](size_t end) {
+    cards.back().rawEnd = end;
+    cards.back().cut = true;
+    if (keepCut) return;
+    problems->push_back(Numbered(cardLine, "a vCard without its END:VCARD: left out"));
+    cards.pop_back();
+  };
   while (!lines.Done()) {
     size_t begin = lines.at;
     std::string logical(lines.Take());
@@ -229,10 +239,18 @@ std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* p
     }
     property.rawBegin = begin;
     property.rawEnd = lines.at;
-    bool vcardValue = SameIgnoringCase(property.value, "VCARD");
+    // Mended: "END:VCARD " with a blank after it was not taken as the card's end.
+    bool vcardValue = SameIgnoringCase(TrimBlanks(property.value), "VCARD");
+    bool begins = property.name == "BEGIN" && vcardValue;
+    // Mended: a 3.0 or 4.0 card without its END swallowed every card after it.
+    if (inCard && begins && nested == 0 && !nestable) {
+      cutHere(begin);
+      inCard = false;
+    }
     if (!inCard) {
-      if (property.name == "BEGIN" && vcardValue) {
+      if (begins) {
         inCard = true;
+        nestable = true;
         cards.emplace_back();
         cards.back().rawBegin = begin;
         cardLine = firstLine;
@@ -242,7 +260,7 @@ std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* p
       continue;
     }
     if (!problem.empty()) problems->push_back(Numbered(firstLine, problem));
-    if (property.name == "BEGIN" && vcardValue) {
+    if (begins) {
       ++nested;
     } else if (property.name == "END" && vcardValue) {
       if (nested > 0) {
@@ -251,15 +269,24 @@ std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* p
         cards.back().rawEnd = lines.at;
         inCard = false;
       }
-    } else if (nested == 0) {
+    } else if (nested == 0 && lines.Ended()) {  // a cut card's last line may be cut short too
+      if (property.name == "VERSION") {
+        std::string version = TrimBlanks(property.value);
+        nestable = version != "3.0" && version != "4.0";
+      }
       cards.back().properties.push_back(std::move(property));
     }
   }
-  if (inCard) {
-    problems->push_back(Numbered(cardLine, "a vCard without its END:VCARD: left out"));
-    cards.pop_back();
-  }
+  if (inCard) cutHere(text.size());
   return cards;
+}
+
+std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* problems) {
+  return ReadCards(text, problems, false);
+}
+
+std::vector<VCard> ReadVCardsAndCut(std::string_view text, std::vector<std::string>* problems) {
+  return ReadCards(text, problems, true);
 }
 
 std::vector<std::string_view> SplitEscapedValue(std::string_view value, char separator) {
@@ -298,11 +325,39 @@ std::vector<std::string> SplitVCardValue(std::string_view value, char separator)
   return parts;
 }
 
+// Whether the UTF-8 text has a control character at at (C0, DEL or C1), and its length.
+static size_t ControlAt(std::string_view text, size_t at) {
+  auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x20 || byte == 0x7F) return 1;
+  if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+      static_cast<unsigned char>(text[at + 1]) <= 0x9F)
+    return 2;
+  return 0;
+}
+
+// Mended: control characters became blanks that stayed at the ends of names.
+// A name without its control characters: one that parts words (tab, line break) is a
+// blank, others are dropped; the blanks at either end trimmed.
+static std::string WithoutControls(std::string_view text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    size_t length = ControlAt(text, at);
+    if (length == 0) {
+      out += text[at++];
+      continue;
+    }
+    if (text[at] == '\t' || text[at] == '\n' || text[at] == '\r' || text[at] == '\v' || text[at] == '\f')
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    at += length;
+  }
+  return TrimBlanks(out);
+}
+
 // The non-empty parts joined by single blanks.
 static std::string Joined(const std::vector<std::string>& parts) {
   std::string joined;
   for (const std::string& part : parts) {
-    std::string trimmed = TrimBlanks(part);
+    std::string trimmed = WithoutControls(part);
     if (trimmed.empty()) continue;
     if (!joined.empty()) joined += ' ';
     joined += trimmed;
@@ -317,9 +372,17 @@ std::string ComponentText(std::string_view escaped) { return Joined(SplitVCardVa
 static void ReadNames(const VCard& card, ContactFields* contact) {
   if (const VCardProperty* nickname = card.Find("NICKNAME")) {
     for (const std::string& part : SplitVCardValue(nickname->value, ',')) {
-      contact->nickname = TrimBlanks(part);
+      contact->nickname = WithoutControls(part);
       if (!contact->nickname.empty()) break;
     }
+  }
+  // Mended: Android's 2.1 export keeps nicknames in its own items, and they were dropped.
+  for (const VCardProperty& property : card.properties) {
+    if (!contact->nickname.empty()) break;
+    if (property.name != "X-ANDROID-CUSTOM") continue;
+    std::vector<std::string> parts = SplitVCardValue(property.value, ';');
+    if (parts.size() >= 2 && SameIgnoringCase(TrimBlanks(parts[0]), "vnd.android.cursor.item/nickname"))
+      contact->nickname = WithoutControls(parts[1]);
   }
   if (const VCardProperty* n = card.Find("N")) {
     std::vector<std::string_view> parts = SplitEscapedValue(n->value, ';');
@@ -356,6 +419,17 @@ ContactReading ContactFromVCard(const VCard& card) {
   }
   if (bday->Param("X-APPLE-OMIT-YEAR") != nullptr) reading.contact.year = 0;
   return reading;
+}
+
+std::string BirthdaysNote(const VCard& card) {
+  if (BirthdayCount(card) < 2) return {};
+  std::string note = std::to_string(BirthdayCount(card)) + " birthdays (BDAY): the first one taken";
+  size_t seen = 0;
+  for (const VCardProperty& property : card.properties) {
+    if (property.name != "BDAY" || seen++ == 0) continue;
+    note += (seen == 2 ? ", not \"" : " or \"") + TrimBlanks(property.value) + "\"";
+  }
+  return note;
 }
 
 // The list's texts of the card's property, when it has one that holds three valid words.

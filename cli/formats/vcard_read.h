@@ -25,17 +25,24 @@ struct VCardProperty {
 struct VCard {
   std::vector<VCardProperty> properties;  // BEGIN and END left out
   size_t rawBegin = 0, rawEnd = 0;        // from its BEGIN line to the end of its END line
+  // Without its END:VCARD: it ends where the next card begins (in 3.0 and 4.0, where a
+  // BEGIN:VCARD cannot be a nested AGENT) or with the text; only its whole lines are read.
+  bool cut = false;
 
   const VCardProperty* Find(std::string_view name) const;  // the first one named so
   size_t Count(std::string_view name) const;
 };
 
-// Every vCard of text: CRLF or LF line ends, a UTF-8 byte-order mark, folded lines,
-// quoted-printable soft line breaks, names and parameters in any case, 2.1's bare
-// parameters (";HOME;QUOTED-PRINTABLE"). What cannot be read (a line outside a vCard, a
-// vCard without its END, a line without a colon) is left out and told in problems, one
-// line each, starting "line N: ".
+// Every vCard of text: CRLF, LF or CR line ends, a UTF-8 byte-order mark, folded lines,
+// quoted-printable soft line breaks, names and parameters in any case, blanks after
+// BEGIN:VCARD and END:VCARD, 2.1's bare parameters (";HOME;QUOTED-PRINTABLE"). What cannot
+// be read (a line outside a vCard, a vCard without its END, a line without a colon) is left
+// out and told in problems, one line each, starting "line N: ".
 std::vector<VCard> ReadVCards(std::string_view text, std::vector<std::string>* problems);
+
+// The same, with the vCards without their END kept in order among the others, marked cut
+// (and not told in problems): an import reports each contact the file holds.
+std::vector<VCard> ReadVCardsAndCut(std::string_view text, std::vector<std::string>* problems);
 
 // Whether text starts, after a byte-order mark and blank lines, with BEGIN:VCARD.
 bool LooksLikeVCard(std::string_view text);
@@ -53,11 +60,17 @@ std::vector<std::string> SplitVCardValue(std::string_view value, char separator)
 
 // The person of a vCard: N gives the last and first names (the first name is the given
 // name and any additional names), or else FN split at its last space; NICKNAME the first
-// of its list. N naming no one and FN equal to the nickname is a person known by the
+// of its list, or else Android's nickname item (X-ANDROID-CUSTOM:vnd.android.cursor.item/
+// nickname;NICK;...). Control characters in names are dropped (a tab or a line break as a
+// blank between words), with the blanks at either end trimmed. N naming no one and FN equal to the nickname is a person known by the
 // nickname alone, as the writer writes one. BDAY as ISO 8601 (ReadIsoBirthday) or with VALUE=date; X-APPLE-OMIT-YEAR
 // means an unknown year. Skipped with the reason: no BDAY, or one given as text or in no
 // form of a date.
 ContactReading ContactFromVCard(const VCard& card);
+
+// What a reader should be told about a card with more than one BDAY: which one was taken
+// (the first) and what the others say, one line; empty for a card with one or none.
+std::string BirthdaysNote(const VCard& card);
 
 // How many BDAY properties the vCard has (the first one is the one read).
 inline size_t BirthdayCount(const VCard& card) { return card.Count("BDAY"); }

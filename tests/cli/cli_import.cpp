@@ -220,7 +220,7 @@ const RefusalCase kRefusals[] = {
     {"NeitherFormat", "hello, world\nno header here\n", "", 65},
     {"BinaryBytes", std::string("\x00\xFF\x01vcard", 8), "", 65},
     {"CsvWithoutBirthdayColumn", "First Name,Last Name\nJan,Kot\n", "", 65},
-    {"VCardWithoutItsEnd", "BEGIN:VCARD\r\nN:Kot;Ala;;;\r\nBDAY:19700101\r\n", "", 65},
+    {"VCardsWithoutAnyBegin", "N:Kot;Ala;;;\r\nBDAY:19700101\r\nEND:VCARD\r\n", "vcf", 65},
     {"VCardsReadAsCsv", "BEGIN:VCARD\r\nN:Kot;Ala;;;\r\nEND:VCARD\r\n", "csv", 65},
     {"UnknownFormatOption", "x", "ics", 64},
 };

@@ -73,6 +73,15 @@ const StreamCase kVCardCases[] = {
            },
            kManyPieces, "", "BEGIN:VCARD\r\nN:Cut;Off\r\n");
      }},
+    {"CardsCutByTheNextOne",
+     [] {
+       return Repeated(
+           [](int i) {
+             return "BEGIN:VCARD\r\nVERSION:" + std::string(i % 2 ? "3.0" : "4.0") + "\r\nN:Cut" + std::to_string(i) +
+                    ";Ola\r\nBDAY:2001-09-11\r\n" + (i % 3 == 0 ? "END:VCARD \r\n" : "");
+           },
+           kManyPieces, "", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Last;One\r\nBDAY:2001-09");
+     }},
     {"AnEndThatAFoldedLineContinues",
      [] {
        return Repeated(
@@ -131,7 +140,7 @@ class VCardStream : public testing::TestWithParam<StreamCase> {};
 TEST_P(VCardStream, GivesWhatTheWholeTextGives) {
   const std::string text = GetParam().make();
   std::vector<std::string> wholeProblems;
-  std::vector<VCard> whole = ReadVCards(text, &wholeProblems);
+  std::vector<VCard> whole = ReadVCardsAndCut(text, &wholeProblems);
   ASSERT_GT(whole.size(), 100u);
 
   std::string path = MakeTempDir() + "/in.vcf";

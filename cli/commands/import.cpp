@@ -36,9 +36,14 @@ constexpr size_t kProblemsShown = 20;  // warnings about the file beyond these a
 enum class Format { kVCard, kCsv };
 
 struct Entry {
+  Entry(size_t at, ContactReading read, std::optional<ListPerson> texts, bool cutShort = false, std::string told = {})
+      : line(at), reading(std::move(read)), exact(std::move(texts)), cut(cutShort), note(std::move(told)) {}
+
   size_t line;  // where it starts in the file, from 1
   ContactReading reading;
   std::optional<ListPerson> exact;  // a card's own list texts, taken as they are
+  bool cut = false;                 // a vCard without its END, read from its whole lines
+  std::string note;                 // told with the verdict when the contact is taken
 };
 
 // A vCard as an entry of the import.
@@ -46,7 +51,7 @@ Entry EntryFromCard(size_t line, const VCard& card) {
   CardReading reading = ListPersonFromVCard(card);
   std::optional<ListPerson> exact;
   if (reading.exact) exact = reading.person;
-  return {line, std::move(reading.readable), std::move(exact)};
+  return {line, std::move(reading.readable), std::move(exact), card.cut, BirthdaysNote(card)};
 }
 
 Result<Format> FindFormat(const std::string& path, std::string_view text, const std::string& option) {
@@ -162,18 +167,22 @@ class KnownPeople {
 // never holds them all.
 class Report {
  public:
-  size_t taken = 0, changed = 0, skipped = 0;
+  size_t taken = 0, changed = 0, skipped = 0, cut = 0;  // each contact counted once
 
   ~Report() {
     if (spill_ >= 0) close(spill_);
   }
-  Status Add(const Entry& entry, const char* verdict, const std::string& what) {
-    return Put(PrintableUtf8("line " + std::to_string(entry.line) + ": " + verdict + ": " + what) + "\n");
+  Status Add(const Entry& entry, std::string_view verdict, const std::string& what) {
+    bool skip = verdict == "skipped";
+    ++(entry.cut ? cut : skip ? skipped : verdict == "taken" ? taken : changed);
+    std::string line = "line " + std::to_string(entry.line) + ": ";
+    // Mended: a vCard without its END was dropped without a word, with every card after it.
+    if (entry.cut) line += "cut: no END:VCARD, ";
+    line += std::string(verdict) + ": " + what;
+    if (!skip && !entry.note.empty()) line += "; " + entry.note;
+    return Put(PrintableUtf8(line) + "\n");
   }
-  Status Skip(const Entry& entry, const std::string& what) {
-    ++skipped;
-    return Add(entry, "skipped", what);
-  }
+  Status Skip(const Entry& entry, const std::string& what) { return Add(entry, "skipped", what); }
   Status Put(std::string_view line) {
     held_ += line;
     return held_.size() < kHeldMost ? Status(Done{}) : Spill();
@@ -310,12 +319,10 @@ Result<int> RunImport(CommandArgs args) {
     known->AddTaken(key, append.get());
     ++added;
     if (conversion->changes.empty()) {
-      ++report.taken;
       return report.Add(entry, "taken", who);
     }
     std::string changes;
     for (const std::string& change : conversion->changes) changes += "; " + change;
-    ++report.changed;
     return report.Add(entry, "changed", who + changes);
   };
 
@@ -324,7 +331,14 @@ Result<int> RunImport(CommandArgs args) {
       return take(EntryFromCard(line, card));
     });
     if (!cards) return cards.error();
-    if (*cards == 0) return Failure{exit_status::kDataError, path + ": not a vCard file: it holds no whole vCard"};
+    if (*cards == 0) {
+      size_t outside = problems.kept.size() + problems.more;
+      return Failure{exit_status::kDataError,
+                     path + ": not a vCard file: " +
+                         (outside == 0 ? std::string("it is empty or blank")
+                                       : "no BEGIN:VCARD in it, only " + std::to_string(outside) +
+                                             " lines outside any vCard")};
+    }
   } else {
     std::optional<CsvColumns> columns;
     Result<size_t> rows = (*file)->ForEachCsvRow(&problems, [&](const CsvRow& row) -> Status {
@@ -350,7 +364,8 @@ Result<int> RunImport(CommandArgs args) {
   for (const std::string& problem : problems.kept) Warn("warning: " + path + ": " + problem);
   if (problems.more > 0) Warn("warning: " + path + ": " + std::to_string(problems.more) + " more lines left out");
   Status put = report.Put(std::to_string(report.taken) + " taken, " + std::to_string(report.changed) + " changed, " +
-                          std::to_string(report.skipped) + " skipped: " +
+                          std::to_string(report.skipped) + " skipped" +
+                          (report.cut > 0 ? ", " + std::to_string(report.cut) + " cut" : std::string()) + ": " +
                           (dryRun ? "nothing written (dry run)"
                                   : std::to_string(added) + " added to " + PrintableUtf8(*list)) +
                           "\n");

@@ -55,7 +55,7 @@ static constexpr CommandInfo kCommands[] = {
      "\nexample:\n"
      "  $ solberiantus export --format ics -o ~/urodziny.ics\n",
      RunExport},
-    {"import", "import FILE [--format vcf|csv] [--dry-run] [--force] [--file LIST]",
+    {"import", "import FILE [--format vcf|csv] [--charset NAME] [--dry-run] [--force] [--file LIST]",
      "Appends the people of a phone's vCards (2.1, 3.0, 4.0) or a contact export's CSV\n"
      "to the list, each with a birthday; the format is found from the content. Letters\n"
      "that the list's ISO-8859-2 lacks are transliterated, and people already in the\n"

@@ -15,6 +15,7 @@
 #include "cli/formats/contact.h"
 #include "cli/formats/contact_stream.h"
 #include "cli/formats/csv_read.h"
+#include "cli/formats/csv_source.h"
 #include "cli/formats/display_name.h"
 #include "cli/formats/vcard_read.h"
 #include "cli/listfile/file_io.h"
@@ -30,7 +31,8 @@
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"--format", true}, {"--dry-run", false}, {"--force", false}, {"--file", true}};
+constexpr OptionSpec kOptions[] = {{"--format", true}, {"--dry-run", false}, {"--force", false}, {"--file", true},
+                                   {"--charset", true}};
 constexpr size_t kProblemsShown = 20;  // warnings about the file beyond these are counted
 
 enum class Format { kVCard, kCsv };
@@ -238,12 +240,47 @@ Result<int> RunImport(CommandArgs args) {
   if (!list) return list.error();
   if (!options->Has("--dry-run"))
     if (Status started = StartListIfNone(options->Get("--file"), *list); !started) return started.error();
-  Result<std::unique_ptr<ContactFile>> file = ContactFile::Open(path);
+  Result<CsvSource> source = ReadableSource(path);
+  if (!source) return source.error();
+  Result<std::unique_ptr<ContactFile>> file = ContactFile::Open(source->path);
   if (!file) return file.error();
   Result<std::string_view> head = (*file)->Head();
   if (!head) return head.error();
   Result<Format> format = FindFormat(path, *head, options->Get("--format"));
+  // Mended: a windows-1250 CSV lost every Polish letter, and a UTF-16 one was refused.
+  // A file that is no vCard is read as CSV in its own character set (a Polish Windows
+  // saves windows-1250, Excel's Unicode text UTF-16) and line ends; its header is then
+  // looked at again, converted.
+  if (format && *format == Format::kVCard) {
+    if (options->Has("--charset")) return UsageError("--charset is for CSV files: a vCard names its own");
+  } else if (format || format.error().status == exit_status::kDataError) {
+    Status converted = ConvertCsvSource(path, options->Get("--charset"), &*source);
+    if (!converted && (format || converted.error().status == exit_status::kUsage)) return converted.error();
+    if (converted && source->converted) {
+      file = ContactFile::Open(source->path);
+      if (!file) return file.error();
+      head = (*file)->Head();
+      if (!head) return head.error();
+      format = FindFormat(path, *head, options->Get("--format"));
+    }
+  }
   if (!format) return format.error();
+  // The order of the day and the month in the file's N/N/YYYY birthdays, from all of them.
+  DateOrder dateOrder = DateOrder::kUnknown;
+  if (*format == Format::kCsv) {
+    Result<std::unique_ptr<ContactFile>> first = ContactFile::Open(source->path);
+    if (!first) return first.error();
+    ContactProblems ignored{0};
+    std::optional<CsvColumns> columns;
+    DateEvidence evidence;
+    Result<size_t> rows = (*first)->ForEachCsvRow(&ignored, [&](const CsvRow& row) -> Status {
+      if (columns) evidence.Add(*columns, row);
+      else columns = FindCsvColumns(row);
+      return Done{};
+    });
+    if (!rows) return rows.error();
+    if (columns) dateOrder = evidence.Order(*columns);
+  }
 
   // The file is read as a stream, one contact at a time, each checked and written as it
   // comes; the list is locked and its people read when the first contact is there, so that
@@ -340,6 +377,8 @@ Result<int> RunImport(CommandArgs args) {
                                              " lines outside any vCard")};
     }
   } else {
+    if (!SameIgnoringCase(source->charset, "UTF-8"))
+      if (Status told = report.Put("the file read as " + PrintableUtf8(source->charset) + "\n"); !told) return told.error();
     std::optional<CsvColumns> columns;
     Result<size_t> rows = (*file)->ForEachCsvRow(&problems, [&](const CsvRow& row) -> Status {
       if (!columns) {
@@ -347,7 +386,7 @@ Result<int> RunImport(CommandArgs args) {
         return Done{};
       }
       if (!columns->Usable()) return Done{};
-      return take(Entry{row.line, ContactFromCsvRow(*columns, row), std::nullopt});
+      return take(Entry{row.line, ContactFromCsvRow(*columns, row, dateOrder), std::nullopt});
     });
     if (!rows) return rows.error();
     if (!columns || !columns->Usable())

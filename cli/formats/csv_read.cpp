@@ -3,6 +3,7 @@
 #include "cli/formats/csv_read.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "cli/text/latin2.h"
 
@@ -80,18 +81,25 @@ CsvTable ReadCsv(std::string_view text, std::vector<std::string>* problems) {
 
 namespace {
 
-// Header names of each column, as the common exports write them (compared ignoring case).
+// Header names of each column, as the common exports write them (compared ignoring the
+// case of ASCII letters); those after kPolishFrom in a row are Polish.
 struct ColumnNames {
   int CsvColumns::*column;
-  std::string_view names[4];
+  std::string_view names[8];
+  size_t polishFrom;
 };
 static const ColumnNames kColumnNames[] = {
-    {&CsvColumns::first,    {"First Name", "Given Name", "FirstName"}},
-    {&CsvColumns::middle,   {"Middle Name", "Additional Name", "MiddleName"}},
-    {&CsvColumns::last,     {"Last Name", "Family Name", "LastName", "Surname"}},
-    {&CsvColumns::fullName, {"Name", "Full Name", "Display Name"}},
-    {&CsvColumns::nickname, {"Nickname", "Nick Name"}},
-    {&CsvColumns::birthday, {"Birthday", "Birth Date", "Date of Birth", "Birthdate"}},
+    {&CsvColumns::first,      {"First Name", "Given Name", "FirstName", "Imię"}, 3},
+    {&CsvColumns::middle,     {"Middle Name", "Additional Name", "MiddleName", "Drugie imię"}, 3},
+    {&CsvColumns::last,       {"Last Name", "Family Name", "LastName", "Surname", "Nazwisko"}, 4},
+    {&CsvColumns::fullName,   {"Name", "Full Name", "Display Name", "Nazwa", "Nazwa wyświetlana",
+                               "Wyświetlana nazwa", "Imię i nazwisko"}, 3},
+    {&CsvColumns::nickname,   {"Nickname", "Nick Name", "Pseudonim"}, 2},
+    {&CsvColumns::birthday,   {"Birthday", "Birth Date", "Date of Birth", "Birthdate", "Urodziny",
+                               "Data urodzenia"}, 4},
+    {&CsvColumns::birthYear,  {"Birth Year", "Rok urodzenia"}, 1},
+    {&CsvColumns::birthMonth, {"Birth Month", "Miesiąc urodzenia"}, 1},
+    {&CsvColumns::birthDay,   {"Birth Day", "Dzień urodzenia"}, 1},
 };
 
 std::string Field(const CsvRow& row, int column) {
@@ -99,32 +107,84 @@ std::string Field(const CsvRow& row, int column) {
   return TrimBlanks(row.fields[static_cast<size_t>(column)]);
 }
 
-// D.M.YYYY or M/D/YYYY, the day and month with one digit or two.
-bool ReadLocalBirthday(std::string_view text, ContactFields* contact) {
-  char separator = text.find('/') != std::string_view::npos ? '/' : '.';
+// A date of three numbers: N.N.YYYY or N/N/YYYY (the first two with one digit or two), or
+// Outlook's 0/0/00 for none.
+struct LocalDate {
+  char separator = 0;
   int numbers[3] = {0, 0, 0};
+  bool none = false;  // every number 0
+};
+bool ReadLocalDate(std::string_view text, LocalDate* date) {
+  date->separator = text.find('/') != std::string_view::npos ? '/' : '.';
   size_t digits[3] = {0, 0, 0};
   size_t part = 0;
   for (char c : text) {
-    if (c == separator && part < 2) {
+    if (c == date->separator && part < 2) {
       ++part;
     } else if (c >= '0' && c <= '9' && digits[part] < 4) {
-      numbers[part] = numbers[part] * 10 + (c - '0');
+      date->numbers[part] = date->numbers[part] * 10 + (c - '0');
       ++digits[part];
     } else {
       return false;
     }
   }
-  if (part != 2 || digits[0] == 0 || digits[0] > 2 || digits[1] == 0 || digits[1] > 2 || digits[2] != 4)
-    return false;
-  int day = separator == '.' ? numbers[0] : numbers[1];
-  int month = separator == '.' ? numbers[1] : numbers[0];
-  auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month), y = static_cast<uint16_t>(numbers[2]);
+  if (part != 2 || digits[0] == 0 || digits[0] > 2 || digits[1] == 0 || digits[1] > 2) return false;
+  date->none = date->numbers[0] == 0 && date->numbers[1] == 0 && date->numbers[2] == 0;
+  return digits[2] == 4 || (date->none && digits[2] == 2);
+}
+
+bool SetBirthday(int day, int month, int year, ContactFields* contact) {
+  if (day < 1 || month < 1 || year < 0 || day > 31 || month > 12 || year > 9999) return false;
+  auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month), y = static_cast<uint16_t>(year);
   if (!IsRealBirthday(d, m, y)) return false;
   contact->day = d;
   contact->month = m;
   contact->year = y;
   return true;
+}
+
+// The date's two readings as ISO 8601, for a reason that names both.
+std::string Reading(int day, int month, int year) {
+  ContactFields contact;
+  contact.day = static_cast<uint16_t>(day);
+  contact.month = static_cast<uint16_t>(month);
+  contact.year = static_cast<uint16_t>(year);
+  return BirthdayText(contact, "-");
+}
+
+// The birthday of text into contact; the reason when it is none.
+std::string ReadLocalBirthday(std::string_view text, DateOrder order, ContactFields* contact) {
+  std::string notADate = "the birthday is not a date: \"" + std::string(text) + "\"";
+  LocalDate date;
+  if (!ReadLocalDate(text, &date)) return notADate;
+  if (date.none) return "no birthday";  // Mended: Outlook's 0/0/00 was told as "not a date".
+  int first = date.numbers[0], second = date.numbers[1], year = date.numbers[2];
+  // Mended: N/N/YYYY was always month first, so a day-first file lost some rows and misdated the rest.
+  bool dayFirst = date.separator == '.' || first > 12 || (second <= 12 && order == DateOrder::kDayFirst);
+  if (date.separator == '/' && first <= 12 && second <= 12 && first != second && order == DateOrder::kUnknown)
+    return "the birthday \"" + std::string(text) + "\" may be " + Reading(first, second, year) + " (day first) or " +
+           Reading(second, first, year) + " (month first), and no other date of the file tells which";
+  if (!SetBirthday(dayFirst ? first : second, dayFirst ? second : first, year, contact)) return notADate;
+  return {};
+}
+
+// Thunderbird's birthday in three columns, the year perhaps empty.
+std::string ReadSplitBirthday(const std::string& year, const std::string& month, const std::string& day,
+                              ContactFields* contact) {
+  if (month.empty() && day.empty() && year.empty()) return "no birthday";
+  auto number = [](const std::string& text) {
+    int value = 0;
+    if (text.empty() || text.size() > 4) return -1;
+    for (char c : text) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  int y = year.empty() ? 0 : number(year);
+  if (!SetBirthday(number(day), number(month), y, contact))
+    return "the birthday is not a date: year \"" + year + "\", month \"" + month + "\", day \"" + day + "\"";
+  return {};
 }
 
 }  // namespace
@@ -134,14 +194,31 @@ CsvColumns FindCsvColumns(const CsvRow& header) {
   for (size_t i = 0; i < header.fields.size(); ++i) {
     std::string name = TrimBlanks(header.fields[i]);
     for (const ColumnNames& row : kColumnNames)
-      for (std::string_view known : row.names)
-        if (!known.empty() && SameIgnoringCase(name, known) && columns.*row.column < 0)
+      for (size_t n = 0; n < std::size(row.names); ++n)
+        if (!row.names[n].empty() && SameIgnoringCase(name, row.names[n]) && columns.*row.column < 0) {
           columns.*row.column = static_cast<int>(i);
+          columns.polish = columns.polish || n >= row.polishFrom;
+        }
   }
   return columns;
 }
 
-ContactReading ContactFromCsvRow(const CsvColumns& columns, const CsvRow& row) {
+void DateEvidence::Add(const CsvColumns& columns, const CsvRow& row) {
+  LocalDate date;
+  if (!ReadLocalDate(Field(row, columns.birthday), &date) || date.none) return;
+  if (date.separator == '.') dotted_ = true;
+  else if (date.numbers[0] > 12 && date.numbers[1] <= 12) dayFirst_ = true;
+  else if (date.numbers[1] > 12 && date.numbers[0] <= 12) monthFirst_ = true;
+}
+
+DateOrder DateEvidence::Order(const CsvColumns& columns) const {
+  if (dayFirst_ != monthFirst_) return dayFirst_ ? DateOrder::kDayFirst : DateOrder::kMonthFirst;
+  // Dates of both orders in one column: each row tells its own or is skipped.
+  if (dayFirst_) return DateOrder::kUnknown;
+  return dotted_ || columns.polish ? DateOrder::kDayFirst : DateOrder::kUnknown;
+}
+
+ContactReading ContactFromCsvRow(const CsvColumns& columns, const CsvRow& row, DateOrder order) {
   ContactReading reading;
   ContactFields& contact = reading.contact;
   contact.firstName = Field(row, columns.first);
@@ -152,8 +229,13 @@ ContactReading ContactFromCsvRow(const CsvColumns& columns, const CsvRow& row) {
     SplitFullName(Field(row, columns.fullName), &contact);
   contact.nickname = Field(row, columns.nickname);
   std::string birthday = Field(row, columns.birthday);
-  if (birthday.empty()) reading.skipReason = "no birthday";
-  else if (!ReadIsoBirthday(birthday, &contact) && !ReadLocalBirthday(birthday, &contact))
-    reading.skipReason = "the birthday is not a date: \"" + birthday + "\"";
+  if (columns.birthday < 0 || (birthday.empty() && columns.birthMonth >= 0)) {
+    reading.skipReason = ReadSplitBirthday(Field(row, columns.birthYear), Field(row, columns.birthMonth),
+                                           Field(row, columns.birthDay), &contact);
+  } else if (birthday.empty()) {
+    reading.skipReason = "no birthday";
+  } else if (!ReadIsoBirthday(birthday, &contact)) {
+    reading.skipReason = ReadLocalBirthday(birthday, order, &contact);
+  }
   return reading;
 }

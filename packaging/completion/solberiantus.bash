@@ -15,7 +15,7 @@ _solberiantus() {
     remind) options="--days --date --leap-day --file" ;;
     autostart) options="--file" ;;
     export) options="--format --vcard-version -o --file" ;;
-    import) options="--format --dry-run --force --file" ;;
+    import) options="--format --charset --dry-run --force --file" ;;
     recode) options="--from --dry-run --force --file" ;;
     check) options="--repair --file" ;;
     sync) options="--vdir --dry-run --allow-deletes --merge --file" ;;

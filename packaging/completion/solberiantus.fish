@@ -37,6 +37,7 @@ complete -c solberiantus -n '__fish_seen_subcommand_from export' -l format -x -a
 complete -c solberiantus -n '__fish_seen_subcommand_from export' -l vcard-version -x -a '3.0 4.0' -d 'the vCard version'
 complete -c solberiantus -n '__fish_seen_subcommand_from export' -s o -r -F -d 'the output file'
 complete -c solberiantus -n '__fish_seen_subcommand_from import' -l format -x -a 'vcf csv' -d 'the format'
+complete -c solberiantus -n '__fish_seen_subcommand_from import' -l charset -x -a 'UTF-8 UTF-16 windows-1250 ISO-8859-2' -d 'the character set of a CSV file'
 complete -c solberiantus -n '__fish_seen_subcommand_from import sync-conflict' -F
 complete -c solberiantus -n '__fish_seen_subcommand_from import recode sync' -l dry-run -d 'write nothing'
 complete -c solberiantus -n '__fish_seen_subcommand_from recode' -l from -x -a 'cp852 mazovia' -d 'the code page'

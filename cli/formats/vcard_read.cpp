@@ -206,7 +206,8 @@ static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::stri
   Lines lines{text};
   if (text.starts_with(kByteOrderMark)) lines.at = kByteOrderMark.size();
   bool inCard = false;
-  bool nestable = true;   // a BEGIN:VCARD inside the card is 2.1's AGENT, not the next card
+  bool nestable = true;   // the card is 2.1 (or says no version), where AGENT may hold a card
+  bool afterAgent = false;  // the card's last line was an AGENT
   size_t nested = 0;      // BEGIN:VCARD lines inside the card (2.1's AGENT), left out
   size_t cardLine = 0;
   auto cutHere = [&](size_t end) {
@@ -242,8 +243,9 @@ static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::stri
     // Mended: "END:VCARD " with a blank after it was not taken as the card's end.
     bool vcardValue = SameIgnoringCase(TrimBlanks(property.value), "VCARD");
     bool begins = property.name == "BEGIN" && vcardValue;
-    // Mended: a 3.0 or 4.0 card without its END swallowed every card after it.
-    if (inCard && begins && nested == 0 && !nestable) {
+    // Mended: a card without its END swallowed every card after it.
+    // A BEGIN:VCARD inside a card is its AGENT's card only in 2.1, right after the AGENT.
+    if (inCard && begins && nested == 0 && !(nestable && afterAgent)) {
       cutHere(begin);
       inCard = false;
     }
@@ -260,6 +262,7 @@ static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::stri
       continue;
     }
     if (!problem.empty()) problems->push_back(Numbered(firstLine, problem));
+    afterAgent = property.name == "AGENT";
     if (begins) {
       ++nested;
     } else if (property.name == "END" && vcardValue) {

@@ -25,8 +25,9 @@ struct VCardProperty {
 struct VCard {
   std::vector<VCardProperty> properties;  // BEGIN and END left out
   size_t rawBegin = 0, rawEnd = 0;        // from its BEGIN line to the end of its END line
-  // Without its END:VCARD: it ends where the next card begins (in 3.0 and 4.0, where a
-  // BEGIN:VCARD cannot be a nested AGENT) or with the text; only its whole lines are read.
+  // Without its END:VCARD: it ends where the next card begins (a BEGIN:VCARD that is not
+  // 2.1's nested AGENT card, right after its AGENT line) or with the text; only its whole
+  // lines are read.
   bool cut = false;
 
   const VCardProperty* Find(std::string_view name) const;  // the first one named so

@@ -59,6 +59,21 @@ const ShapeCase kShapes[] = {
      {},
      "line 1: cut: no END:VCARD, skipped: Ala Kot: no birthday\n"
      "0 taken, 0 changed, 0 skipped, 1 cut: 0 added to urodziny.dat\n"},
+    {"CutIn21ByTheNextCard",
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Kot;Ala;;;\r\nBDAY:19700101\r\n"
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lis;Ewa;;;\r\nBDAY:19800202\r\nEND:VCARD\r\n",
+     {RecordBytes("Ala", "Kot", "", 1, 1, 1970), RecordBytes("Ewa", "Lis", "", 2, 2, 1980)},
+     "line 1: cut: no END:VCARD, taken: Ala Kot, 1970-01-01\n"
+     "line 5: taken: Ewa Lis, 1980-02-02\n"
+     "1 taken, 0 changed, 0 skipped, 1 cut: 2 added to urodziny.dat\n"},
+    {"CutIn21AfterItsAgentsCard",
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Kot;Ala;;;\r\nBDAY:19700101\r\nAGENT:\r\n"
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lis;Ewa;;;\r\nBDAY:19800202\r\nEND:VCARD\r\n"
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Sowa;Iga;;;\r\nBDAY:19900303\r\nEND:VCARD\r\n",
+     {RecordBytes("Ala", "Kot", "", 1, 1, 1970), RecordBytes("Iga", "Sowa", "", 3, 3, 1990)},
+     "line 1: cut: no END:VCARD, taken: Ala Kot, 1970-01-01\n"
+     "line 11: taken: Iga Sowa, 1990-03-03\n"
+     "1 taken, 0 changed, 0 skipped, 1 cut: 2 added to urodziny.dat\n"},
     {"Nested21AgentStaysInsideItsCard",
      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nowak;Jan\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nN:Inner;Agent\r\n"
      "BDAY:19990101\r\nEND:VCARD\r\nBDAY:19800202\r\nEND:VCARD\r\n",
@@ -136,12 +151,14 @@ struct MixedFile {
   std::vector<bool> cut;
 };
 
+constexpr const char* kVersions[] = {"VERSION:2.1", "VERSION:3.0", "VERSION:4.0"};
+
 MixedFile MakeMixed(std::mt19937& random) {
   MixedFile file;
   size_t count = 1 + random() % 12, line = 1;
   for (size_t i = 0; i < count; ++i) {
     std::string end = random() % 2 ? "\r\n" : "\n";
-    std::vector<std::string> lines = {"BEGIN:VCARD", random() % 2 ? "VERSION:3.0" : "VERSION:4.0",
+    std::vector<std::string> lines = {"BEGIN:VCARD", std::string(kVersions[random() % 3]),
                                       "N:Osoba" + std::to_string(i) + ";Jan;;;"};
     if (random() % 4 != 0) lines.push_back("BDAY:19" + std::to_string(50 + i) + "0101");
     if (random() % 3 == 0) lines.push_back("NOTE:folded" + end + " on");

@@ -14,9 +14,11 @@
 
 // One row a command, in the order the usage lists them.
 static constexpr CommandInfo kCommands[] = {
-    {"upcoming", "upcoming [--days N] [--date YYYY-MM-DD] [--leap-day feb28|mar1] [--json]",
+    {"upcoming", "upcoming [--days N] [--date YYYY-MM-DD] [--leap-day feb28|mar1] [--name-days all|main|off] [--json]",
      "The birthdays from today (or --date) through N days later (0 to 366, default 14),\n"
-     "by date, then by place in the list; --json prints them as one JSON array.\n"
+     "by date, then by place in the list; --json prints them as one JSON array. Name days\n"
+     "(imieniny) come beside them: the main date of each known first name or diminutive\n"
+     "(--name-days all: every date; off: none).\n"
      "29 February is reminded on 28 February in a common year (--leap-day mar1: 1 March).\n"
      "\nexample:\n"
      "  $ solberiantus upcoming --days 7\n"
@@ -24,7 +26,7 @@ static constexpr CommandInfo kCommands[] = {
      "  jutro         Anna Nowak, kończy 22 lata\n"
      "  piątek 27.12  Łucja Żółć\n",
      RunUpcoming},
-    {"remind", "remind [--days N] [--date YYYY-MM-DD] [--leap-day feb28|mar1]",
+    {"remind", "remind [--days N] [--date YYYY-MM-DD] [--leap-day feb28|mar1] [--name-days all|main|off]",
      "For login: one desktop notification of the birthdays from today through N days later\n"
      "(default 7), with upcoming's lines; nothing due, nothing shown. Without a notification\n"
      "service the lines are printed; on a terminal they are printed too.\n"
@@ -41,7 +43,7 @@ static constexpr CommandInfo kCommands[] = {
      "  $ solberiantus autostart on\n"
      "  solberiantus remind runs at login: /home/ola/.config/autostart/solberiantus-remind.desktop\n",
      RunAutostart},
-    {"export", "export --format ics|vcf|csv [--vcard-version 3.0] [-o FILE] [--file LIST]",
+    {"export", "export --format ics|vcf|csv [--vcard-version 3.0] [--name-days main] [-o FILE] [--file LIST]",
      "Writes every birthday with a real date, in UTF-8, to standard output or to FILE (made\n"
      "whole beside it, then renamed over it). Records with impossible dates are left out\n"
      "and counted on standard error.\n"
@@ -50,6 +52,7 @@ static constexpr CommandInfo kCommands[] = {
      "  --format vcf           vCards 4.0, one after another\n"
      "  --vcard-version 3.0    vCards 3.0, for older phones\n"
      "  --format csv           CSV with First Name,Last Name,Nickname,Birthday\n"
+     "  --name-days main       with ics: the main name day of each person as an event too\n"
      "  -o FILE                write FILE instead of standard output\n"
      "  --file LIST            the list to read (default: the launcher's)\n"
      "\nexample:\n"

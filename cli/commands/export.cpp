@@ -20,6 +20,7 @@
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/options.h"
+#include "cli/reminders/name_days.h"
 #include "cli/sync/export_identities.h"
 
 namespace {
@@ -29,6 +30,7 @@ enum class Format { kIcs, kVcf, kCsv };
 constexpr OptionSpec kSpecs[] = {
     {"--format", true},
     {"--vcard-version", true},
+    {"--name-days", true},
     {"-o", true},
     {"--file", true},
 };
@@ -69,6 +71,20 @@ Result<int> RunExport(CommandArgs args) {
     if (given == "3.0") version = VCardVersion::k30;
     else if (given != "4.0") return UsageError("--vcard-version takes 3.0 or 4.0, not '" + given + "'");
   }
+  bool nameDays = false;  // one more yearly event a person: the main name day
+  if (options->Has("--name-days")) {
+    std::string given = options->Get("--name-days");
+    if (format != Format::kIcs) return UsageError("--name-days goes with --format ics");
+    if (given == "main") nameDays = true;
+    else if (given != "off") return UsageError("--name-days takes main or off, not '" + given + "'");
+  }
+  OwnNameDays own;
+  if (nameDays)
+    if (Result<std::string> ownPath = OwnNameDaysPath(); ownPath) {
+      Result<OwnNameDays> loaded = LoadOwnNameDays(*ownPath);
+      if (loaded) own = std::move(*loaded);
+      else Warn("warning: " + loaded.error().message + "; the calendar's name days alone are written");
+    }
   Result<std::string> listPath = ListPath(options->Get("--file"));
   if (!listPath) return listPath.error();
 
@@ -136,6 +152,13 @@ Result<int> RunExport(CommandArgs args) {
     if (format == Format::kIcs) {
       out.Write(ics->Event(BirthdayEvent{"Urodziny " + DisplayName(record), uid,
                                         record.day, record.month, record.year}));
+      if (nameDays) {
+        auto text = [](const ShortText& t) { return std::string_view(reinterpret_cast<const char*>(t.chars), t.length); };
+        for (const NameDay& day : NameDaysOf(text(record.firstName), text(record.nickname), &own))
+          if (day.main)  // its own UID, as stable as the birthday's
+            out.Write(ics->Event(BirthdayEvent{"Imieniny " + DisplayName(record), uid + "-imieniny", day.day,
+                                              day.month, 0}));
+      }
       return;
     }
     ContactFields person = ContactFromRecord(record);

@@ -13,7 +13,7 @@
 static constexpr long kDefaultDays = 14;
 
 // The most that one JSON object takes: every name escaped at its longest.
-static constexpr size_t kObjectMost = 256 + 3 * (2 + 255 * 3);
+static constexpr size_t kObjectMost = 288 + 3 * (2 + 255 * 3);
 
 static char* PutNumber(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
 
@@ -50,7 +50,7 @@ static char* PutJsonObject(char* out, const ComingDay& day, const ComingEntry& e
   out = entry.year == 0 ? PutText(out, "null") : PutNumber(out, entry.year);
   out = PutText(out, ",\"age\":");
   out = entry.age ? PutNumber(out, static_cast<unsigned>(*entry.age)) : PutText(out, "null");
-  *out++ = '}';
+  out = PutText(out, entry.nameDay ? ",\"kind\":\"name_day\"}" : ",\"kind\":\"birthday\"}");
   return out;
 }
 

@@ -13,15 +13,17 @@
 #include "cli/listfile/list_file.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
+#include "cli/reminders/name_days.h"
 #include "cli/text/latin2.h"
 #include "record/record.h"
 
 static constexpr long kMostDays = 366;  // --days runs from 0 (today only) to a whole leap year
 
-const OptionSpec kComingOptions[4] = {
+const OptionSpec kComingOptions[5] = {
     {"--days", true},
     {"--date", true},
     {"--leap-day", true},
+    {"--name-days", true},
     {"--file", true},
 };
 
@@ -68,6 +70,24 @@ Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDa
   if (!path) return path.error();
   query.path = *path;
   query.noListYet = NoListYet(options.Get("--file"), *path);
+  std::string nameDays = options.Get("--name-days", "main");
+  if (nameDays == "main") query.nameDays = NameDayChoice::kMain;
+  else if (nameDays == "all") query.nameDays = NameDayChoice::kAll;
+  else if (nameDays == "off") query.nameDays = NameDayChoice::kOff;
+  else return UsageError("--name-days takes all, main or off, not '" + nameDays + "'");
+  if (query.nameDays != NameDayChoice::kOff) {
+    Result<std::string> ownPath = OwnNameDaysPath();
+    if (ownPath) {
+      // A file of one's own that cannot be read is said, and the reminders go on without it.
+      Result<OwnNameDays> own = LoadOwnNameDays(*ownPath);
+      if (!own) {
+        Warn("warning: " + own.error().message + "; the calendar's name days alone are reminded");
+      } else {
+        for (const std::string& problem : own->problems) Warn("warning: " + *ownPath + ": " + problem);
+        query.own = std::move(*own);
+      }
+    }
+  }
   return query;
 }
 
@@ -136,14 +156,15 @@ uint8_t* KeptBytes::Extend(size_t size) {
 
 // The number, the year and the three names of a record, in the form ForEachEntry reads:
 // at most 6 + 3 * 256 bytes.
-static void Keep(KeptBytes& kept, uint32_t number, RecordBytes bytes) {
+static void Keep(KeptBytes& kept, uint32_t number, RecordBytes bytes, bool nameDay) {
   const uint8_t* record = bytes.data();
   uint16_t year = RecordWord(record, kRecordYearAt);
-  uint8_t* out = kept.Extend(6 + 3u + record[kRecordFirstNameAt] + record[kRecordLastNameAt] +
+  uint8_t* out = kept.Extend(7 + 3u + record[kRecordFirstNameAt] + record[kRecordLastNameAt] +
                              record[kRecordNicknameAt]);
   std::memcpy(out, &number, sizeof number);
   std::memcpy(out + 4, &year, sizeof year);
-  out += 6;
+  out[6] = nameDay ? 1 : 0;
+  out += 7;
   for (int slot : {kRecordFirstNameAt, kRecordLastNameAt, kRecordNicknameAt}) {
     // a short name as one fixed copy, whose excess the next entry overwrites
     if (record[slot] < KeptBytes::kSlack) std::memcpy(out, record + slot, KeptBytes::kSlack);
@@ -170,10 +191,23 @@ Result<ComingList> FindComing(const ComingQuery& query) {
     int days = table.DaysUntil(RecordWord(bytes.data(), kRecordDayAt),
                                RecordWord(bytes.data(), kRecordMonthAt));
     if (days == ComingTable::kNotADate) ++list.badDates;
-    if (days < 0) return;
-    ComingDay& coming = list.days[static_cast<size_t>(days)];
-    Keep(coming.kept, number, bytes);
-    ++coming.count;
+    if (days >= 0) {
+      ComingDay& coming = list.days[static_cast<size_t>(days)];
+      Keep(coming.kept, number, bytes, false);
+      ++coming.count;
+    }
+    if (query.nameDays == NameDayChoice::kOff) return;
+    auto text = [&](int at) {
+      return std::string_view(reinterpret_cast<const char*>(bytes.data()) + at + 1, bytes[static_cast<size_t>(at)]);
+    };
+    for (const NameDay& nameDay : NameDaysOf(text(kRecordFirstNameAt), text(kRecordNicknameAt), &query.own)) {
+      if (query.nameDays == NameDayChoice::kMain && !nameDay.main) continue;
+      int until = table.DaysUntil(nameDay.day, nameDay.month);
+      if (until < 0) continue;
+      ComingDay& coming = list.days[static_cast<size_t>(until)];
+      Keep(coming.kept, number, bytes, true);
+      ++coming.count;
+    }
   });
   if (!scan) return scan.error();
   WarnTrailingBytes(query.path, *scan);
@@ -256,7 +290,10 @@ static char* PutLine(char* out, std::string_view when, const ComingEntry& entry)
   out = PutText(out, when);
   char* name = out;
   out = PutName(out, entry);
-  if (entry.age) {
+  if (entry.nameDay) {
+    if (out != name) out = PutText(out, ", ");
+    out = PutText(out, "imieniny");
+  } else if (entry.age) {
     if (out != name) out = PutText(out, ", ");
     out = PutAge(out, *entry.age);
   }

@@ -13,11 +13,16 @@
 
 #include "calendar/calendar.h"
 #include "cli/options.h"
+#include "cli/reminders/name_days.h"
 #include "cli/result.h"
 #include "record/record.h"
 
 // Where 29 February is reminded in a common year.
 enum class LeapDay { kFeb28, kMar1 };
+
+// Which name days are reminded beside the birthdays: none, each person's main date (the
+// one most calendars give), or every date the calendars print for the name.
+enum class NameDayChoice { kOff, kMain, kAll };
 
 // What to look for: the list, the first day, how many days after it, the leap-day rule.
 struct ComingQuery {
@@ -26,10 +31,12 @@ struct ComingQuery {
   uint16_t days;
   LeapDay leapDay;
   bool noListYet = false;  // the default list, not made yet: nobody is due, and that is said
+  NameDayChoice nameDays = NameDayChoice::kMain;
+  OwnNameDays own;  // the user's own name days
 };
 
 // The options that upcoming and remind share.
-extern const OptionSpec kComingOptions[4];  // --days --date --leap-day --file
+extern const OptionSpec kComingOptions[5];  // --days --date --leap-day --name-days --file
 // The query from parsed options; a bad --days, --date or --leap-day is a usage error.
 Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDays);
 
@@ -69,9 +76,10 @@ struct ComingList {
 // left-out-dates warnings go to standard error.
 Result<ComingList> FindComing(const ComingQuery& query);
 
-// One person as a day keeps it.
+// One person as a day keeps it: a birthday, or a name day.
 struct ComingEntry {
   uint32_t number;                     // the place in the window's list, from 1
+  bool nameDay;                        // the person's name day, not the birthday
   uint16_t year;                       // as stored; 0: unknown
   std::optional<int> age;              // none when the year is unknown or later than the day's
   std::span<const uint8_t> firstName;  // the list's bytes, ISO-8859-2
@@ -88,12 +96,13 @@ void ForEachEntry(const ComingDay& day, Visit visit) {
       ComingEntry entry{};
       std::memcpy(&entry.number, bytes, sizeof entry.number);
       std::memcpy(&entry.year, bytes + 4, sizeof entry.year);
-      bytes += 6;
+      entry.nameDay = bytes[6] != 0;
+      bytes += 7;
       for (std::span<const uint8_t>* name : {&entry.firstName, &entry.lastName, &entry.nickname}) {
         *name = std::span<const uint8_t>(bytes + 1, bytes[0]);
         bytes += 1 + bytes[0];
       }
-      if (entry.year != 0 && entry.year <= day.date.year) entry.age = day.date.year - entry.year;
+      if (!entry.nameDay && entry.year != 0 && entry.year <= day.date.year) entry.age = day.date.year - entry.year;
       visit(entry);
     }
   }

@@ -155,7 +155,8 @@ with open(sys.argv[1], encoding="utf-8") as f:
     items = json.load(f)
 assert isinstance(items, list)
 for item in items:
-    assert sorted(item) == sorted(keys), sorted(item)
+    assert sorted(item) == sorted(keys + ["kind"]), sorted(item)
+    assert item["kind"] == "birthday", item["kind"]
     assert all(isinstance(item[k], str) for k in keys[3:6])
     assert all(isinstance(item[k], int) for k in ("days", "number"))
     sys.stdout.write("|".join("null" if item[k] is None else str(item[k]) for k in keys) + "\n")
@@ -179,7 +180,8 @@ std::string WriteList(const std::vector<Person>& list, const std::string& dir) {
 }
 
 std::vector<std::string> Options(const Case& c, const std::string& path) {
-  std::vector<std::string> args = {"upcoming", "--file", path, "--date", c.today};
+  // The birthdays' rules alone: the name days beside them have tests of their own.
+  std::vector<std::string> args = {"upcoming", "--file", path, "--date", c.today, "--name-days", "off"};
   if (c.days >= 0) args.insert(args.end(), {"--days", std::to_string(c.days)});
   if (c.leap == Leap::kFeb28) args.insert(args.end(), {"--leap-day", "feb28"});
   if (c.leap == Leap::kMar1) args.insert(args.end(), {"--leap-day", "mar1"});
@@ -442,13 +444,14 @@ TEST(UpcomingNoList, UnreadableIs66) {
   ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
   std::string path = WriteList({P("Today", 1, 6, 1990)}, dir);
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  std::vector<std::string> argv = {SOL_CLI, "upcoming", "--file", path, "--date", "2024-06-01"};
+  // Without name days: run as another user, HOME's configuration may be out of its reach.
+  std::vector<std::string> argv = {SOL_CLI, "upcoming", "--file", path, "--date", "2024-06-01", "--name-days", "off"};
   if (geteuid() == 0) {
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "as root without setpriv";
     std::string copy = dir + "/solberiantus-cli";
     std::filesystem::copy_file(SOL_CLI, copy);
     argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy,
-            "upcoming", "--file", path, "--date", "2024-06-01"};
+            "upcoming", "--file", path, "--date", "2024-06-01", "--name-days", "off"};
   }
   CliRun run{};
   run.status = RunCommand(argv, dir, &run.output, &run.errors);

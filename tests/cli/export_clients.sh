@@ -10,7 +10,7 @@ T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 export HOME=$T/home XDG_CONFIG_HOME=$T/config XDG_DATA_HOME=$T/data XDG_CACHE_HOME=$T/cache
 export LC_ALL=C.UTF-8 TZ=UTC
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$T/calendar" "$T/book"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$T/calendar" "$T/namedays" "$T/book"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -46,6 +46,9 @@ cat > "$T/khal.conf" <<EOF
 [calendars]
 [[urodziny]]
 path = $T/calendar
+type = calendar
+[[imieniny]]
+path = $T/namedays
 type = calendar
 [locale]
 timeformat = %H:%M
@@ -141,6 +144,13 @@ jan=$(year_events 2027 | grep Kowalski || true)
 [ "$jan" = '2027-01-16 Urodziny Jan "Janek" Kowalski' ] || fail "khal: after the correction Jan is: $jan"
 [ "$(year_events 2027 | wc -l)" = 7 ] || fail "khal: the corrected birthday doubled the event"
 "$PYTHON" -c 'import struct, sys; p = sys.argv[1]; d = bytearray(open(p, "rb").read()); d[768:770] = struct.pack("<H", 15); open(p, "wb").write(bytes(d))' "$T/calendar.dat"
+
+# Name days as events of their own, read by khal: Jan's main name day is 24 June.
+"$CLI" export --format ics --name-days main --file "$T/calendar.dat" -o "$T/imieniny.ics" 2>/dev/null
+khal -c "$T/khal.conf" import --batch -a imieniny "$T/imieniny.ics"
+jan=$(khal -c "$T/khal.conf" list -a imieniny --day-format "" --format "{start-date} {title}" 2027-06-24 1d |
+  { grep Imieniny || true; })
+[ "$jan" = '2027-06-24 Imieniny Jan "Janek" Kowalski' ] || fail "khal: Jan's name day is: $jan"
 
 # ---- khard: one card a file in an address-book folder
 

@@ -6,6 +6,7 @@
 // whenever the import is refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -194,5 +195,81 @@ TEST(CsvShapes, Windows1250ThroughAPipe) {
                     RecordBytes("Jan", "Kowal", "", 25, 12, 1980)}));
   EXPECT_EQ(output.substr(0, output.find('\n')), "the file read as windows-1250");
 }
+
+// Files larger than the piece the conversion reads at a time (1 MiB), laid out so that a
+// piece ends at a line end or inside a character: a lone CR in windows-1250, the first half
+// of a surrogate pair in UTF-16. Every row must come in, at its own line.
+struct PieceCase {
+  const char* name;
+  bool utf16;
+};
+
+void PrintTo(const PieceCase& c, std::ostream* out) { *out << c.name; }
+
+class CsvPieces : public testing::TestWithParam<PieceCase> {};
+
+TEST_P(CsvPieces, ACutInsideACharacterOrALineEndLosesNothing) {
+  constexpr size_t kPieceBytes = 1 << 20;
+  const bool utf16 = GetParam().utf16;
+  // windows-1250 "Łucja;Wiśniewska", the date and a note (one byte a character); in UTF-16
+  // the one note at the cut holds U+1F600, a surrogate pair.
+  const std::string lineEnd = utf16 ? "\r\n" : "\r";  // windows-1250 from an old Mac: CR alone
+  auto row = [&](size_t i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06zu", i);
+    return std::string("\xA3ucja;Wi\x9C" "niewska") + number + ";1980-12-25;x" + lineEnd;
+  };
+  const size_t rowLength = row(0).size();  // characters, one a byte here
+  // Where the cut must fall, in characters of the text: for windows-1250 a row's CR is the
+  // piece's last byte; for UTF-16 (a mark, then two bytes a character, the
+  // pair counting two) the note's first half is the piece's last character.
+  const size_t cutAt = utf16 ? (kPieceBytes - 2) / 2 - 1 : kPieceBytes - 1;
+  const size_t inRow = utf16 ? rowLength - 3 : rowLength - 1;  // the note, or the CR
+  std::string header = "Imi\xEA;Nazwisko;Urodziny;Notatki";
+  const size_t headerEnd = header.size() + lineEnd.size();
+  const size_t fill = (cutAt - inRow + 10 * rowLength - headerEnd) % rowLength;
+  header += std::string(fill, 'x') + lineEnd;
+  const size_t rows = 2 * kPieceBytes / rowLength;
+  std::string latin;  // the text, one byte a character (windows-1250)
+  for (size_t i = 0; i < rows; ++i) latin += row(i);
+  latin = header + latin;
+  ASSERT_EQ(latin[cutAt], utf16 ? 'x' : '\r');
+  if (utf16) latin[cutAt] = 'E';
+  std::string input;
+  if (!utf16) {
+    input = latin;
+  } else {
+    std::u16string text;
+    for (char c : latin) {
+      auto byte = static_cast<uint8_t>(c);
+      if (c == 'E') text += u"\U0001F600";
+      else text += byte == 0xA3 ? u'\u0141' : byte == 0x9C ? u'\u015B' : byte == 0xEA ? u'\u0119' : char16_t(byte);
+    }
+    input = Utf16(text, true);
+    ASSERT_EQ(static_cast<uint8_t>(input[kPieceBytes - 2]), 0x3D);  // D83D, the pair's first half
+    ASSERT_EQ(static_cast<uint8_t>(input[kPieceBytes - 1]), 0xD8);
+  }
+  std::string dir = MakeTempDir();
+  WriteBytes(dir + "/urodziny.dat", {});
+  WriteBytes(dir + "/in", Text(input));
+  CliRun run = Cli({"import", "in", "--file", "urodziny.dat"}, dir);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::vector<Bytes> records;
+  std::string report = utf16 ? "the file read as UTF-16LE\n" : "the file read as windows-1250\n";
+  for (size_t i = 0; i < rows; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06zu", i);
+    records.push_back(RecordBytes(kL + "ucja", "Wi" + ks + "niewska" + number, "", 25, 12, 1980));
+    report += "line " + std::to_string(i + 2) + ": taken: \xC5\x81ucja Wi\xC5\x9Bniewska" + number + ", 1980-12-25\n";
+  }
+  report += std::to_string(rows) + " taken, 0 changed, 0 skipped: " + std::to_string(rows) + kSummaryEnd;
+  EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), Concat(records));
+  EXPECT_TRUE(run.output == report) << run.output.substr(0, 400);
+}
+
+const PieceCase kPieceCases[] = {{"Windows1250CrOnlyAcrossPieces", false}, {"Utf16SurrogatePairAcrossPieces", true}};
+
+INSTANTIATE_TEST_SUITE_P(Pieces, CsvPieces, testing::ValuesIn(kPieceCases),
+                         [](const testing::TestParamInfo<PieceCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -11,10 +11,10 @@ _solberiantus() {
   fi
   local command=${COMP_WORDS[1]} options
   case $command in
-    upcoming) options="--days --date --leap-day --json --file" ;;
-    remind) options="--days --date --leap-day --file" ;;
+    upcoming) options="--days --date --leap-day --name-days --json --file" ;;
+    remind) options="--days --date --leap-day --name-days --file" ;;
     autostart) options="--file" ;;
-    export) options="--format --vcard-version -o --file" ;;
+    export) options="--format --vcard-version --name-days -o --file" ;;
     import) options="--format --charset --dry-run --force --file" ;;
     recode) options="--from --dry-run --force --file" ;;
     check) options="--repair --file" ;;
@@ -33,6 +33,7 @@ _solberiantus() {
       fi
       return ;;
     --leap-day) mapfile -t COMPREPLY < <(compgen -W "feb28 mar1" -- "$cur"); return ;;
+    --name-days) mapfile -t COMPREPLY < <(compgen -W "all main off" -- "$cur"); return ;;
     --from) mapfile -t COMPREPLY < <(compgen -W "cp852 mazovia" -- "$cur"); return ;;
     --vcard-version) mapfile -t COMPREPLY < <(compgen -W "3.0 4.0" -- "$cur"); return ;;
     --file | -o) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;

@@ -31,6 +31,8 @@ complete -c solberiantus -n "__fish_seen_subcommand_from $with_file" -l file -r 
 complete -c solberiantus -n '__fish_seen_subcommand_from upcoming remind' -l days -x -d 'days after today'
 complete -c solberiantus -n '__fish_seen_subcommand_from upcoming remind' -l date -x -d 'today instead (YYYY-MM-DD)'
 complete -c solberiantus -n '__fish_seen_subcommand_from upcoming remind' -l leap-day -x -a 'feb28 mar1' -d '29 February in common years'
+complete -c solberiantus -n '__fish_seen_subcommand_from upcoming remind' -l name-days -x -a 'all main off' -d 'name days beside birthdays'
+complete -c solberiantus -n '__fish_seen_subcommand_from export' -l name-days -x -a 'main off' -d 'with ics: name days too'
 complete -c solberiantus -n '__fish_seen_subcommand_from upcoming' -l json -d 'one JSON array'
 complete -c solberiantus -n '__fish_seen_subcommand_from autostart; and not __fish_seen_subcommand_from on off' -a 'on off'
 complete -c solberiantus -n '__fish_seen_subcommand_from export' -l format -x -a 'ics vcf csv' -d 'the format'

@@ -88,8 +88,9 @@ const RewriteCase kRewrites[] = {
      After("FN:\xC3\x85sa Berg\r\nN:Berg;\xC3\x85sa;;;\r\nBDAY:19800115\r\nNICKNAME: x \r\n"
            "X-SOLBERIANTUS-TEXTS:Asa Berg %20x%20\r\n")},
     {"SpellingThatCannotStandForTheTextsIsRewritten",
+     // The control byte is dropped as the card is read, so the card stands for "Jan".
      Before("FN:Jan Kowalski\r\nN:Kowalski;\x01Jan;;Dr.;\r\nBDAY:19800115\r\n"),
-     {" Jan", "Kowalski", "", 15, 1, 1980}, {" Jan", "Kowalski", "k ", 15, 1, 1980},
+     {"Jan", "Kowalski", "", 15, 1, 1980}, {" Jan", "Kowalski", "k ", 15, 1, 1980},
      After("FN: Jan Kowalski\r\nN:Kowalski; Jan;;Dr.;\r\nBDAY:19800115\r\nNICKNAME:k \r\n"
            "X-SOLBERIANTUS-TEXTS:%20Jan Kowalski k%20\r\n")},
     {"NicknameOnlyPersonsNewNickname", Before("FN:Kuba\r\nN:;;;;\r\nNICKNAME:Kuba\r\nBDAY:19800115\r\n"),

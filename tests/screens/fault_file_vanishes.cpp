@@ -56,7 +56,7 @@ static constexpr VanishCase kVanishCases[] = {
 // the test lets it go. The test sees it arrive by the FIFO among the runner's open files.
 class HeldPicture {
  public:
-  explicit HeldPicture(const std::string& path) {
+  explicit HeldPicture(const std::string& path) : path_(path) {
     if (mkfifo(path.c_str(), 0600) != 0) return;
     reader_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     writer_ = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -101,8 +101,10 @@ class HeldPicture {
     return false;
   }
 
-  // Lets the runner write the picture (which nobody reads) and go on.
+  // Lets the runner write the picture (which nobody reads) and go on. The FIFO goes first,
+  // so that a runner that has not come to it yet writes a file of its own and never waits.
   void Release() {
+    unlink(path_.c_str());
     if (writer_ >= 0) close(writer_);
     writer_ = -1;
     if (reader_ < 0) return;
@@ -116,6 +118,7 @@ class HeldPicture {
   }
 
  private:
+  std::string path_;
   int reader_ = -1;
   int writer_ = -1;
   struct stat fifo_{};

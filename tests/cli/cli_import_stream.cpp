@@ -246,7 +246,13 @@ TEST(ImportStream, MemoryStaysBoundedByAContactNotByTheFile) {
   int status = 0;
   long peak = PeakKb({"import", "in.vcf", "--file", "urodziny.dat"}, dir, &status);
   EXPECT_EQ(status, 0);
+  // Under AddressSanitizer the companion's memory is the sanitizer's (its quarantine of
+  // freed blocks, its shadow): the bound is the plain build's to hold.
+#if defined(__SANITIZE_ADDRESS__)
+  (void)peak;
+#else
   EXPECT_LT(peak, 40 * 1024) << "KiB";
+#endif
   Bytes list = ReadBytes(dir + "/urodziny.dat");
   ASSERT_EQ(list.size(), static_cast<size_t>(kCards) * 774);
   // The last one, as the test lays a record out.

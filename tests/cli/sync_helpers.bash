@@ -204,11 +204,10 @@ give_to_nobody() {
 build_fault_shim() {
   cc -shared -fPIC -O2 -Wall -Werror "$helpers_folder/sync_faults.c" -o "$tmp/sync_faults.so" -ldl ||
     fail "the fault shim does not build"
-  faults_preload=$tmp/sync_faults.so
-  local runtime
-  for runtime in $(ldd "$1" | awk '/lib(asan|ubsan|tsan)\.so/ {print $3}'); do
-    faults_preload=$runtime:$faults_preload
-  done
+  # The runtimes in the order the program loads them (ASan's must come first of all).
+  local runtimes
+  runtimes=$(ldd "$1" | awk '/lib(asan|ubsan|tsan)\.so/ {printf "%s:", $3}')
+  faults_preload=$runtimes$tmp/sync_faults.so
 }
 
 # A vdirsyncer configuration pairing folder NAME's vdir with the address book. CONFLICT,

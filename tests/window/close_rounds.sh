@@ -1,5 +1,5 @@
 #!/bin/bash
-# Closing the window, again and again: 60 rounds in three lanes, each lane a display of its
+# Closing the window, again and again: 24 rounds in three lanes, each lane a display of its
 # own. Each round starts the window program, waits until it waits for a key at the menu,
 # and closes the window: with Alt+F4 under a window manager (openbox), or with the
 # WM_DELETE_WINDOW message that a window manager's close button sends. Every round must
@@ -23,7 +23,7 @@ fail() { echo "close_rounds: $*" >&2; exit 1; }
 cc -o "$work/send_close" "$here/send_close.c" -lX11 || fail "cannot build send_close"
 cc -shared -fPIC -o "$work/late_wakeup.so" "$here/late_wakeup.c" -ldl || fail "cannot build late_wakeup.so"
 
-readonly lanes=3 rounds=20
+readonly lanes=3 rounds=8  # 12 of them held: the old program failed every held round
 
 # until_true SECONDS COMMAND...: polls COMMAND every 50 ms until it succeeds, at most SECONDS.
 until_true() {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/stroke_font.h"
-#include "tests/unit/kernel_fixture.h"
+#include "tests/platform/kernel_fixture.h"
 
 // ASCII's printable characters and every character of ISO-8859-2 from 0xA0 on.
 static bool InFont(int c) { return (c >= 32 && c <= 126) || c >= 0xA0; }

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "platform/stroke_font.h"
-#include "tests/unit/kernel_fixture.h"
+#include "tests/platform/kernel_fixture.h"
 
 // ---- a font file laid out here byte by byte, apart from mkfont ----
 

@@ -2,7 +2,7 @@
 // and the program's exit when it is not found.
 #include <filesystem>
 
-#include "tests/unit/kernel_fixture.h"
+#include "tests/platform/kernel_fixture.h"
 
 static const DriverFields kCommitted = {.modes = {{640, 200, 16}, {640, 350, 16}, {640, 480, 16}}};
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "tests/unit/kernel_fixture.h"
+#include "tests/platform/kernel_fixture.h"
 
 // Every step of the whole line, clipped only pixel by pixel at the end: along the major
 // axis from the end with the smaller major coordinate, the minor coordinate nearest the

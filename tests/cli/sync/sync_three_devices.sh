@@ -2,7 +2,7 @@
 # through one Radicale, with vdirsyncer and the sync started in random orders, sometimes at
 # once, and killed at random moments (sync_three_devices.py says what it checks). As a test:
 # seed 1, 20 rounds. By hand, for a long run:
-#   bash tests/cli/sync_three_devices.sh CLI RUNNER SOURCE BUILD --seed 7 --rounds 300
+#   bash tests/cli/sync/sync_three_devices.sh CLI RUNNER SOURCE BUILD --seed 7 --rounds 300
 set -euo pipefail
 CLI=$(realpath "$1")
 shift 4

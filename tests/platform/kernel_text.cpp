@@ -7,7 +7,7 @@
 #include "platform/headless/shot_png.h"
 #include "platform/stroke_font.h"
 #include "platform/trace.h"
-#include "tests/unit/kernel_fixture.h"
+#include "tests/platform/kernel_fixture.h"
 
 // The bitmap font's capital E, as a reader sees it.
 static const char* const kLetterE[8] = {

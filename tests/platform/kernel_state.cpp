@@ -2,7 +2,7 @@
 // operation refusing to run while graphics is closed.
 #include <functional>
 
-#include "tests/unit/kernel_fixture.h"
+#include "tests/platform/kernel_fixture.h"
 
 TEST(KernelState, InitGraphOpensACleanCanvasInColour15) {
   OpenCanvas();

@@ -1,7 +1,7 @@
 // Kernel circles: symmetry and radius, the canvas's pixel aspect, and huge radii.
 #include <cmath>
 
-#include "tests/unit/kernel_fixture.h"
+#include "tests/platform/kernel_fixture.h"
 
 static PixelSet DrawnCircle(int16_t x, int16_t y, uint16_t r) {
   ClearDevice();

@@ -8,7 +8,7 @@
 
 #include "platform/headless/shot_png.h"
 #include "platform/stroke_font.h"
-#include "tests/unit/kernel_fixture.h"
+#include "tests/platform/kernel_fixture.h"
 
 static const char* const kSamples[] = {
     "SOLBERIANTUS  Pokaz urodziny  15.09.2024",

@@ -36,8 +36,7 @@ static void EnterDate(Date* date) {
 static void ShowDifference() {
   ClearDevice();
   SetColor(kBlue);
-  OutTextXY(Wrap16(centerX - 40), Wrap16(centerY - 40),
-            MakeText("Roznica wynosi"));
+  OutTextXY(Wrap16(centerX - 40), Wrap16(centerY - 40), MakeText("Roznica wynosi"));
   OutTextXY(Wrap16(centerX - 40), centerY,
             Join(NumberToText(DaysBetween(firstDate, secondDate)), " dni"));
   SetColor(kRed);

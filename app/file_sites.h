@@ -40,6 +40,7 @@ inline constexpr CodeLocation kSiteLocations[] = {
     {0x0B1C, 0x035B},  // list browser: back to record 0 after a key
     {0x0B1C, 0x03F9},  // list browser: close on Enter or Escape
 };
-static_assert(std::size(kSiteLocations) == kSiteCount && DistinctLocations(kSiteLocations), "one row per site, each its own");
+static_assert(std::size(kSiteLocations) == kSiteCount && DistinctLocations(kSiteLocations),
+              "one row per site, each its own");
 
 constexpr CodeLocation At(FileSite site) { return kSiteLocations[site]; }

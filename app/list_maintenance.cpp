@@ -9,7 +9,8 @@
 #include "screen/screen.h"
 #include "store/birthday_file.h"
 
-static constexpr uint16_t kSavingNoticeMs = 400;  // the notice stands this long before the file opens
+static constexpr uint16_t kSavingNoticeMs =
+    400;  // the notice stands this long before the file opens
 
 enum EditorItem : int16_t {
   kEditFirstName = 1,

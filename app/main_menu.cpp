@@ -19,8 +19,7 @@ static void FillMainMenu() {
 static void ShowInfo() {
   ClearDevice();
   SetColor(kBlue);
-  OutTextXY(Wrap16(centerX - 40), Wrap16(centerY - 40),
-            MakeText("Autor : Jan Nowak kl 1A"));
+  OutTextXY(Wrap16(centerX - 40), Wrap16(centerY - 40), MakeText("Autor : Jan Nowak kl 1A"));
   OutTextXY(Wrap16(centerX - 40), centerY, MakeText("Wersja : 1.0"));
   SetColor(kRed);
   OutTextXY(Wrap16(centerX - 40), Wrap16(centerY + 40), MakeText("wroc"));

@@ -9,9 +9,10 @@
 // every failure comes at the same record and the same moment. The old program also left
 // the last record it read in workRecord; nothing reads it there (the list screens fill it
 // before every use), so the pass leaves it alone.
+#include "app/month_view.h"
+
 #include "app/activities.h"
 #include "app/file_sites.h"
-#include "app/month_view.h"
 #include "app/state.h"
 #include "calendar/calendar.h"
 #include "calendar/convert.h"
@@ -32,7 +33,8 @@ static constexpr uint8_t kCloseQuote[] = "\" ";
 static void DrawBirthday(const ShortText& dayPart, const HeldNames& names, uint16_t* lineCount) {
   SetTextStyle(SmallFont, HorizDir, kLineSize);
   SetColor(kBlue);
-  TextPiece pieces[6] = {{dayPart.chars, dayPart.length}, {names.firstName.chars, names.firstName.length}};
+  TextPiece pieces[6] = {{dayPart.chars, dayPart.length},
+                         {names.firstName.chars, names.firstName.length}};
   int count = 2;
   if (names.nickname.length == 0) {
     pieces[count++] = {kBlank, 1};
@@ -57,7 +59,8 @@ static void ScanDayByRecord(uint16_t dayNumber, const ShortText& dayPart, uint16
     if (workRecord.month != viewMonth || workRecord.day != dayNumber) continue;
     const BirthdayRecord& r = workRecord;
     DrawBirthday(dayPart,
-                 {{r.firstName.chars, r.firstName.length}, {r.lastName.chars, r.lastName.length},
+                 {{r.firstName.chars, r.firstName.length},
+                  {r.lastName.chars, r.lastName.length},
                   {r.nickname.chars, r.nickname.length}},
                  lineCount);
   }

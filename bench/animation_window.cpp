@@ -64,7 +64,8 @@ std::string Prepare() {
   fs::copy(std::string(SOL_SOURCE_DIR) + "/bgi", dir + "/bgi", fs::copy_options::recursive);
   std::ofstream(dir + "/urodziny.dat").close();
   std::string build = "cc -shared -fPIC -O2 $(pkg-config --cflags sdl2) '" SOL_SOURCE_DIR
-                      "/tests/window/animation_presents.c' -o '" + dir + "/presents.so' -ldl";
+                      "/tests/window/animation_presents.c' -o '" +
+                      dir + "/presents.so' -ldl";
   if (std::system(build.c_str()) != 0) std::abort();
   return dir;
 }
@@ -74,7 +75,8 @@ int RunOnce(const std::string& dir, const std::string& logPath) {
   pid_t program = fork();
   if (program == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+    if (std::freopen("/dev/null", "w", stdout) == nullptr ||
+        std::freopen("/dev/null", "w", stderr) == nullptr)
       _exit(127);
     setenv("ANIMATION_PRESENTS_LOG", logPath.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -91,7 +93,8 @@ int RunOnce(const std::string& dir, const std::string& logPath) {
 
 void AnimationsInTheWindow(benchmark::State& state) {
   int width = static_cast<int>(state.range(0));
-  pid_t xvfb = StartXvfb(std::to_string(width) + "x" + (width == 1366 ? "768" : std::to_string(width * 3 / 4)));
+  pid_t xvfb = StartXvfb(std::to_string(width) + "x" +
+                         (width == 1366 ? "768" : std::to_string(width * 3 / 4)));
   std::string dir = Prepare();
   std::string logPath = dir + "/presents.log";
   for (auto _ : state) {
@@ -134,7 +137,15 @@ void AnimationsInTheWindow(benchmark::State& state) {
   StopXvfb(xvfb);
 }
 
-BENCHMARK(AnimationsInTheWindow)->ArgName("screen_width")->Arg(640)->Arg(1280)->Arg(1366)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(AnimationsInTheWindow)
+    ->ArgName("screen_width")
+    ->Arg(640)
+    ->Arg(1280)
+    ->Arg(1366)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace
 

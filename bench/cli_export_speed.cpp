@@ -1,6 +1,7 @@
 // How long export takes for a list of 100,000 records in each format, against one
 // sequential read of the same list in the same run (counter "reads": export time over
 // read time). The bound is 1.5 s an export.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "cli/commands.h"
 #include "record/record.h"
@@ -25,7 +24,8 @@ constexpr int kRecords = 100000;
 // years and some 29 Februaries, written once into a temporary folder.
 const std::string& Folder() {
   static const std::string folder = [] {
-    std::string made = (std::filesystem::temp_directory_path() / "sol-bench-export-XXXXXX").string();
+    std::string made =
+        (std::filesystem::temp_directory_path() / "sol-bench-export-XXXXXX").string();
     if (mkdtemp(made.data()) == nullptr) std::perror("mkdtemp");
     std::vector<uint8_t> bytes(static_cast<size_t>(kRecords) * kRecordSize);
     for (int i = 0; i < kRecords; ++i) {
@@ -84,7 +84,8 @@ void BM_Export(benchmark::State& state, std::vector<std::string_view> format) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     Result<int> outcome = RunExport(args);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!outcome || *outcome != 0) state.SkipWithError("export failed");
     state.SetIterationTime(seconds);
     total += seconds;
@@ -92,11 +93,18 @@ void BM_Export(benchmark::State& state, std::vector<std::string_view> format) {
   state.counters["reads"] = total / static_cast<double>(state.iterations()) / baseline;
   state.counters["records"] = kRecords;
 }
-BENCHMARK_CAPTURE(BM_Export, ics, {"--format", "ics"})->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, vcf, {"--format", "vcf"})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Export, ics, {"--format", "ics"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Export, vcf, {"--format", "vcf"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, vcf30, {"--format", "vcf", "--vcard-version", "3.0"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, csv, {"--format", "csv"})->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Export, csv, {"--format", "csv"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

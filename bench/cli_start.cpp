@@ -119,10 +119,11 @@ std::string Cards(int n) {
   FILE* file = std::fopen(path.c_str(), "wb");
   char card[256];
   for (int i = 0; i < n; ++i) {
-    std::snprintf(card, sizeof card,
-                  "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nowak%d;\xC5\x81ucja;;;\r\nFN:\xC5\x81ucja Nowak%d\r\n"
-                  "TEL;TYPE=CELL:+48 600 %06d\r\nBDAY:19%02d-%02d-%02d\r\nEND:VCARD\r\n",
-                  i, i, i, 30 + i % 70, i % 12 + 1, i % 28 + 1);
+    std::snprintf(
+        card, sizeof card,
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nowak%d;\xC5\x81ucja;;;\r\nFN:\xC5\x81ucja Nowak%d\r\n"
+        "TEL;TYPE=CELL:+48 600 %06d\r\nBDAY:19%02d-%02d-%02d\r\nEND:VCARD\r\n",
+        i, i, i, 30 + i % 70, i % 12 + 1, i % 28 + 1);
     std::fputs(card, file);
   }
   std::fclose(file);
@@ -144,19 +145,25 @@ int main(int argc, char** argv) {
   for (int n : {10, 100, 1000}) {
     std::string list = List(n);
     if (n == 10) ten = list;
-    std::vector<double> m = Medians({{cli, "upcoming", "--file", list, "--date", date}, {SOL_FLOOR, list}}, runs);
-    std::printf("%-40s %10.3f %10.3f %7.2f\n", ("upcoming, " + std::to_string(n) + " people").c_str(), m[0] * 1e3,
-                m[1] * 1e3, m[0] / m[1]);
+    std::vector<double> m =
+        Medians({{cli, "upcoming", "--file", list, "--date", date}, {SOL_FLOOR, list}}, runs);
+    std::printf("%-40s %10.3f %10.3f %7.2f\n",
+                ("upcoming, " + std::to_string(n) + " people").c_str(), m[0] * 1e3, m[1] * 1e3,
+                m[0] / m[1]);
   }
   {
-    std::vector<double> m = Medians({{cli, "remind", "--file", ten, "--date", date, "--days", "14"},
-                                     {cli, "export", "--format", "ics", "--file", ten},
-                                     {cli, "export", "--format", "csv", "--file", ten},
-                                     {SOL_FLOOR, ten}},
-                                    runs, {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/no-bus"});
-    std::printf("%-40s %10.3f %10.3f %7.2f\n", "remind, 10 people, no session bus", m[0] * 1e3, m[3] * 1e3, m[0] / m[3]);
-    std::printf("%-40s %10.3f %10.3f %7.2f\n", "export --format ics, 10 people", m[1] * 1e3, m[3] * 1e3, m[1] / m[3]);
-    std::printf("%-40s %10.3f %10.3f %7.2f\n", "export --format csv, 10 people", m[2] * 1e3, m[3] * 1e3, m[2] / m[3]);
+    std::vector<double> m =
+        Medians({{cli, "remind", "--file", ten, "--date", date, "--days", "14"},
+                 {cli, "export", "--format", "ics", "--file", ten},
+                 {cli, "export", "--format", "csv", "--file", ten},
+                 {SOL_FLOOR, ten}},
+                runs, {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/no-bus"});
+    std::printf("%-40s %10.3f %10.3f %7.2f\n", "remind, 10 people, no session bus", m[0] * 1e3,
+                m[3] * 1e3, m[0] / m[3]);
+    std::printf("%-40s %10.3f %10.3f %7.2f\n", "export --format ics, 10 people", m[1] * 1e3,
+                m[3] * 1e3, m[1] / m[3]);
+    std::printf("%-40s %10.3f %10.3f %7.2f\n", "export --format csv, 10 people", m[2] * 1e3,
+                m[3] * 1e3, m[2] / m[3]);
   }
 
   std::string million = List(1000000);
@@ -164,14 +171,15 @@ int main(int argc, char** argv) {
     std::vector<double> m = Medians({{cli, "upcoming", "--file", million, "--date", date},
                                      {"/bin/dd", "if=" + million, "of=/dev/null", "bs=1M"}},
                                     11);
-    std::printf("%-40s %10.3f %10.3f %7.2f  (floor: dd bs=1M)\n", "upcoming, 1,000,000 people", m[0] * 1e3,
-                m[1] * 1e3, m[0] / m[1]);
+    std::printf("%-40s %10.3f %10.3f %7.2f  (floor: dd bs=1M)\n", "upcoming, 1,000,000 people",
+                m[0] * 1e3, m[1] * 1e3, m[0] / m[1]);
   }
 
   std::printf("\n%-40s %10s %10s\n", "", "ms", "peak MB");
   malloc_trim(0);
   for (const char* form : {"plain", "json"}) {
-    std::vector<std::string> command = {cli, "upcoming", "--file", million, "--date", date, "--days", "366"};
+    std::vector<std::string> command = {cli,      "upcoming", "--file", million,
+                                        "--date", date,       "--days", "366"};
     if (std::strcmp(form, "json") == 0) command.push_back("--json");
     std::vector<double> times;
     long peak = 0;
@@ -180,7 +188,8 @@ int main(int argc, char** argv) {
       times.push_back(run.seconds);
       peak = std::max(peak, run.peakKb);
     }
-    std::printf("%-40s %10.1f %10.1f\n", (std::string("upcoming --days 366, 1,000,000, ") + form).c_str(),
+    std::printf("%-40s %10.1f %10.1f\n",
+                (std::string("upcoming --days 366, 1,000,000, ") + form).c_str(),
                 Median(times) * 1e3, static_cast<double>(peak) / 1024);
   }
   std::filesystem::remove(million);
@@ -192,8 +201,8 @@ int main(int argc, char** argv) {
   }
   malloc_trim(0);
   Run imported = Spawn({cli, "import", cards, "--file", target});
-  std::printf("%-40s %10.1f %10.1f  (status %d)\n", "import of 1,000,000 vCards", imported.seconds * 1e3,
-              static_cast<double>(imported.peakKb) / 1024, imported.status);
+  std::printf("%-40s %10.1f %10.1f  (status %d)\n", "import of 1,000,000 vCards",
+              imported.seconds * 1e3, static_cast<double>(imported.peakKb) / 1024, imported.status);
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -3,6 +3,7 @@
 // must grow linearly (the fitted complexity). The baseline, in the same run, reads the
 // list and every card file once, the least that any sync must do (counter "reads": sync
 // time over that read's time; "budget": sync time over the bound).
+#include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "cli/commands.h"
 #include "record/record.h"
@@ -39,7 +38,10 @@ const Folder& FolderOf(int people) {
   if (it != folders.end()) return it->second;
   std::string made = (fs::temp_directory_path() / "sol-bench-sync-XXXXXX").string();
   if (mkdtemp(made.data()) == nullptr) std::perror("mkdtemp");
-  if (madeFolders.empty()) std::atexit([] { for (const std::string& dir : madeFolders) fs::remove_all(dir); });
+  if (madeFolders.empty())
+    std::atexit([] {
+      for (const std::string& dir : madeFolders) fs::remove_all(dir);
+    });
   madeFolders.push_back(made);
   Folder folder{made, made + "/urodziny.dat", made + "/vdir"};
   std::vector<uint8_t> bytes(static_cast<size_t>(people) * kRecordSize);
@@ -82,7 +84,8 @@ double SyncSeconds(const Folder& folder, benchmark::State& state) {
 void Unsync(const Folder& folder) {
   fs::remove_all(folder.vdir);
   for (const auto& entry : fs::directory_iterator(folder.dir))
-    if (entry.path().filename().string().find(".sync-") != std::string::npos) fs::remove(entry.path());
+    if (entry.path().filename().string().find(".sync-") != std::string::npos)
+      fs::remove(entry.path());
 }
 
 // Reads the list and every card once, as plainly as a program can.
@@ -156,12 +159,25 @@ void BM_FirstSync(benchmark::State& state) {
   state.SetComplexityN(people);
 }
 
-BENCHMARK(BM_ReadListAndCards)->RangeMultiplier(2)->Range(2500, 10000)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_SyncUnchanged)->RangeMultiplier(2)->Range(2500, 10000)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_FirstSync)->RangeMultiplier(2)->Range(2500, 10000)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadListAndCards)
+    ->RangeMultiplier(2)
+    ->Range(2500, 10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_SyncUnchanged)
+    ->RangeMultiplier(2)
+    ->Range(2500, 10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_FirstSync)
+    ->RangeMultiplier(2)
+    ->Range(2500, 10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // memory under 16 MB for upcoming. In process (RunUpcoming, output to /dev/null) and as
 // the built companion started as a process, whose peak resident size (getrusage of the
 // child) is the counter "peak_mb".
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -20,14 +21,12 @@
 #include <string_view>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
 #include "cli/commands.h"
 #include "record/record.h"
 
 namespace {
 
-constexpr int kDue = 100;                   // records in the coming 14 days
+constexpr int kDue = 100;                     // records in the coming 14 days
 constexpr const char* kToday = "2024-01-01";  // so those fall on 1 to 15 January
 
 using Clock = std::chrono::steady_clock;
@@ -42,7 +41,8 @@ double Since(Clock::time_point start) {
 const std::string& List(int n) {
   static std::map<int, std::string> lists;
   static const std::string folder = [] {
-    std::string made = (std::filesystem::temp_directory_path() / "sol-bench-upcoming-XXXXXX").string();
+    std::string made =
+        (std::filesystem::temp_directory_path() / "sol-bench-upcoming-XXXXXX").string();
     if (mkdtemp(made.data()) == nullptr) std::perror("mkdtemp");
     std::atexit([] { std::filesystem::remove_all(folder); });
     return made;
@@ -179,14 +179,27 @@ void BM_ProcessVersion(benchmark::State& state) {
 
 // all = 0: upcoming; all = 1: upcoming --days 366 --json, every record listed. The
 // processes first, while this program's own heap is small.
-BENCHMARK(BM_SequentialRead)->Arg(10000)->Arg(1000000)->ArgName("records")->UseManualTime()
+BENCHMARK(BM_SequentialRead)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->ArgName("records")
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProcessVersion)->Arg(10000)->ArgName("records")->UseManualTime()
+BENCHMARK(BM_ProcessVersion)
+    ->Arg(10000)
+    ->ArgName("records")
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Process)->ArgsProduct({{10000, 1000000}, {0, 1}})->ArgNames({"records", "all"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InProcess)->ArgsProduct({{10000, 1000000}, {0, 1}})->ArgNames({"records", "all"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Process)
+    ->ArgsProduct({{10000, 1000000}, {0, 1}})
+    ->ArgNames({"records", "all"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InProcess)
+    ->ArgsProduct({{10000, 1000000}, {0, 1}})
+    ->ArgNames({"records", "all"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -47,7 +47,8 @@ void WriteFile(const std::string& path, int records) {
     EncodeRecord(r, bytes.data() + static_cast<size_t>(i) * kRecordSize);
   }
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) Fail(path);
 }
 
@@ -130,7 +131,8 @@ int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
   int records = argc > 2 ? std::atoi(argv[2]) : 1000000;
   std::string folder =
-      (std::filesystem::temp_directory_path() / ("sol-bench-delete-" + std::to_string(getpid()))).string();
+      (std::filesystem::temp_directory_path() / ("sol-bench-delete-" + std::to_string(getpid())))
+          .string();
   std::filesystem::create_directories(folder);
   std::string master = folder + "/master.dat", work = folder + "/urodziny.dat";
   WriteFile(master, records);
@@ -148,8 +150,8 @@ int main(int argc, char** argv) {
   FreshCopy(master, work);
   long calls = CountedCalls(std::filesystem::read_symlink("/proc/self/exe").string(), work, folder);
   double shift = Median(shifts), del = Median(deletes);
-  std::printf("delete of the first of %d records: %.0f ms; shift in 1 MiB blocks %.0f ms; %.2f x\n", records,
-              del, shift, del / shift);
+  std::printf("delete of the first of %d records: %.0f ms; shift in 1 MiB blocks %.0f ms; %.2f x\n",
+              records, del, shift, del / shift);
   std::printf("system calls of the delete: %ld, %.1f a MiB moved (%.0f MiB)\n", calls,
               static_cast<double>(calls) / moved, moved);
   bool within = del / shift <= 2.0 && calls >= 0 && static_cast<double>(calls) / moved <= 10.0;

@@ -32,7 +32,8 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
+  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fclose(file) != 0) {
     std::perror(path.c_str());
     std::exit(1);
   }
@@ -49,7 +50,8 @@ std::string List(int people) {
     record.day = static_cast<uint16_t>(i % 28 + 1);
     record.month = static_cast<uint16_t>(i % 12 + 1);
     record.year = static_cast<uint16_t>(1930 + i % 90);
-    EncodeRecord(record, reinterpret_cast<uint8_t*>(bytes.data()) + static_cast<size_t>(i) * kRecordSize);
+    EncodeRecord(record,
+                 reinterpret_cast<uint8_t*>(bytes.data()) + static_cast<size_t>(i) * kRecordSize);
   }
   return bytes;
 }
@@ -59,10 +61,11 @@ std::string Cards(int count) {
   std::string text;
   char line[256];
   for (int i = 0; i < count; ++i) {
-    std::snprintf(line, sizeof line,
-                  "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Wi\xC5\x9Bniewska%d;\xC5\x81ucja;;;\r\nFN:\xC5\x81ucja "
-                  "Wi\xC5\x9Bniewska%d\r\nTEL;TYPE=CELL:+48 600 %06d\r\nBDAY:%04d-%02d-%02d\r\nEND:VCARD\r\n",
-                  i, i, i, 1940 + i % 80, i % 12 + 1, i % 28 + 1);
+    std::snprintf(
+        line, sizeof line,
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Wi\xC5\x9Bniewska%d;\xC5\x81ucja;;;\r\nFN:\xC5\x81ucja "
+        "Wi\xC5\x9Bniewska%d\r\nTEL;TYPE=CELL:+48 600 %06d\r\nBDAY:%04d-%02d-%02d\r\nEND:VCARD\r\n",
+        i, i, i, 1940 + i % 80, i % 12 + 1, i % 28 + 1);
     text += line;
   }
   return text;
@@ -122,12 +125,16 @@ int main(int argc, char** argv) {
     large.push_back(RunCli({cli, "import", dir + "/100000.vcf", "--file", list}));
   }
   double read = Median(reads), tenThousand = Median(small), hundredThousand = Median(large);
-  std::printf("list of %d people (%d bytes), median of %d runs\n", kListPeople, kListPeople * kRecordSize, runs);
+  std::printf("list of %d people (%d bytes), median of %d runs\n", kListPeople,
+              kListPeople * kRecordSize, runs);
   std::printf("one sequential read of the list   %8.3f s\n", read);
-  std::printf("import 10,000 vCards              %8.3f s  (%.1f reads; aim 0.5 s)\n", tenThousand, tenThousand / read);
-  std::printf("import 100,000 vCards             %8.3f s  (%.1f reads; %.2f times 10,000, aim 12)\n",
-              hundredThousand, hundredThousand / read, hundredThousand / tenThousand);
-  for (const char* name : {"/urodziny.dat", "/10000.vcf", "/100000.vcf"}) unlink((dir + name).c_str());
+  std::printf("import 10,000 vCards              %8.3f s  (%.1f reads; aim 0.5 s)\n", tenThousand,
+              tenThousand / read);
+  std::printf(
+      "import 100,000 vCards             %8.3f s  (%.1f reads; %.2f times 10,000, aim 12)\n",
+      hundredThousand, hundredThousand / read, hundredThousand / tenThousand);
+  for (const char* name : {"/urodziny.dat", "/10000.vcf", "/100000.vcf"})
+    unlink((dir + name).c_str());
   rmdir(folder);
   return 0;
 }

@@ -67,7 +67,8 @@ void BareKeys(benchmark::State& state) {
 void MainMenuKey(benchmark::State& state) {
   Open();
   MenuItems items{};
-  const char* texts[] = {"", "Pokaz urodziny", "Edytuj spis urodzin", "Kalkulator dat", "Informacje", "Wyjscie"};
+  const char* texts[] = {"",           "Pokaz urodziny", "Edytuj spis urodzin", "Kalkulator dat",
+                         "Informacje", "Wyjscie"};
   for (int i = 1; i <= 5; ++i) items.slot[i] = MakeText(texts[i]);
   for (auto _ : state) {
     Script(true);

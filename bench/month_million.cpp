@@ -29,7 +29,8 @@ namespace {
 std::string folder;
 
 // count records, the i-th born on the day and month that where gives it.
-std::string DataFile(const char* name, int count, void (*where)(int i, uint16_t* day, uint16_t* month)) {
+std::string DataFile(const char* name, int count,
+                     void (*where)(int i, uint16_t* day, uint16_t* month)) {
   std::string path = folder + "/" + name;
   std::vector<uint8_t> bytes(static_cast<size_t>(count) * kRecordSize);
   for (int i = 0; i < count; ++i) {
@@ -42,7 +43,8 @@ std::string DataFile(const char* name, int count, void (*where)(int i, uint16_t*
     EncodeRecord(r, bytes.data() + static_cast<size_t>(i) * kRecordSize);
   }
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+      std::fclose(f) != 0) {
     std::perror(path.c_str());
     std::exit(1);
   }
@@ -87,18 +89,27 @@ int main(int argc, char** argv) {
   OpenHeadlessScreen();
 
   const Case kCases[] = {
-      {"1,000,000 spread", DataFile("spread.dat", 1000000, [](int i, uint16_t* day, uint16_t* month) {
-         *month = static_cast<uint16_t>(i % 12 + 1);
-         *day = static_cast<uint16_t>(i / 12 % 28 + 1);
-       }), 9},
-      {"100,000 on 1 January", DataFile("one-day.dat", 100000, [](int, uint16_t* day, uint16_t* month) {
-         *day = 1;
-         *month = 1;
-       }), 1},
-      {"100,000 on 15 January", DataFile("mid-month.dat", 100000, [](int, uint16_t* day, uint16_t* month) {
-         *day = 15;
-         *month = 1;
-       }), 1},
+      {"1,000,000 spread",
+       DataFile("spread.dat", 1000000,
+                [](int i, uint16_t* day, uint16_t* month) {
+                  *month = static_cast<uint16_t>(i % 12 + 1);
+                  *day = static_cast<uint16_t>(i / 12 % 28 + 1);
+                }),
+       9},
+      {"100,000 on 1 January",
+       DataFile("one-day.dat", 100000,
+                [](int, uint16_t* day, uint16_t* month) {
+                  *day = 1;
+                  *month = 1;
+                }),
+       1},
+      {"100,000 on 15 January",
+       DataFile("mid-month.dat", 100000,
+                [](int, uint16_t* day, uint16_t* month) {
+                  *day = 15;
+                  *month = 1;
+                }),
+       1},
   };
   bool within = true;
   for (const Case& c : kCases) {
@@ -120,7 +131,8 @@ int main(int argc, char** argv) {
       within = within && ms / read <= 1.3;
     }
   }
-  std::printf("%s\n", within ? "every drawing within 1.3 x the read" : "some drawing over 1.3 x the read");
+  std::printf("%s\n",
+              within ? "every drawing within 1.3 x the read" : "some drawing over 1.3 x the read");
   std::filesystem::remove_all(folder);
   return within ? 0 : 1;
 }

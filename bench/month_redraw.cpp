@@ -1,6 +1,7 @@
 // How long one drawing of a month takes, as after ← or →: the month view as built, against
 // the old program's way (the whole file read record by record for every day of the month)
 // in the same run, and where the time of a drawing goes.
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,8 +9,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "app/activities.h"
 #include "app/file_sites.h"
@@ -27,7 +26,7 @@ namespace {
 
 constexpr uint16_t kMonth = 9;  // September 2024: starts on a Sunday, 30 days, six rows
 constexpr uint16_t kYear = 2024;
-constexpr int kInMonth = 5;     // "a few" birthdays in the month drawn
+constexpr int kInMonth = 5;  // "a few" birthdays in the month drawn
 
 // --- the old program's drawing: the same calls, every record read for every day
 
@@ -41,7 +40,8 @@ void DrawMonthRecordByRecord() {
   SetColor(kBlue);
   SetTextStyle(SmallFont, HorizDir, 5);
   DrawBanner(static_cast<int16_t>(centerX + 100), 40, 20, 160);
-  OutTextXY(static_cast<int16_t>(centerX + 40), 25, Join(Join(MonthName(viewMonth), " "), NumberToText(viewYear)));
+  OutTextXY(static_cast<int16_t>(centerX + 40), 25,
+            Join(Join(MonthName(viewMonth), " "), NumberToText(viewYear)));
   int maxX = GetMaxX(), maxY = GetMaxY();
   for (int i = 0; i <= 6; ++i) {
     int16_t y = static_cast<int16_t>((maxY - 200) / 6 * i + 100);
@@ -56,7 +56,8 @@ void DrawMonthRecordByRecord() {
   int gridRow = 0;
   uint16_t lineCount = 0;
   OpenBirthdayFile(At(kSiteMonthOpen));
-  int lastCell = DaysInMonth(static_cast<uint8_t>(viewMonth), static_cast<int16_t>(viewYear)) + firstWeekday - 1;
+  int lastCell = DaysInMonth(static_cast<uint8_t>(viewMonth), static_cast<int16_t>(viewYear)) +
+                 firstWeekday - 1;
   for (int cellIndex = firstWeekday; cellIndex <= lastCell; ++cellIndex) {
     uint16_t dayNumber = static_cast<uint16_t>(cellIndex - firstWeekday + 1);
     SeekRecord(0, At(kSiteMonthRewind));
@@ -68,9 +69,10 @@ void DrawMonthRecordByRecord() {
       SetTextStyle(SmallFont, HorizDir, 3);
       SetColor(kBlue);
       workRecord.nickname = NicknamePart(workRecord.nickname);
-      ShortText line = Join(Join(Join(Join(NumberToText(dayNumber), " - Urodziny "), workRecord.firstName),
-                                 workRecord.nickname),
-                            workRecord.lastName);
+      ShortText line =
+          Join(Join(Join(Join(NumberToText(dayNumber), " - Urodziny "), workRecord.firstName),
+                    workRecord.nickname),
+               workRecord.lastName);
       OutTextXY(10, static_cast<int16_t>(10 * lineCount + 10), line);
       ++lineCount;
       SetTextStyle(SmallFont, HorizDir, 7);
@@ -96,7 +98,8 @@ void PutSlot(uint8_t* at, const std::string& text) {
 // records people; kInMonth of them spread over the month drawn, the rest in other months,
 // or (spread) every month and day in turn, as a real list would be.
 std::string DataFile(int records, bool spread = false) {
-  std::string path = folder + "/people-" + std::to_string(records) + (spread ? "-spread" : "") + ".dat";
+  std::string path =
+      folder + "/people-" + std::to_string(records) + (spread ? "-spread" : "") + ".dat";
   if (std::filesystem::exists(path)) return path;
   std::vector<uint8_t> bytes(static_cast<size_t>(records) * kRecordSize, 0);
   for (int i = 0; i < records; ++i) {
@@ -106,7 +109,8 @@ std::string DataFile(int records, bool spread = false) {
     PutSlot(r + 512, i % 2 ? "Ps" + std::to_string(i) : "");
     bool inMonth = i % (records / kInMonth) == records / kInMonth / 2;
     uint16_t day = static_cast<uint16_t>(i % 28 + 1);
-    uint16_t month = inMonth ? kMonth : static_cast<uint16_t>(i % 11 + (i % 11 + 1 >= kMonth ? 2 : 1));
+    uint16_t month =
+        inMonth ? kMonth : static_cast<uint16_t>(i % 11 + (i % 11 + 1 >= kMonth ? 2 : 1));
     if (spread) month = static_cast<uint16_t>(i / 28 % 12 + 1);
     r[768] = static_cast<uint8_t>(day);
     r[770] = static_cast<uint8_t>(month);
@@ -128,7 +132,9 @@ void Start() {
 
 void UseFile(const std::string& path) { BindBirthdayFile(path.c_str()); }
 
-std::vector<uint8_t> Canvas() { return std::vector<uint8_t>(FramePixels(), FramePixels() + FrameWidth() * FrameHeight()); }
+std::vector<uint8_t> Canvas() {
+  return std::vector<uint8_t>(FramePixels(), FramePixels() + FrameWidth() * FrameHeight());
+}
 
 // --- the benchmarks
 
@@ -163,8 +169,8 @@ void BM_DayNumbers(benchmark::State& state) {
   for (auto _ : state)
     for (uint16_t day = 1; day <= 31; ++day) {
       SetTextStyle(SmallFont, HorizDir, day % 5 == 0 ? 7 : 5);
-      OutTextXY(static_cast<int16_t>(175 + 62 * (day % 7 + 1)), static_cast<int16_t>(125 + 46 * (day / 7)),
-                NumberToText(day));
+      OutTextXY(static_cast<int16_t>(175 + 62 * (day % 7 + 1)),
+                static_cast<int16_t>(125 + 46 * (day / 7)), NumberToText(day));
     }
 }
 
@@ -185,7 +191,11 @@ void BM_BlockPass(benchmark::State& state) {
 
 BENCHMARK(BM_Redraw)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawSpread)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RedrawRecordByRecord)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawRecordByRecord)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_DrawingOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClearDevice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DayNumbers)->Unit(benchmark::kMicrosecond);
@@ -198,7 +208,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> ms;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      ms[run.benchmark_name()] = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
+      ms[run.benchmark_name()] =
+          run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -228,8 +239,8 @@ int main(int argc, char** argv) {
     double fast = reporter.ms["BM_Redraw/" + std::string(n)];
     double plain = reporter.ms["BM_RedrawRecordByRecord/" + std::string(n) + "/min_time:2.000"];
     if (fast > 0 && plain > 0)
-      std::printf("%s records: redraw %.2f ms, record by record %.1f ms, %.0f times faster\n", n, fast, plain,
-                  plain / fast);
+      std::printf("%s records: redraw %.2f ms, record by record %.1f ms, %.0f times faster\n", n,
+                  fast, plain, plain / fast);
   }
   std::filesystem::remove_all(folder);
   return 0;

@@ -13,9 +13,9 @@
 
 // A new folder named for the benchmark and this process, in the temporary folder.
 inline std::string MakeScratchFolder(const char* name) {
-  std::string folder =
-      (std::filesystem::temp_directory_path() / ("sol-bench-" + std::string(name) + "-" + std::to_string(getpid())))
-          .string();
+  std::string folder = (std::filesystem::temp_directory_path() /
+                        ("sol-bench-" + std::string(name) + "-" + std::to_string(getpid())))
+                           .string();
   std::filesystem::create_directories(folder);
   return folder;
 }

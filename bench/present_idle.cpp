@@ -27,7 +27,8 @@ void IdleAtMenu(benchmark::State& state) {
   pid_t xvfb = StartXvfb("640x480");
   std::string dir = (std::filesystem::temp_directory_path() / "sol-idle-XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr) std::abort();
-  std::filesystem::copy(std::string(SOL_SOURCE_DIR) + "/bgi", dir + "/bgi", std::filesystem::copy_options::recursive);
+  std::filesystem::copy(std::string(SOL_SOURCE_DIR) + "/bgi", dir + "/bgi",
+                        std::filesystem::copy_options::recursive);
   std::fclose(std::fopen((dir + "/urodziny.dat").c_str(), "w"));
   for (auto _ : state) {
     pid_t program = fork();

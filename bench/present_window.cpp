@@ -121,7 +121,14 @@ void AnimatedPauses(benchmark::State& state) {
   }
 }
 
-BENCHMARK(Present)->ArgName("screen")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Present)
+    ->ArgName("screen")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(AnimatedPauses)
     ->Args({1000, 1})
     ->Args({300, 10})

@@ -1,6 +1,7 @@
 // What the flush before the close costs a save: the store's save and append of one record
 // (open, write, fdatasync, close) against the same system calls without the fdatasync, in
 // the same run, on a list of 1,000 people in a temporary folder (on the disk of /tmp).
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "record/record.h"
 #include "store/birthday_file.h"
@@ -37,7 +36,8 @@ class ListFolder {
     dir_ = mkdtemp(name);
     std::filesystem::current_path(dir_);
     std::vector<uint8_t> bytes(static_cast<size_t>(kPeople) * kRecordSize);
-    for (int i = 0; i < kPeople; ++i) EncodeRecord(Person(i), bytes.data() + static_cast<size_t>(i) * kRecordSize);
+    for (int i = 0; i < kPeople; ++i)
+      EncodeRecord(Person(i), bytes.data() + static_cast<size_t>(i) * kRecordSize);
     int fd = open("urodziny.dat", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
     fsync(fd);

@@ -44,9 +44,11 @@ std::string Prepare() {
   fs::copy(std::string(SOL_SOURCE_DIR) + "/bgi", dir + "/bgi", fs::copy_options::recursive);
   std::ofstream(dir + "/urodziny.dat").close();
   std::string build = "cc -shared -fPIC -O2 $(pkg-config --cflags sdl2) '" SOL_SOURCE_DIR
-                      "/tests/window/animation_presents.c' -o '" + dir + "/presents.so' -ldl && "
-                      "cc -O2 '" SOL_SOURCE_DIR "/tests/window/minimal_window.c' -o '" + dir +
-                      "/minimal' $(pkg-config --cflags --libs sdl2)";
+                      "/tests/window/animation_presents.c' -o '" +
+                      dir +
+                      "/presents.so' -ldl && "
+                      "cc -O2 '" SOL_SOURCE_DIR "/tests/window/minimal_window.c' -o '" +
+                      dir + "/minimal' $(pkg-config --cflags --libs sdl2)";
   if (std::system(build.c_str()) != 0) std::abort();
   return dir;
 }
@@ -67,7 +69,8 @@ double TimeToFirstFrame(const std::string& dir, const std::string& program, cons
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+    if (std::freopen("/dev/null", "w", stdout) == nullptr ||
+        std::freopen("/dev/null", "w", stderr) == nullptr)
       _exit(127);
     setenv("ANIMATION_PRESENTS_LOG", log.c_str(), 1);
     setenv("LD_PRELOAD", (dir + "/presents.so").c_str(), 1);
@@ -116,7 +119,11 @@ void StartToFirstFrame(benchmark::State& state) {
   StopXvfb(xvfb);
 }
 
-BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(StartToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace
 

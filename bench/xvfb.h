@@ -22,8 +22,8 @@ inline pid_t StartXvfb(const std::string& size) {
     std::string fd = std::to_string(fds[1]);
     std::string screen = size + "x24";
     if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -54,14 +54,15 @@ inline double CpuSeconds(pid_t pid) {
   size_t n = std::fread(text, 1, sizeof text - 1, file);
   std::fclose(file);
   std::string stat(text, n);
-  size_t at = stat.rfind(')');  // the name may hold blanks; the fields follow its closing parenthesis
+  size_t at =
+      stat.rfind(')');  // the name may hold blanks; the fields follow its closing parenthesis
   if (at == std::string::npos) return -1;
   unsigned long fields[12] = {};
   // after ") ": state, then fields 4 to 15 of proc(5); utime and stime are 14 and 15
   char state = 0;
-  if (std::sscanf(stat.c_str() + at + 2, "%c %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu", &state, &fields[0],
-                  &fields[1], &fields[2], &fields[3], &fields[4], &fields[5], &fields[6], &fields[7], &fields[8],
-                  &fields[9], &fields[10], &fields[11]) != 13)
+  if (std::sscanf(stat.c_str() + at + 2, "%c %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu",
+                  &state, &fields[0], &fields[1], &fields[2], &fields[3], &fields[4], &fields[5],
+                  &fields[6], &fields[7], &fields[8], &fields[9], &fields[10], &fields[11]) != 13)
     return -1;
   return static_cast<double>(fields[10] + fields[11]) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }

@@ -118,7 +118,7 @@ uint8_t DayOfWeek(const Date& date) {
   uint32_t c = y / 100;
   uint32_t yy = y % 100;
   uint32_t s = (13u * m - 1) / 5 + yy + yy / 4 + c / 4 + 5 * c;  // at most 3587
-  return static_cast<uint8_t>((uint32_t{date.day} + s) % 7);   // day + s passes 65535
+  return static_cast<uint8_t>((uint32_t{date.day} + s) % 7);     // day + s passes 65535
 }
 
 static int32_t FloorDiv(int32_t a, int32_t b) {  // b > 0

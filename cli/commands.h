@@ -21,10 +21,10 @@ Result<int> RunUpcoming(CommandArgs args);   // cli/commands/upcoming.cpp
 Result<int> RunRemind(CommandArgs args);     // cli/commands/remind.cpp
 Result<int> RunAutostart(CommandArgs args);  // cli/commands/autostart.cpp
 Result<int> RunExport(CommandArgs args);
-Result<int> RunImport(CommandArgs args);   // cli/commands/import.cpp
-Result<int> RunRecode(CommandArgs args);   // cli/commands/recode.cpp
-Result<int> RunCheck(CommandArgs args);    // cli/commands/check.cpp
-Result<int> RunDeleted(CommandArgs args);  // cli/commands/deleted.cpp
-Result<int> RunRestore(CommandArgs args);  // cli/commands/restore.cpp
-Result<int> RunSync(CommandArgs args);     // cli/commands/sync.cpp
+Result<int> RunImport(CommandArgs args);        // cli/commands/import.cpp
+Result<int> RunRecode(CommandArgs args);        // cli/commands/recode.cpp
+Result<int> RunCheck(CommandArgs args);         // cli/commands/check.cpp
+Result<int> RunDeleted(CommandArgs args);       // cli/commands/deleted.cpp
+Result<int> RunRestore(CommandArgs args);       // cli/commands/restore.cpp
+Result<int> RunSync(CommandArgs args);          // cli/commands/sync.cpp
 Result<int> RunSyncConflict(CommandArgs args);  // cli/commands/sync_conflict.cpp

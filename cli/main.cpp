@@ -14,7 +14,9 @@
 
 // One row a command, in the order the usage lists them.
 static constexpr CommandInfo kCommands[] = {
-    {"upcoming", "upcoming [--days N] [--date YYYY-MM-DD] [--leap-day feb28|mar1] [--name-days all|main|off] [--json]",
+    {"upcoming",
+     "upcoming [--days N] [--date YYYY-MM-DD] [--leap-day feb28|mar1] [--name-days all|main|off] "
+     "[--json]",
      "The birthdays from today (or --date) through N days later (0 to 366, default 14),\n"
      "by date, then by place in the list; --json prints them as one JSON array. Name days\n"
      "(imieniny) come beside them: the main date of each known first name or diminutive\n"
@@ -26,13 +28,15 @@ static constexpr CommandInfo kCommands[] = {
      "  jutro         Anna Nowak, kończy 22 lata\n"
      "  piątek 27.12  Łucja Żółć\n",
      RunUpcoming},
-    {"remind", "remind [--days N] [--date YYYY-MM-DD] [--leap-day feb28|mar1] [--name-days all|main|off]",
+    {"remind",
+     "remind [--days N] [--date YYYY-MM-DD] [--leap-day feb28|mar1] [--name-days all|main|off]",
      "For login: one desktop notification of the birthdays from today through N days later\n"
      "(default 7), with upcoming's lines; nothing due, nothing shown. Without a notification\n"
      "service the lines are printed; on a terminal they are printed too.\n"
      "\nexample (no notification service reachable):\n"
      "  $ solberiantus remind --days 3\n"
-     "  solberiantus: no notification (no notification service is reachable); the reminder is printed\n"
+     "  solberiantus: no notification (no notification service is reachable); the reminder is "
+     "printed\n"
      "  niedziela 15.09  Jan \"Janek\" Kowalski, kończy 54 lata\n",
      RunRemind},
     {"autostart", "autostart on [--file LIST] | autostart off",
@@ -41,9 +45,11 @@ static constexpr CommandInfo kCommands[] = {
      "--file names one; off: removes it.\n"
      "\nexample:\n"
      "  $ solberiantus autostart on\n"
-     "  solberiantus remind runs at login: /home/ola/.config/autostart/solberiantus-remind.desktop\n",
+     "  solberiantus remind runs at login: "
+     "/home/ola/.config/autostart/solberiantus-remind.desktop\n",
      RunAutostart},
-    {"export", "export --format ics|vcf|csv [--vcard-version 3.0] [--name-days main] [-o FILE] [--file LIST]",
+    {"export",
+     "export --format ics|vcf|csv [--vcard-version 3.0] [--name-days main] [-o FILE] [--file LIST]",
      "Writes every birthday with a real date, in UTF-8, to standard output or to FILE (made\n"
      "whole beside it, then renamed over it). Records with impossible dates are left out\n"
      "and counted on standard error.\n"
@@ -58,7 +64,8 @@ static constexpr CommandInfo kCommands[] = {
      "\nexample:\n"
      "  $ solberiantus export --format ics -o ~/urodziny.ics\n",
      RunExport},
-    {"import", "import FILE [--format vcf|csv] [--charset NAME] [--dry-run] [--force] [--file LIST]",
+    {"import",
+     "import FILE [--format vcf|csv] [--charset NAME] [--dry-run] [--force] [--file LIST]",
      "Appends the people of a phone's vCards (2.1, 3.0, 4.0) or a contact export's CSV\n"
      "to the list, each with a birthday; the format is found from the content. Letters\n"
      "that the list's ISO-8859-2 lacks are transliterated, and people already in the\n"
@@ -88,8 +95,10 @@ static constexpr CommandInfo kCommands[] = {
      "\nexample:\n"
      "  $ solberiantus recode --from cp852 --dry-run\n"
      "  person 1: Łucja Żółć\n"
-     "  the names look typed under code page 852: 3 of their bytes are control codes in ISO-8859-2, "
-     "and 5 of 5 bytes above 0x7F are Polish letters there (solberiantus recode --from cp852 mends them)\n"
+     "  the names look typed under code page 852: 3 of their bytes are control codes in "
+     "ISO-8859-2, "
+     "and 5 of 5 bytes above 0x7F are Polish letters there (solberiantus recode --from cp852 mends "
+     "them)\n"
      "  1 of 1 people would change: nothing written (dry run)\n",
      RunRecode},
     {"check", "check [--repair] [--file LIST]",
@@ -136,7 +145,8 @@ static constexpr CommandInfo kCommands[] = {
      "\nexample:\n"
      "  $ solberiantus sync --vdir ~/.local/share/vdirsyncer/contacts/birthdays\n"
      "  list: added Ewa Lis, 1970-04-03 from ewa.vcf\n"
-     "  list: 1 added, 0 changed, 0 deleted; folder: 0 added, 0 changed, 0 removed, 0 without birthday; 0 conflicts, 0 files left alone\n",
+     "  list: 1 added, 0 changed, 0 deleted; folder: 0 added, 0 changed, 0 removed, 0 without "
+     "birthday; 0 conflicts, 0 files left alone\n",
      RunSync},
     {"sync-conflict", "sync-conflict --vdir DIR A B",
      "vdirsyncer's conflict command, for a card changed both in DIR and on the server between\n"
@@ -149,7 +159,8 @@ static constexpr CommandInfo kCommands[] = {
      "  conflict_resolution = [\"command\", \"solberiantus\", \"sync-conflict\",\n"
      "                         \"--vdir\", \"~/.local/share/vdirsyncer/birthdays\"]\n"
      "  which, for one card, prints:\n"
-     "  folder: added 5f0c3d3e-8a2b-4c1d-9e7f-2a6b1c0d9e8f.vcf for the other version of ewa-lis (Ewa Lis); both versions are kept: delete the one you do not want\n",
+     "  folder: added 5f0c3d3e-8a2b-4c1d-9e7f-2a6b1c0d9e8f.vcf for the other version of ewa-lis "
+     "(Ewa Lis); both versions are kept: delete the one you do not want\n",
      RunSyncConflict},
 };
 
@@ -212,7 +223,8 @@ int main(int argc, char** argv) {
   // Mended: a report lost to a full disk was a success (check writes its lines as it goes).
   bool flushed = std::fflush(stdout) == 0;
   if (!flushed || std::ferror(stdout)) {
-    Warn(std::string("cannot write to standard output: ") + (flushed ? "a write failed" : std::strerror(errno)));
+    Warn(std::string("cannot write to standard output: ") +
+         (flushed ? "a write failed" : std::strerror(errno)));
     return exit_status::kIoError;
   }
   return *outcome;

@@ -17,12 +17,13 @@ Result<void*> LoadModuleEntry(std::string_view file, const char* entry, std::str
 // The module's table of functions (a struct whose first member is its version), from its
 // entry function; status 69 also when the module is of another version.
 template <class Module>
-Result<const Module*> LoadModule(std::string_view file, const char* entry, uint32_t version, std::string_view what) {
+Result<const Module*> LoadModule(std::string_view file, const char* entry, uint32_t version,
+                                 std::string_view what) {
   Result<void*> function = LoadModuleEntry(file, entry, what);
   if (!function) return function.error();
   const Module* module = reinterpret_cast<const Module* (*)()>(*function)();
   if (module == nullptr || module->version != version)
-    return Failure{exit_status::kUnavailable,
-                   "the " + std::string(what) + " module " + std::string(file) + " is of another version"};
+    return Failure{exit_status::kUnavailable, "the " + std::string(what) + " module " +
+                                                  std::string(file) + " is of another version"};
   return module;
 }

@@ -20,7 +20,7 @@ Result<ParsedOptions> ParseOptions(std::span<const std::string_view> args,
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-' ) {
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       parsed.positional.emplace_back(arg);
       continue;
     }

@@ -8,15 +8,15 @@
 // The exit statuses (sysexits), as the README's table gives them.
 namespace exit_status {
 constexpr int kOk = 0;
-constexpr int kFound = 1;        // check found problems
-constexpr int kRefused = 3;      // sync found a side emptied, gone or older: nothing changed
-constexpr int kUsage = 64;       // a usage error
-constexpr int kDataError = 65;   // input that cannot be read as its format
-constexpr int kNoInput = 66;     // a missing or unreadable list or input file
+constexpr int kFound = 1;         // check found problems
+constexpr int kRefused = 3;       // sync found a side emptied, gone or older: nothing changed
+constexpr int kUsage = 64;        // a usage error
+constexpr int kDataError = 65;    // input that cannot be read as its format
+constexpr int kNoInput = 66;      // a missing or unreadable list or input file
 constexpr int kUnavailable = 69;  // a module the command needs is missing or unusable
-constexpr int kCantCreate = 73;  // an output file that cannot be created
-constexpr int kIoError = 74;     // an I/O error while writing
-constexpr int kLocked = 75;      // the list is held by a window program
+constexpr int kCantCreate = 73;   // an output file that cannot be created
+constexpr int kIoError = 74;      // an I/O error while writing
+constexpr int kLocked = 75;       // the list is held by a window program
 }  // namespace exit_status
 
 // What failed, as one line for standard error (without the "solberiantus: " prefix).
@@ -28,7 +28,7 @@ struct Failure {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::move(value)) {}  // NOLINT: implicit, like std::expected
+  Result(T value) : state_(std::move(value)) {}            // NOLINT: implicit, like std::expected
   Result(Failure failure) : state_(std::move(failure)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }

@@ -7,7 +7,7 @@
 constexpr int kFirstChar = 32;
 constexpr int kLastChar = 126;
 constexpr int kFirstUpper = 0xA0;  // the upper half runs from here to 0xFF
-constexpr int kCell = 8;  // pixels across and down, before scaling
+constexpr int kCell = 8;           // pixels across and down, before scaling
 
 // One row of eight pixels a byte, top row first; the high bit is the leftmost pixel.
 // Capitals and digits stand on row 6; descenders reach row 7; column 7 is the gap.
@@ -225,7 +225,8 @@ void DrawBitmapText(int32_t x, int32_t y, const ShortText& text, int size, uint8
         if ((rows[row] & (0x80 >> column)) == 0) continue;
         for (int dy = 0; dy < size; ++dy)
           for (int dx = 0; dx < size; ++dx)
-            RasterPixel(static_cast<int32_t>(left + column * size + dx), y + row * size + dy, colour);
+            RasterPixel(static_cast<int32_t>(left + column * size + dx), y + row * size + dy,
+                        colour);
       }
     left += kCell * size;
   }

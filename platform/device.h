@@ -16,8 +16,8 @@ struct DevicePicture {
 };
 
 struct DeviceKey {
-  uint8_t code;  // the character; 0 for an extended key
-  uint8_t scan;  // an extended key's scan code
+  uint8_t code;        // the character; 0 for an extended key
+  uint8_t scan;        // an extended key's scan code
   bool alone = false;  // a 0 that no scan code follows (only a script's last byte:0 is one)
 };
 

@@ -64,17 +64,14 @@ static int ErrorNumber(int osError) {
     case ENOTDIR:  // a folder on the way is missing or is a file
       return kErrorMissing;
     case EMFILE:
-    case ENFILE:
-      return kErrorNoHandle;
+    case ENFILE: return kErrorNoHandle;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:  // a folder where the file should be
       return kErrorDenied;
-    case EBADF:
-      return kErrorNotOpen;
-    default:
-      return osError;
+    case EBADF: return kErrorNotOpen;
+    default: return osError;
   }
 }
 
@@ -82,9 +79,7 @@ static void RequireOpen(CodeLocation at) {
   if (handle < 0) FileError(kErrorNotOpen, at);
 }
 
-void BindBirthdayFile(const char* name) {
-  std::snprintf(fileName, sizeof fileName, "%s", name);
-}
+void BindBirthdayFile(const char* name) { std::snprintf(fileName, sizeof fileName, "%s", name); }
 
 void OpenBirthdayFile(CodeLocation at) {
   Trace("FileOpen");
@@ -123,8 +118,8 @@ void ReadRecord(BirthdayRecord* record, CodeLocation at) {
   uint8_t bytes[kRecordSize];
   size_t got = 0;
   while (got < kRecordSize) {
-    ssize_t n = pread(handle, bytes + got, kRecordSize - got, static_cast<off_t>(position) +
-                                                                  static_cast<off_t>(got));
+    ssize_t n = pread(handle, bytes + got, kRecordSize - got,
+                      static_cast<off_t>(position) + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) FileError(ErrorNumber(errno), at);
     if (n == 0) FileError(kErrorShortRead, at);
@@ -157,8 +152,10 @@ void WriteRecord(const BirthdayRecord& record, CodeLocation at) {
   size_t oldCount = 0;
   if (known && offset < before.st_size) {
     ssize_t n = pread(handle, old, kRecordSize, offset);
-    if (n < 0) known = false;  // nothing to put back
-    else oldCount = static_cast<size_t>(n);
+    if (n < 0)
+      known = false;  // nothing to put back
+    else
+      oldCount = static_cast<size_t>(n);
   }
 
   int failure = 0;
@@ -176,7 +173,8 @@ uint32_t ReadRecords(uint8_t* bytes, uint32_t count, int* failure, CodeLocation 
   uint64_t want = uint64_t{count} * kRecordSize, got = 0;
   *failure = 0;
   while (got < want) {
-    ssize_t n = pread(handle, bytes + got, static_cast<size_t>(want - got), static_cast<off_t>(position + got));
+    ssize_t n = pread(handle, bytes + got, static_cast<size_t>(want - got),
+                      static_cast<off_t>(position + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) *failure = ErrorNumber(errno);
     if (n <= 0) break;
@@ -255,7 +253,8 @@ static int64_t ReadFileBytes(uint64_t offset, uint8_t* bytes, uint32_t size) {
 
 // --- the file mapped, for the month view's pass
 
-static constexpr uint64_t kViewBytes = uint64_t{65536} * kRecordSize;  // whole records, whole pages up to 64 KiB
+static constexpr uint64_t kViewBytes =
+    uint64_t{65536} * kRecordSize;  // whole records, whole pages up to 64 KiB
 
 static sigjmp_buf viewFault;
 static const uint8_t* volatile viewStart = nullptr;  // the window look is in, while it is
@@ -291,7 +290,7 @@ bool LookAtFileBytes(bool (*look)(const uint8_t* bytes, uint64_t offset, uint64_
   struct stat info;
   if (handle < 0 || fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   uint64_t size = static_cast<uint64_t>(info.st_size);
-  struct sigaction onFault{};
+  struct sigaction onFault {};
   onFault.sa_sigaction = OnViewFault;
   onFault.sa_flags = SA_SIGINFO;
   sigemptyset(&onFault.sa_mask);
@@ -299,7 +298,8 @@ bool LookAtFileBytes(bool (*look)(const uint8_t* bytes, uint64_t offset, uint64_
   ViewGuard guard;
   for (uint64_t offset = 0; offset < size; offset += kViewBytes) {
     guard.length = static_cast<size_t>(std::min(kViewBytes, size - offset));
-    guard.window = mmap(nullptr, guard.length, PROT_READ, MAP_SHARED | MAP_POPULATE, handle, static_cast<off_t>(offset));
+    guard.window = mmap(nullptr, guard.length, PROT_READ, MAP_SHARED | MAP_POPULATE, handle,
+                        static_cast<off_t>(offset));
     if (guard.window == MAP_FAILED) return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(guard.window);
     viewLength = guard.length;

@@ -21,7 +21,7 @@
 constexpr size_t kDirectoryMax = 80;  // InitGraph keeps at most this much of the directory
 constexpr int kMaxBitmapSize = 10;    // the 8 x 8 font is drawn at sizes 1 to 10
 constexpr int64_t kMaxYRadius = int64_t{1} << 17;  // keeps Circle's error terms in 64 bits
-constexpr int16_t kNoAdapter = -2;    // InitGraph's driver on failure: no adapter found,
+constexpr int16_t kNoAdapter = -2;     // InitGraph's driver on failure: no adapter found,
 constexpr int16_t kNoDriverFile = -3;  // or no valid driver file in either place
 constexpr char kDriverFile[] = "EGAVGA.BGI";
 constexpr char kSmallFontFile[] = "LITT.CHR";
@@ -39,7 +39,7 @@ static int16_t positionY = 0;
 static int16_t textFont = DefaultFont;
 static int16_t textSize = 1;
 static char fileDirectory[kDirectoryMax + 2] = "";  // InitGraph's directory, '/'-separated
-static bool smallFontTried = false;  // the file is tried once per InitGraph
+static bool smallFontTried = false;                 // the file is tried once per InitGraph
 static bool smallFontLoaded = false;
 
 static void RequireOpen() {

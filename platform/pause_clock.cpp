@@ -15,8 +15,9 @@
 
 #include <cerrno>
 
-static constexpr int64_t kChainNs = 5 * kNsPerMs;  // how late a pause may start and still be in step;
-                                                   // a present under load can take over 2 ms
+static constexpr int64_t kChainNs =
+    5 * kNsPerMs;  // how late a pause may start and still be in step;
+                   // a present under load can take over 2 ms
 
 static int64_t lastDeadline = INT64_MIN / 2;  // no pause yet
 

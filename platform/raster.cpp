@@ -81,13 +81,15 @@ void RasterLineInto(uint8_t* pixels, int32_t width, int32_t x1, int32_t y1, int3
   StepInside(pixels, width, StepsOf(x1, y1, x2, y2), colour);
 }
 
-bool RasterStamp(int32_t x, int32_t y, int32_t width, int32_t height, const uint16_t* points, size_t count,
-                 uint8_t colour) {
-  if (canvas == nullptr || x < 0 || y < 0 || int64_t{x} + width > canvasWidth || int64_t{y} + height > canvasHeight)
+bool RasterStamp(int32_t x, int32_t y, int32_t width, int32_t height, const uint16_t* points,
+                 size_t count, uint8_t colour) {
+  if (canvas == nullptr || x < 0 || y < 0 || int64_t{x} + width > canvasWidth ||
+      int64_t{y} + height > canvasHeight)
     return false;
   uint8_t ink = colour & 0x0F;
   uint8_t* origin = canvas + int64_t{y} * canvasWidth + x;
-  for (size_t i = 0; i < count; ++i) origin[(points[i] >> 8) * canvasWidth + (points[i] & 0xFF)] = ink;
+  for (size_t i = 0; i < count; ++i)
+    origin[(points[i] >> 8) * canvasWidth + (points[i] & 0xFF)] = ink;
   return true;
 }
 
@@ -106,7 +108,8 @@ void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) 
 
   // A line wholly on the canvas is stepped from its start, k(0) = 0 and remainder span, with
   // no pixel tested: the most of a month's lines of text.
-  bool inside = a1 >= 0 && a2 <= majorLast && std::min(b1, b2) >= 0 && std::max(b1, b2) <= minorLast;
+  bool inside =
+      a1 >= 0 && a2 <= majorLast && std::min(b1, b2) >= 0 && std::max(b1, b2) <= minorLast;
   if (inside) {
     StepInside(canvas, canvasWidth, steps, colour);
     return;

@@ -103,7 +103,8 @@ static bool Valid(const uint8_t* data, size_t size) {
   if (data[9] != 0 || GetLe16(data + 14) != 0) return false;
   if (glyphCount < 1 || glyphCount > kMaxGlyphs) return false;
   size_t mapBytes = static_cast<size_t>(sizeCount) * static_cast<size_t>(xSteps + ySteps);
-  size_t body = mapBytes + static_cast<size_t>(glyphCount) * 6 + static_cast<size_t>(pointCount) * 2;
+  size_t body =
+      mapBytes + static_cast<size_t>(glyphCount) * 6 + static_cast<size_t>(pointCount) * 2;
   if (GetLe32(data + 16) != body || size - kHeaderSize != body) return false;
   const uint8_t* p = data + kHeaderSize;
   if (StrokeFontChecksum(p, body) != GetLe32(data + 20)) return false;
@@ -197,7 +198,8 @@ static void MakeStamp(const StrokeGlyph& glyph, int sizeIndex, Stamp* stamp) {
   try {
     for (int32_t dy = 0; dy < height; ++dy)
       for (int32_t dx = 0; dx < width; ++dx)
-        if (cell[dy * width + dx] != 0) stamp->points.push_back(static_cast<uint16_t>(dy << 8 | dx));
+        if (cell[dy * width + dx] != 0)
+          stamp->points.push_back(static_cast<uint16_t>(dy << 8 | dx));
     stamp->made = true;
   } catch (const std::bad_alloc&) {  // no room for it: the glyph is drawn from its strokes
     stamp->points.clear();
@@ -221,7 +223,8 @@ void DrawStrokeText(int32_t x, int32_t y, const ShortText& text, int size, uint8
     int32_t left = static_cast<int32_t>(penX);
     Stamp& stamp = stamps[sizeIndex][text.chars[i]];
     if (!stamp.made) MakeStamp(glyph, sizeIndex, &stamp);
-    if (stamp.made && RasterStamp(left, y, cellColumns, cellRows, stamp.points.data(), stamp.points.size(), colour)) {
+    if (stamp.made && RasterStamp(left, y, cellColumns, cellRows, stamp.points.data(),
+                                  stamp.points.size(), colour)) {
       penX += columns[glyph.advance];
       continue;
     }

@@ -28,7 +28,8 @@ template <typename... Numbers>
 inline void Trace(const char* name, Numbers... numbers) {
   if (traceOn) TraceNumbers(name, numbers...);
 }
-inline void TraceWithText(const char* name, std::initializer_list<long> numbers, const ShortText& text,
-                          const char* after = nullptr) {  // a word after the text: "InitGraph \"bgi\" ok"
+inline void TraceWithText(
+    const char* name, std::initializer_list<long> numbers, const ShortText& text,
+    const char* after = nullptr) {  // a word after the text: "InitGraph \"bgi\" ok"
   if (traceOn) TraceLineWithText(name, numbers, text, after);
 }

@@ -38,6 +38,7 @@ void HoldWorkFolder() {
   std::string line = "solberiantus: " + HeldElsewhere(folder) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
-  DeviceMessageBox(("Spis urodzin w folderze " + folder + " jest już otwarty w innym oknie.").c_str());
+  DeviceMessageBox(
+      ("Spis urodzin w folderze " + folder + " jest już otwarty w innym oknie.").c_str());
   DeviceExit(kStatusLocked, DevicePicture{nullptr, 0, 0});  // nothing was drawn
 }

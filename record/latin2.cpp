@@ -12,7 +12,8 @@ static constexpr char32_t kReverseEnd = 0x02E0;
 
 static constexpr std::array<uint8_t, kReverseEnd> kByteOfCode = [] {
   std::array<uint8_t, kReverseEnd> made{};
-  for (int byte = 0x20; byte < 0x7F; ++byte) made[static_cast<size_t>(byte)] = static_cast<uint8_t>(byte);
+  for (int byte = 0x20; byte < 0x7F; ++byte)
+    made[static_cast<size_t>(byte)] = static_cast<uint8_t>(byte);
   for (int byte = kLatin2FirstHigh; byte < 256; ++byte)
     made[kLatin2High[byte - kLatin2FirstHigh]] = static_cast<uint8_t>(byte);
   return made;
@@ -20,6 +21,7 @@ static constexpr std::array<uint8_t, kReverseEnd> kByteOfCode = [] {
 
 uint8_t Latin2ByteOf(char32_t code) { return code < kReverseEnd ? kByteOfCode[code] : 0; }
 
+// clang-format off
 static constexpr Latin2Transliteration kTransliterations[] = {
     {0x00A1, "!"}, {0x00A2, "c"}, {0x00A3, "GBP"}, {0x00A5, "JPY"}, {0x00A6, "|"},
     {0x00A9, "(C)"}, {0x00AA, "a"}, {0x00AB, "\""}, {0x00AC, "-"}, {0x00AE, "(R)"},
@@ -132,6 +134,7 @@ static constexpr Latin2Composition kCompositions[] = {
     {0x0327, "CcSsTt", u"ÇçŞşŢţ"},                                      // cedilla
     {0x0328, "AaEe", u"ĄąĘę"},                                          // ogonek
 };
+// clang-format on
 
 // The code point of the UTF-8 sequence of one or two bytes at text (a nearest form's own
 // kind), its length in length; 0 for anything else.
@@ -173,9 +176,9 @@ std::span<const Latin2Composition> Latin2Compositions() { return kCompositions; 
 
 const char* Latin2NearestOf(char32_t code) {
   const Latin2Transliteration* end = std::end(kTransliterations);
-  const Latin2Transliteration* found =
-      std::lower_bound(std::begin(kTransliterations), end, code,
-                       [](const Latin2Transliteration& row, char32_t wanted) { return row.code < wanted; });
+  const Latin2Transliteration* found = std::lower_bound(
+      std::begin(kTransliterations), end, code,
+      [](const Latin2Transliteration& row, char32_t wanted) { return row.code < wanted; });
   return found != end && found->code == code ? found->nearest : nullptr;
 }
 
@@ -189,8 +192,8 @@ uint8_t Latin2Composed(uint8_t letter, char32_t mark) {
 }
 
 static bool IsZeroWidth(char32_t code) {
-  return (code >= 0x0300 && code < 0x0370) || (code >= 0x200B && code <= 0x200D) || code == 0x2060 ||
-         code == 0xFEFF;
+  return (code >= 0x0300 && code < 0x0370) || (code >= 0x200B && code <= 0x200D) ||
+         code == 0x2060 || code == 0xFEFF;
 }
 
 static bool IsWideSpace(char32_t code) {

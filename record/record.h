@@ -41,7 +41,8 @@ inline uint16_t RecordWord(const uint8_t* bytes, int at) { return GetLe16(bytes 
 // and its characters) and of the date, without the bytes after each text. At most 774.
 template <class Out>
 void AppendPersonKey(const uint8_t bytes[kRecordSize], Out* key) {
-  for (int at : kRecordTextsAt) key->append(reinterpret_cast<const char*>(bytes + at), size_t{1} + bytes[at]);
+  for (int at : kRecordTextsAt)
+    key->append(reinterpret_cast<const char*>(bytes + at), size_t{1} + bytes[at]);
   key->append(reinterpret_cast<const char*>(bytes + kRecordDayAt), 6);
 }
 

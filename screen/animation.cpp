@@ -19,13 +19,13 @@ struct TitlePiece {
 
 static constexpr TitlePiece kTitlePieces[] = {
     // first length offset threshold
-    {   1,    2,    -55,    48},  // SO
-    {   3,    2,    -39,    30},  // LB
-    {   5,    1,    -23,    18},  // E
-    {   6,    2,    -15,     8},  // RI
-    {   8,    1,      1,    18},  // A
-    {   9,    2,      7,    30},  // NT
-    {  11,    2,     23,    48},  // US
+    {1, 2, -55, 48},  // SO
+    {3, 2, -39, 30},  // LB
+    {5, 1, -23, 18},  // E
+    {6, 2, -15, 8},   // RI
+    {8, 1, 1, 18},    // A
+    {9, 2, 7, 30},    // NT
+    {11, 2, 23, 48},  // US
 };
 
 static ShortText TitleLetters(uint8_t first, uint8_t length) {

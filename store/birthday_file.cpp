@@ -8,7 +8,6 @@
 #include "platform/trace.h"
 #include "store/store_sites.h"
 
-
 void ReadRecordAt(uint32_t index, BirthdayRecord* record) {
   Trace("ReadRecordAt", static_cast<long>(index));
   OpenBirthdayFile(At(kSiteReadAtOpen));
@@ -51,7 +50,8 @@ void DeleteRecordAt(uint32_t index, BirthdayRecord* mover) {
   RequireFittingPositions(FileBytes(At(kSiteDeleteEnd)), At(kSiteDeleteWrite));
   // Mended: the record is kept aside first (restore), so one wrong Enter loses nobody.
   CopyRecordToFile(index, kKeptDeletedFileName, At(kSiteDeleteWrite));
-  static std::vector<uint8_t> read((kMoveRecords + 1) * kRecordSize);  // record j - 1, then the block
+  static std::vector<uint8_t> read((kMoveRecords + 1) *
+                                   kRecordSize);  // record j - 1, then the block
   static std::vector<uint8_t> moved(kMoveRecords * kRecordSize);
   uint32_t j = index + 1;  // the next record to move
   uint32_t count = 0;      // in the last block moved
@@ -63,7 +63,8 @@ void DeleteRecordAt(uint32_t index, BirthdayRecord* mover) {
     if (got == 0 && failure == kErrorShortRead) break;
     uint32_t n = got == 0 ? 0 : got - 1;
     if (n > 0) {
-      std::copy(read.begin() + kRecordSize, read.begin() + static_cast<long>(got) * kRecordSize, moved.begin());
+      std::copy(read.begin() + kRecordSize, read.begin() + static_cast<long>(got) * kRecordSize,
+                moved.begin());
       for (uint32_t k = 0; k < n; ++k) NormalizeRecord(moved.data() + size_t{k} * kRecordSize);
       SeekRecord(j - 1, At(kSiteDeleteSeekDown));
       WriteRecords(moved.data(), read.data(), n, At(kSiteDeleteWrite));
@@ -73,7 +74,8 @@ void DeleteRecordAt(uint32_t index, BirthdayRecord* mover) {
     if (failure != 0) FileError(failure, At(kSiteDeleteRead));
     if (got < kMoveRecords + 1) break;  // the end of the whole records
   }
-  if (count > 0) DecodeRecord(moved.data() + size_t{count - 1} * kRecordSize, mover);  // as the old loop left it
+  if (count > 0)
+    DecodeRecord(moved.data() + size_t{count - 1} * kRecordSize, mover);  // as the old loop left it
   SeekRecord(j - 1, At(kSiteDeleteSeekLast));
   TruncateAtPosition(At(kSiteDeleteTruncate));
   CloseBirthdayFile(At(kSiteDeleteClose));

@@ -27,8 +27,8 @@ static constexpr uint64_t kPositionLimit = 0xFFFFFFFFu;  // positions are 32-bit
 static constexpr uint32_t kPrefetchRecords = 64;         // how far ahead the loads run
 
 static std::vector<size_t> heldAt[32];  // each day's birthdays: where their names start in names
-static std::vector<uint8_t> names;     // the held names, three length-prefixed texts a birthday,
-static size_t namesUsed = 0;           // in its first namesUsed bytes
+static std::vector<uint8_t> names;      // the held names, three length-prefixed texts a birthday,
+static size_t namesUsed = 0;            // in its first namesUsed bytes
 
 // What the pass looks for.
 static uint16_t wantedMonth;
@@ -85,7 +85,8 @@ static void MakeRoom() {
 // One window of the file: its whole records, as far as their positions fit in 32 bits.
 static bool LookAtWindow(const uint8_t* bytes, uint64_t offset, uint64_t count) {
   uint64_t whole = count / kRecordSize * kRecordSize;
-  if (offset + whole > kPositionLimit) whole = (kPositionLimit - offset) / kRecordSize * kRecordSize;
+  if (offset + whole > kPositionLimit)
+    whole = (kPositionLimit - offset) / kRecordSize * kRecordSize;
   const uint8_t* end = bytes + whole;
   for (const uint8_t* record = bytes; record < end; record += kRecordSize) {
     // The loads run ahead: the month and day some records on, and the names of a match

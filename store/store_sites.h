@@ -56,6 +56,8 @@ inline constexpr CodeLocation kStoreSiteLocations[] = {
     {0x0C02, 0x018F},  //   to place j - 1
     {0x0C02, 0x01BB},  //   to place j - 1 after the last move
 };
-static_assert(std::size(kStoreSiteLocations) == kStoreSiteCount && DistinctLocations(kStoreSiteLocations), "one row per site, each its own");
+static_assert(std::size(kStoreSiteLocations) == kStoreSiteCount &&
+                  DistinctLocations(kStoreSiteLocations),
+              "one row per site, each its own");
 
 constexpr CodeLocation At(StoreSite site) { return kStoreSiteLocations[site]; }

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const Sample& s : kSamples) {
-    BirthdayRecord record{Text(s.firstName), Text(s.lastName), Text(s.nickname), s.day, s.month, s.year};
+    BirthdayRecord record{
+        Text(s.firstName), Text(s.lastName), Text(s.nickname), s.day, s.month, s.year};
     uint8_t bytes[kRecordSize];
     EncodeRecord(record, bytes);
     if (std::fwrite(bytes, 1, kRecordSize, file) != kRecordSize) {

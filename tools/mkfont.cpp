@@ -54,7 +54,8 @@ int lineNumber = 0;
 int Number(const std::string& token) {
   char* end = nullptr;
   long value = std::strtol(token.c_str(), &end, 0);
-  if (token.empty() || *end != '\0' || value < -1000 || value > 1000) Fail("not a number: " + token);
+  if (token.empty() || *end != '\0' || value < -1000 || value > 1000)
+    Fail("not a number: " + token);
   return static_cast<int>(value);
 }
 

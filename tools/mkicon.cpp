@@ -28,7 +28,7 @@ struct Colour {
 
 struct Shape {
   bool isRect = true;
-  double x = 0, y = 0, width = 0, height = 0;  // a rect
+  double x = 0, y = 0, width = 0, height = 0;     // a rect
   std::vector<std::pair<double, double>> points;  // a closed polygon's corners, or a line's ends
   double strokeWidth = 0;
   Colour colour{};
@@ -65,7 +65,8 @@ Colour ColourOf(const std::string& text) {
 using Attributes = std::map<std::string, std::string>;
 
 // The attributes that an element must have, and no others.
-void Expect(const std::string& element, const Attributes& attributes, const std::vector<std::string>& names) {
+void Expect(const std::string& element, const Attributes& attributes,
+            const std::vector<std::string>& names) {
   for (const std::string& name : names)
     if (attributes.count(name) == 0) Fail("<" + element + "> needs " + name);
   for (const auto& [name, value] : attributes)
@@ -113,7 +114,8 @@ void AddElement(Drawing* drawing, const std::string& element, const Attributes& 
     Expect(element, a, {"x1", "y1", "x2", "y2", "stroke", "stroke-width"});
     Shape line;
     line.isRect = false;
-    line.points = {{Number(a.at("x1")), Number(a.at("y1"))}, {Number(a.at("x2")), Number(a.at("y2"))}};
+    line.points = {{Number(a.at("x1")), Number(a.at("y1"))},
+                   {Number(a.at("x2")), Number(a.at("y2"))}};
     line.strokeWidth = Number(a.at("stroke-width"));
     line.colour = ColourOf(a.at("stroke"));
     drawing->shapes.push_back(line);
@@ -131,16 +133,26 @@ Drawing Read(const std::string& path) {
   size_t at = 0;
   auto skipTo = [&](const char* end) {
     size_t found = text.find(end, at);
-    if (found == std::string::npos) Fail(std::string("no ") + end + " after offset " + std::to_string(at));
+    if (found == std::string::npos)
+      Fail(std::string("no ") + end + " after offset " + std::to_string(at));
     at = found + std::strlen(end);
   };
   auto skipBlanks = [&] {
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
   };
   while ((at = text.find('<', at)) != std::string::npos) {
-    if (text.compare(at, 2, "<?") == 0) { skipTo("?>"); continue; }
-    if (text.compare(at, 4, "<!--") == 0) { skipTo("-->"); continue; }
-    if (text.compare(at, 2, "</") == 0) { skipTo(">"); continue; }
+    if (text.compare(at, 2, "<?") == 0) {
+      skipTo("?>");
+      continue;
+    }
+    if (text.compare(at, 4, "<!--") == 0) {
+      skipTo("-->");
+      continue;
+    }
+    if (text.compare(at, 2, "</") == 0) {
+      skipTo(">");
+      continue;
+    }
     ++at;
     size_t nameEnd = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz", at);
     std::string element = text.substr(at, nameEnd - at);
@@ -173,7 +185,8 @@ Drawing Read(const std::string& path) {
 double Distance(double x, double y, std::pair<double, double> a, std::pair<double, double> b) {
   double dx = b.first - a.first, dy = b.second - a.second;
   double length = dx * dx + dy * dy;
-  double t = length == 0 ? 0 : std::clamp(((x - a.first) * dx + (y - a.second) * dy) / length, 0.0, 1.0);
+  double t =
+      length == 0 ? 0 : std::clamp(((x - a.first) * dx + (y - a.second) * dy) / length, 0.0, 1.0);
   double ex = a.first + t * dx - x, ey = a.second + t * dy - y;
   return std::sqrt(ex * ex + ey * ey);
 }
@@ -207,7 +220,8 @@ Placed Place(const Shape& shape, double scale) {
 }
 
 bool Covers(const Placed& placed, double x, double y) {
-  if (placed.shape->isRect) return x >= placed.x0 && x < placed.x1 && y >= placed.y0 && y < placed.y1;
+  if (placed.shape->isRect)
+    return x >= placed.x0 && x < placed.x1 && y >= placed.y0 && y < placed.y1;
   const auto& p = placed.points;
   for (size_t i = 0; i < p.size(); ++i)
     if (Distance(x, y, p[i], p[(i + 1) % p.size()]) <= placed.halfStroke) return true;
@@ -271,7 +285,8 @@ int main(int argc, char** argv) {
   Drawing drawing = Read(argv[1]);
   for (int i = 2; i < argc; i += 2) {
     double size = Number(argv[i]);
-    if (size < 1 || size != std::floor(size)) Fail(std::string("a size is a whole number of pixels: ") + argv[i]);
+    if (size < 1 || size != std::floor(size))
+      Fail(std::string("a size is a whole number of pixels: ") + argv[i]);
     if (!WritePng(argv[i + 1], Render(drawing, static_cast<int>(size)), static_cast<int>(size))) {
       std::fprintf(stderr, "mkicon: cannot write %s\n", argv[i + 1]);
       return 1;

@@ -43,8 +43,9 @@ struct PolishLetter {
   char ascii;
 };
 constexpr PolishLetter kPolishLetters[] = {
-    {"ą", 'a'}, {"ć", 'c'}, {"ę", 'e'}, {"ł", 'l'}, {"ń", 'n'}, {"ó", 'o'}, {"ś", 's'}, {"ź", 'z'}, {"ż", 'z'},
-    {"Ą", 'a'}, {"Ć", 'c'}, {"Ę", 'e'}, {"Ł", 'l'}, {"Ń", 'n'}, {"Ó", 'o'}, {"Ś", 's'}, {"Ź", 'z'}, {"Ż", 'z'},
+    {"ą", 'a'}, {"ć", 'c'}, {"ę", 'e'}, {"ł", 'l'}, {"ń", 'n'}, {"ó", 'o'},
+    {"ś", 's'}, {"ź", 'z'}, {"ż", 'z'}, {"Ą", 'a'}, {"Ć", 'c'}, {"Ę", 'e'},
+    {"Ł", 'l'}, {"Ń", 'n'}, {"Ó", 'o'}, {"Ś", 's'}, {"Ź", 'z'}, {"Ż", 'z'},
 };
 
 // The key of a name: ASCII letters in lower case, Polish letters folded; false for anything
@@ -83,8 +84,8 @@ bool ReadDay(std::string_view token, Day* day, std::string* why) {
   day->main = !token.empty() && token[0] == '*';
   if (day->main) token.remove_prefix(1);
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (token.size() != 5 || token[2] != '.' || !digit(token[0]) || !digit(token[1]) || !digit(token[3]) ||
-      !digit(token[4])) {
+  if (token.size() != 5 || token[2] != '.' || !digit(token[0]) || !digit(token[1]) ||
+      !digit(token[3]) || !digit(token[4])) {
     *why = "\"" + std::string(token) + "\" is not a date written DD.MM";
     return false;
   }
@@ -192,11 +193,13 @@ int main(int argc, char** argv) {
     }
     if (!good) continue;
     if (mains != 1) {
-      fail(number, name.name + ": " + std::to_string(mains) + " main dates (marked *), where one is needed");
+      fail(number, name.name + ": " + std::to_string(mains) +
+                       " main dates (marked *), where one is needed");
       continue;
     }
-    std::sort(name.days.begin(), name.days.end(),
-              [](const Day& a, const Day& b) { return a.month != b.month ? a.month < b.month : a.day < b.day; });
+    std::sort(name.days.begin(), name.days.end(), [](const Day& a, const Day& b) {
+      return a.month != b.month ? a.month < b.month : a.day < b.day;
+    });
     names.push_back(std::move(name));
   }
   if (names.empty() && errors.empty()) fail(number, "no name at all");
@@ -234,7 +237,8 @@ int main(int argc, char** argv) {
   }
 
   std::ostringstream out;
-  out << "// Made by tools/mknamedays from cli/name_days/imieniny.txt; edit that file, not this one.\n"
+  out << "// Made by tools/mknamedays from cli/name_days/imieniny.txt; edit that file, not this "
+         "one.\n"
       << "// Sorted by key, for binary search.\n\n";
   out << "alignas(64) static constexpr NameDay kDays[] = {\n";
   for (const Name& name : names) {
@@ -246,14 +250,14 @@ int main(int argc, char** argv) {
   out << "};\n\nalignas(64) static constexpr NameRow kNames[] = {\n";
   size_t first = 0;
   for (const Name& name : names) {
-    out << "    {" << Literal(name.key) << ", " << Literal(name.name) << ", '" << name.sex << "', " << first
-        << ", " << name.days.size() << "},\n";
+    out << "    {" << Literal(name.key) << ", " << Literal(name.name) << ", '" << name.sex << "', "
+        << first << ", " << name.days.size() << "},\n";
     first += name.days.size();
   }
   out << "};\n\nalignas(64) static constexpr DiminutiveRow kDiminutives[] = {\n";
   for (size_t i = 0; i < diminutives.size(); ++i)
-    out << "    {" << Literal(diminutives[i].key) << ", " << targets[i] << "},  // " << names[targets[i]].key
-        << "\n";
+    out << "    {" << Literal(diminutives[i].key) << ", " << targets[i] << "},  // "
+        << names[targets[i]].key << "\n";
   out << "};\n";
 
   const std::string output = argv[2];

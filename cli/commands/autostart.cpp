@@ -59,8 +59,8 @@ static std::string RealPath(const std::string& path) {
 static Result<std::string> RemindProgram() {
   std::string self = RealPath("/proc/self/exe");
   if (self.empty())
-    return Failure{exit_status::kCantCreate, std::string("cannot find this program's own place: ") +
-                                                 std::strerror(errno)};
+    return Failure{exit_status::kCantCreate,
+                   std::string("cannot find this program's own place: ") + std::strerror(errno)};
   std::string launcher =
       RealPath(FolderOf(self) + "/" SOL_LAUNCHER_FOLDER_FROM_PROGRAM + "/" + "solberiantus");
   if (!launcher.empty() && access(launcher.c_str(), X_OK) == 0 &&
@@ -103,9 +103,9 @@ static Result<std::string> EntryText(const ParsedOptions& options) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=SOLBERIANTUS\n"
-         "Comment=Przypomina o urodzinach po zalogowaniu\n"
-         + tryExec +
-         "Exec=" + exec + "\n"
+         "Comment=Przypomina o urodzinach po zalogowaniu\n" +
+         tryExec + "Exec=" + exec +
+         "\n"
          "Icon=solberiantus\n"
          "Terminal=false\n"
          "NoDisplay=true\n";

@@ -51,7 +51,8 @@ uint64_t Hash(const std::vector<uint8_t>& bytes) {
 // it, and a match is confirmed on the bytes, read again from the list.
 class DuplicateFinder {
  public:
-  explicit DuplicateFinder(const std::string& path) : list_{open(path.c_str(), O_RDONLY | O_CLOEXEC)} {}
+  explicit DuplicateFinder(const std::string& path)
+      : list_{open(path.c_str(), O_RDONLY | O_CLOEXEC)} {}
 
   // The number of the first person with the same texts and date, or 0.
   uint32_t EarlierCopy(uint32_t number, const std::vector<uint8_t>& clean) {
@@ -68,7 +69,8 @@ class DuplicateFinder {
   bool SameAs(uint32_t number, const std::vector<uint8_t>& clean) {
     uint8_t bytes[kRecordSize];
     size_t got = 0;
-    if (!ReadAllAt(list_.fd, bytes, kRecordSize, static_cast<off_t>(number - 1) * kRecordSize, &got) ||
+    if (!ReadAllAt(list_.fd, bytes, kRecordSize, static_cast<off_t>(number - 1) * kRecordSize,
+                   &got) ||
         got != kRecordSize) {
       failed_ = true;
       return false;
@@ -119,7 +121,8 @@ Status RepairCut(const std::string& path, const ListScan& scan) {
   Status cutDown = TruncateList(path, whole);
   if (!cutDown) return cutDown;
   Say("repaired: the last " + Plural(scan.trailingBytes, "byte", "bytes") + " moved to " +
-      PrintableUtf8(*side) + "; the list holds its " + Plural(scan.records, "whole record", "whole records"));
+      PrintableUtf8(*side) + "; the list holds its " +
+      Plural(scan.records, "whole record", "whole records"));
   return Done{};
 }
 
@@ -134,7 +137,8 @@ Result<int> RunCheck(CommandArgs args) {
   if (!path) return path.error();
 
   bool repair = options->Has("--repair");
-  Result<std::optional<FolderLock>> lock = FolderLock::TakeIf(repair, *path);  // only the repair changes it
+  Result<std::optional<FolderLock>> lock =
+      FolderLock::TakeIf(repair, *path);  // only the repair changes it
   if (!lock) return lock.error();
 
   Totals totals;
@@ -159,10 +163,13 @@ Result<int> RunCheck(CommandArgs args) {
     return exit_status::kOk;
   }
   std::vector<std::string> parts;
-  if (totals.impossibleDates) parts.push_back(Plural(totals.impossibleDates, "impossible date", "impossible dates"));
-  if (totals.unknownYears) parts.push_back(Plural(totals.unknownYears, "unknown year", "unknown years"));
+  if (totals.impossibleDates)
+    parts.push_back(Plural(totals.impossibleDates, "impossible date", "impossible dates"));
+  if (totals.unknownYears)
+    parts.push_back(Plural(totals.unknownYears, "unknown year", "unknown years"));
   if (totals.duplicates) parts.push_back(Plural(totals.duplicates, "duplicate", "duplicates"));
-  if (scan->trailingBytes) parts.push_back("1 cut record (" + Plural(scan->trailingBytes, "byte", "bytes") + ")");
+  if (scan->trailingBytes)
+    parts.push_back("1 cut record (" + Plural(scan->trailingBytes, "byte", "bytes") + ")");
   if (!codePageFinding.empty()) parts.push_back("names in a DOS code page");
   for (size_t i = 0; i < parts.size(); ++i) summary += (i ? ", " : "") + parts[i];
   Say(summary);
@@ -172,7 +179,8 @@ Result<int> RunCheck(CommandArgs args) {
       Status repaired = RepairCut(*path, *scan);
       if (!repaired) return repaired.error();
     }
-    if (totals.Any()) Say("left as they are: dates, years and duplicates are for you to mend in the window");
+    if (totals.Any())
+      Say("left as they are: dates, years and duplicates are for you to mend in the window");
   }
   return exit_status::kFound;
 }

@@ -28,11 +28,8 @@ namespace {
 enum class Format { kIcs, kVcf, kCsv };
 
 constexpr OptionSpec kSpecs[] = {
-    {"--format", true},
-    {"--vcard-version", true},
-    {"--name-days", true},
-    {"-o", true},
-    {"--file", true},
+    {"--format", true}, {"--vcard-version", true}, {"--name-days", true},
+    {"-o", true},       {"--file", true},
 };
 
 // DTSTAMP says when the events were last revised in their store, so it is the list's
@@ -59,31 +56,42 @@ Result<int> RunExport(CommandArgs args) {
     return UsageError("unexpected argument " + options->positional.front());
   std::string formatName = options->Get("--format");
   Format format;
-  if (formatName == "ics") format = Format::kIcs;
-  else if (formatName == "vcf") format = Format::kVcf;
-  else if (formatName == "csv") format = Format::kCsv;
-  else if (!options->Has("--format")) return UsageError("--format is needed: ics, vcf or csv");
-  else return UsageError("--format takes ics, vcf or csv, not '" + formatName + "'");
+  if (formatName == "ics")
+    format = Format::kIcs;
+  else if (formatName == "vcf")
+    format = Format::kVcf;
+  else if (formatName == "csv")
+    format = Format::kCsv;
+  else if (!options->Has("--format"))
+    return UsageError("--format is needed: ics, vcf or csv");
+  else
+    return UsageError("--format takes ics, vcf or csv, not '" + formatName + "'");
   VCardVersion version = VCardVersion::k40;
   if (options->Has("--vcard-version")) {
     std::string given = options->Get("--vcard-version");
     if (format != Format::kVcf) return UsageError("--vcard-version goes with --format vcf");
-    if (given == "3.0") version = VCardVersion::k30;
-    else if (given != "4.0") return UsageError("--vcard-version takes 3.0 or 4.0, not '" + given + "'");
+    if (given == "3.0")
+      version = VCardVersion::k30;
+    else if (given != "4.0")
+      return UsageError("--vcard-version takes 3.0 or 4.0, not '" + given + "'");
   }
   bool nameDays = false;  // one more yearly event a person: the main name day
   if (options->Has("--name-days")) {
     std::string given = options->Get("--name-days");
     if (format != Format::kIcs) return UsageError("--name-days goes with --format ics");
-    if (given == "main") nameDays = true;
-    else if (given != "off") return UsageError("--name-days takes main or off, not '" + given + "'");
+    if (given == "main")
+      nameDays = true;
+    else if (given != "off")
+      return UsageError("--name-days takes main or off, not '" + given + "'");
   }
   OwnNameDays own;
   if (nameDays)
     if (Result<std::string> ownPath = OwnNameDaysPath(); ownPath) {
       Result<OwnNameDays> loaded = LoadOwnNameDays(*ownPath);
-      if (loaded) own = std::move(*loaded);
-      else Warn("warning: " + loaded.error().message + "; the calendar's name days alone are written");
+      if (loaded)
+        own = std::move(*loaded);
+      else
+        Warn("warning: " + loaded.error().message + "; the calendar's name days alone are written");
     }
   Result<std::string> listPath = ListPath(options->Get("--file"));
   if (!listPath) return listPath.error();
@@ -119,7 +127,8 @@ Result<int> RunExport(CommandArgs args) {
     outputName = AbsolutePath(outputPath);
     identitiesPath = ExportIdentitiesPath(*listPath, outputName);
     Result<std::vector<RememberedIdentity>> read = ReadExportIdentities(identitiesPath);
-    if (!read) Warn("warning: " + read.error().message + "; the people get their identities afresh");
+    if (!read)
+      Warn("warning: " + read.error().message + "; the people get their identities afresh");
     std::vector<PersonFields> people;
     std::vector<BirthdayRecord> records;
     Result<ListScan> first = ScanList(*listPath, [&](uint32_t, RecordBytes bytes) {
@@ -150,14 +159,16 @@ Result<int> RunExport(CommandArgs args) {
       return;
     }
     if (format == Format::kIcs) {
-      out.Write(ics->Event(BirthdayEvent{"Urodziny " + DisplayName(record), uid,
-                                        record.day, record.month, record.year}));
+      out.Write(ics->Event(BirthdayEvent{"Urodziny " + DisplayName(record), uid, record.day,
+                                         record.month, record.year}));
       if (nameDays) {
-        auto text = [](const ShortText& t) { return std::string_view(reinterpret_cast<const char*>(t.chars), t.length); };
+        auto text = [](const ShortText& t) {
+          return std::string_view(reinterpret_cast<const char*>(t.chars), t.length);
+        };
         for (const NameDay& day : NameDaysOf(text(record.firstName), text(record.nickname), &own))
           if (day.main)  // its own UID, as stable as the birthday's
-            out.Write(ics->Event(BirthdayEvent{"Imieniny " + DisplayName(record), uid + "-imieniny", day.day,
-                                              day.month, 0}));
+            out.Write(ics->Event(BirthdayEvent{"Imieniny " + DisplayName(record), uid + "-imieniny",
+                                               day.day, day.month, 0}));
       }
       return;
     }
@@ -169,8 +180,10 @@ Result<int> RunExport(CommandArgs args) {
       return;
     }
     if (person.year != 0 && !HasKnownYear(person)) ++longYears;
-    if (format == Format::kVcf) out.Write(WriteVCard(ListPersonFromRecord(record), uid, version));
-    else out.Write(CsvRow(person));
+    if (format == Format::kVcf)
+      out.Write(WriteVCard(ListPersonFromRecord(record), uid, version));
+    else
+      out.Write(CsvRow(person));
   });
   if (!scan) return scan.error();
   if (format == Format::kIcs) out.Write(ics->End());
@@ -178,11 +191,14 @@ Result<int> RunExport(CommandArgs args) {
   if (!finished) return finished.error();
   if (!identitiesPath.empty() && scan->records == remembered.size())
     if (Status kept = WriteExportIdentities(identitiesPath, outputName, remembered); !kept)
-      Warn("warning: " + kept.error().message + "; the next export gives the people their identities afresh");
+      Warn("warning: " + kept.error().message +
+           "; the next export gives the people their identities afresh");
 
   WarnTrailingBytes(*listPath, *scan);
   if (impossible > 0) {
-    std::string why = commonLeapDays == 0 ? "" : " (" + std::to_string(commonLeapDays) + " on 29 February of a common year)";
+    std::string why = commonLeapDays == 0 ? ""
+                                          : " (" + std::to_string(commonLeapDays) +
+                                                " on 29 February of a common year)";
     Warn(std::to_string(impossible) + " of " + std::to_string(scan->records) +
          " records have impossible dates and were left out" + why);
   }

@@ -31,15 +31,23 @@
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"--format", true}, {"--dry-run", false}, {"--force", false}, {"--file", true},
+constexpr OptionSpec kOptions[] = {{"--format", true},
+                                   {"--dry-run", false},
+                                   {"--force", false},
+                                   {"--file", true},
                                    {"--charset", true}};
 constexpr size_t kProblemsShown = 20;  // warnings about the file beyond these are counted
 
 enum class Format { kVCard, kCsv };
 
 struct Entry {
-  Entry(size_t at, ContactReading read, std::optional<ListPerson> texts, bool cutShort = false, std::string told = {})
-      : line(at), reading(std::move(read)), exact(std::move(texts)), cut(cutShort), note(std::move(told)) {}
+  Entry(size_t at, ContactReading read, std::optional<ListPerson> texts, bool cutShort = false,
+        std::string told = {})
+      : line(at),
+        reading(std::move(read)),
+        exact(std::move(texts)),
+        cut(cutShort),
+        note(std::move(told)) {}
 
   size_t line;  // where it starts in the file, from 1
   ContactReading reading;
@@ -56,7 +64,8 @@ Entry EntryFromCard(size_t line, const VCard& card) {
   return {line, std::move(reading.readable), std::move(exact), card.cut, BirthdaysNote(card)};
 }
 
-Result<Format> FindFormat(const std::string& path, std::string_view text, const std::string& option) {
+Result<Format> FindFormat(const std::string& path, std::string_view text,
+                          const std::string& option) {
   if (option == "vcf") return Format::kVCard;
   if (option == "csv") return Format::kCsv;
   if (!option.empty()) return UsageError("--format takes vcf or csv, not '" + option + "'");
@@ -64,8 +73,9 @@ Result<Format> FindFormat(const std::string& path, std::string_view text, const 
   std::vector<std::string> ignored;
   CsvTable table = ReadCsv(text.substr(0, text.find('\n')), &ignored);
   if (!table.rows.empty() && FindCsvColumns(table.rows[0]).Usable()) return Format::kCsv;
-  return Failure{exit_status::kDataError,
-                 path + ": neither vCards nor a contact CSV file (give --format if it is one of them)"};
+  return Failure{
+      exit_status::kDataError,
+      path + ": neither vCards nor a contact CSV file (give --format if it is one of them)"};
 }
 
 // What makes two records the same person: the three texts and the date.
@@ -115,7 +125,9 @@ class KnownPeople {
   }
 
  private:
-  static uint32_t Hash(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key) >> 32); }
+  static uint32_t Hash(std::string_view key) {
+    return static_cast<uint32_t>(std::hash<std::string_view>{}(key) >> 32);
+  }
   size_t Mask() const { return slots_.size() - 1; }
 
   void Insert(uint32_t hash, uint32_t number) {
@@ -148,7 +160,8 @@ class KnownPeople {
       return SameKey(record);
     }
     size_t got = 0;
-    if (!ReadAllAt(list_.fd, record, kRecordSize, static_cast<off_t>(number - 1) * kRecordSize, &got) ||
+    if (!ReadAllAt(list_.fd, record, kRecordSize, static_cast<off_t>(number - 1) * kRecordSize,
+                   &got) ||
         got != kRecordSize)
       return {};
     return SameKey(record);
@@ -211,16 +224,17 @@ class Report {
       folder_ = folder != nullptr && folder[0] == '/' ? folder : "/tmp";
       do spill_ = open(folder_.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
       while (spill_ < 0 && errno == EINTR);
-      if (spill_ < 0) return Failure{exit_status::kCantCreate,
-                                     "cannot keep the report in a temporary file in " + folder_ + ": " +
-                                         std::strerror(errno)};
+      if (spill_ < 0)
+        return Failure{exit_status::kCantCreate, "cannot keep the report in a temporary file in " +
+                                                     folder_ + ": " + std::strerror(errno)};
     }
     if (!WriteAll(spill_, held_.data(), held_.size())) return SpillFailure(errno);
     held_.clear();
     return Done{};
   }
   Failure SpillFailure(int error) const {
-    return SystemFailure(exit_status::kIoError, folder_, "cannot keep the report in a temporary file", error);
+    return SystemFailure(exit_status::kIoError, folder_,
+                         "cannot keep the report in a temporary file", error);
   }
 
   std::string held_;
@@ -239,7 +253,8 @@ Result<int> RunImport(CommandArgs args) {
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
   if (!options->Has("--dry-run"))
-    if (Status started = StartListIfNone(options->Get("--file"), *list); !started) return started.error();
+    if (Status started = StartListIfNone(options->Get("--file"), *list); !started)
+      return started.error();
   Result<CsvSource> source = ReadableSource(path);
   if (!source) return source.error();
   Result<std::unique_ptr<ContactFile>> file = ContactFile::Open(source->path);
@@ -252,10 +267,12 @@ Result<int> RunImport(CommandArgs args) {
   // saves windows-1250, Excel's Unicode text UTF-16) and line ends; its header is then
   // looked at again, converted.
   if (format && *format == Format::kVCard) {
-    if (options->Has("--charset")) return UsageError("--charset is for CSV files: a vCard names its own");
+    if (options->Has("--charset"))
+      return UsageError("--charset is for CSV files: a vCard names its own");
   } else if (format || format.error().status == exit_status::kDataError) {
     Status converted = ConvertCsvSource(path, options->Get("--charset"), &*source);
-    if (!converted && (format || converted.error().status == exit_status::kUsage)) return converted.error();
+    if (!converted && (format || converted.error().status == exit_status::kUsage))
+      return converted.error();
     if (converted && source->converted) {
       file = ContactFile::Open(source->path);
       if (!file) return file.error();
@@ -274,8 +291,10 @@ Result<int> RunImport(CommandArgs args) {
     std::optional<CsvColumns> columns;
     DateEvidence evidence;
     Result<size_t> rows = (*first)->ForEachCsvRow(&ignored, [&](const CsvRow& row) -> Status {
-      if (columns) evidence.Add(*columns, row);
-      else columns = FindCsvColumns(row);
+      if (columns)
+        evidence.Add(*columns, row);
+      else
+        columns = FindCsvColumns(row);
       return Done{};
     });
     if (!rows) return rows.error();
@@ -317,28 +336,34 @@ Result<int> RunImport(CommandArgs args) {
     if (std::optional<CodePage> page = typed.Verdict(); page && !options->Has("--force"))
       return Failure{exit_status::kDataError,
                      *list + ": the names look typed under " + std::string(CodePageTitle(*page)) +
-                         ", and the new people would be ISO-8859-2 beside them: run solberiantus recode --from " +
-                         std::string(CodePageOption(*page)) + " first (or import with --force); nothing was changed"};
+                         ", and the new people would be ISO-8859-2 beside them: run solberiantus "
+                         "recode --from " +
+                         std::string(CodePageOption(*page)) +
+                         " first (or import with --force); nothing was changed"};
     return Done{};
   };
   auto take = [&](const Entry& entry) -> Status {
     if (!known)
       if (Status started = start(); !started) return started;
     const ContactFields& contact = entry.reading.contact;
-    if (!entry.reading.skipReason.empty()) return report.Skip(entry, Who(contact) + ": " + entry.reading.skipReason);
+    if (!entry.reading.skipReason.empty())
+      return report.Skip(entry, Who(contact) + ": " + entry.reading.skipReason);
     std::string who = Who(contact) + ", " + BirthdayText(contact, "-");
-    if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty() && !entry.exact)
+    if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty() &&
+        !entry.exact)
       return report.Skip(entry, who + ": no name");
     Result<RecordConversion> conversion = RecordFromContact(contact);
-    if (conversion && entry.exact) *conversion = RecordConversion{RecordFromListPerson(*entry.exact), {}};
+    if (conversion && entry.exact)
+      *conversion = RecordConversion{RecordFromListPerson(*entry.exact), {}};
     if (!conversion) return report.Skip(entry, who + ": " + conversion.error().message);
     uint8_t bytes[kRecordSize];
     EncodeRecord(conversion->record, bytes);
     std::string key = SameKey(bytes);
     KnownPeople::Seen seen = known->Find(key);
     if (seen != KnownPeople::Seen::kNew)
-      return report.Skip(entry, who + (seen == KnownPeople::Seen::kInList ? ": already in the list"
-                                                                          : ": already earlier in this file"));
+      return report.Skip(
+          entry, who + (seen == KnownPeople::Seen::kInList ? ": already in the list"
+                                                           : ": already earlier in this file"));
     if (!dryRun) {
       if (!append) {
         if (scan.trailingBytes > 0) {
@@ -351,7 +376,8 @@ Result<int> RunImport(CommandArgs args) {
         if (!opened) return opened.error();
         append = std::move(*opened);
       }
-      if (Status written = append->Add(std::span<const uint8_t, kRecordSize>(bytes)); !written) return written;
+      if (Status written = append->Add(std::span<const uint8_t, kRecordSize>(bytes)); !written)
+        return written;
     }
     known->AddTaken(key, append.get());
     ++added;
@@ -364,9 +390,8 @@ Result<int> RunImport(CommandArgs args) {
   };
 
   if (*format == Format::kVCard) {
-    Result<size_t> cards = (*file)->ForEachVCard(&problems, [&](size_t line, const VCard& card) {
-      return take(EntryFromCard(line, card));
-    });
+    Result<size_t> cards = (*file)->ForEachVCard(
+        &problems, [&](size_t line, const VCard& card) { return take(EntryFromCard(line, card)); });
     if (!cards) return cards.error();
     if (*cards == 0) {
       size_t outside = problems.kept.size() + problems.more;
@@ -378,7 +403,9 @@ Result<int> RunImport(CommandArgs args) {
     }
   } else {
     if (!SameIgnoringCase(source->charset, "UTF-8"))
-      if (Status told = report.Put("the file read as " + PrintableUtf8(source->charset) + "\n"); !told) return told.error();
+      if (Status told = report.Put("the file read as " + PrintableUtf8(source->charset) + "\n");
+          !told)
+        return told.error();
     std::optional<CsvColumns> columns;
     Result<size_t> rows = (*file)->ForEachCsvRow(&problems, [&](const CsvRow& row) -> Status {
       if (!columns) {
@@ -390,8 +417,9 @@ Result<int> RunImport(CommandArgs args) {
     });
     if (!rows) return rows.error();
     if (!columns || !columns->Usable())
-      return Failure{exit_status::kDataError,
-                     path + ": not a contact CSV file: its first line names no Birthday and name columns"};
+      return Failure{
+          exit_status::kDataError,
+          path + ": not a contact CSV file: its first line names no Birthday and name columns"};
   }
   if (!known)
     if (Status started = start(); !started) return started.error();
@@ -401,13 +429,15 @@ Result<int> RunImport(CommandArgs args) {
 
   WarnCutRecord(*list, scan, keptCut.path);
   for (const std::string& problem : problems.kept) Warn("warning: " + path + ": " + problem);
-  if (problems.more > 0) Warn("warning: " + path + ": " + std::to_string(problems.more) + " more lines left out");
-  Status put = report.Put(std::to_string(report.taken) + " taken, " + std::to_string(report.changed) + " changed, " +
-                          std::to_string(report.skipped) + " skipped" +
-                          (report.cut > 0 ? ", " + std::to_string(report.cut) + " cut" : std::string()) + ": " +
-                          (dryRun ? "nothing written (dry run)"
-                                  : std::to_string(added) + " added to " + PrintableUtf8(*list)) +
-                          "\n");
+  if (problems.more > 0)
+    Warn("warning: " + path + ": " + std::to_string(problems.more) + " more lines left out");
+  Status put = report.Put(
+      std::to_string(report.taken) + " taken, " + std::to_string(report.changed) + " changed, " +
+      std::to_string(report.skipped) + " skipped" +
+      (report.cut > 0 ? ", " + std::to_string(report.cut) + " cut" : std::string()) + ": " +
+      (dryRun ? "nothing written (dry run)"
+              : std::to_string(added) + " added to " + PrintableUtf8(*list)) +
+      "\n");
   if (!put) return put.error();
   if (Status said = report.Print(); !said) return said.error();
   return exit_status::kOk;

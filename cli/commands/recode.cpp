@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"--from", true}, {"--dry-run", false}, {"--force", false}, {"--file", true}};
+constexpr OptionSpec kOptions[] = {
+    {"--from", true}, {"--dry-run", false}, {"--force", false}, {"--file", true}};
 
 // Changes the text bytes of every whole record in bytes, and only those (the lengths, the
 // bytes after each text and the dates stay); a line for each person changed, whose number
@@ -40,9 +41,11 @@ size_t RecodeTexts(CodePage page, std::string* bytes, std::string* lines) {
     ++changedPeople;
     BirthdayRecord decoded;
     DecodeRecord(record, &decoded);
-    *lines += PrintableUtf8("person " + std::to_string(r + 1) + ": " + DisplayName(decoded) +
-                            (nearest ? " (characters that ISO-8859-2 lacks written as the nearest it has)" : "")) +
-              "\n";
+    *lines +=
+        PrintableUtf8(
+            "person " + std::to_string(r + 1) + ": " + DisplayName(decoded) +
+            (nearest ? " (characters that ISO-8859-2 lacks written as the nearest it has)" : "")) +
+        "\n";
   }
   return changedPeople;
 }
@@ -55,7 +58,8 @@ Result<int> RunRecode(CommandArgs args) {
   if (!options->positional.empty()) return UsageError("recode takes no " + options->positional[0]);
   if (!options->Has("--from")) return UsageError("recode needs --from cp852 or --from mazovia");
   std::optional<CodePage> page = CodePageNamed(options->Get("--from"));
-  if (!page) return UsageError("--from takes cp852 or mazovia, not '" + options->Get("--from") + "'");
+  if (!page)
+    return UsageError("--from takes cp852 or mazovia, not '" + options->Get("--from") + "'");
   bool dryRun = options->Has("--dry-run");
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
@@ -64,7 +68,8 @@ Result<int> RunRecode(CommandArgs args) {
   if (!lock) return lock.error();
   Result<std::string> old = ReadWholeFile(*list);
   if (!old) return old.error();
-  ListScan scan{static_cast<uint32_t>(old->size() / kRecordSize), static_cast<uint32_t>(old->size() % kRecordSize)};
+  ListScan scan{static_cast<uint32_t>(old->size() / kRecordSize),
+                static_cast<uint32_t>(old->size() % kRecordSize)};
   WarnTrailingBytes(*list, scan);
 
   CodePageDetector detector;
@@ -72,19 +77,22 @@ Result<int> RunRecode(CommandArgs args) {
     detector.AddRecord(std::span(reinterpret_cast<const uint8_t*>(old->data()) + at, kRecordSize));
   std::string finding = detector.Finding();
   if (detector.Verdict() != page) {
-    std::string doubt = *list + ": the names do not look typed under " + std::string(CodePageTitle(*page)) +
-                        (finding.empty() ? "" : "; " + finding);
+    std::string doubt = *list + ": the names do not look typed under " +
+                        std::string(CodePageTitle(*page)) + (finding.empty() ? "" : "; " + finding);
     // Mended: a list already in ISO-8859-2, or recoded twice, had every Polish letter garbled.
     if (!dryRun && !options->Has("--force"))
-      return Failure{exit_status::kDataError, doubt + "; nothing was changed (--dry-run shows what would change, "
-                                                      "--force recodes all the same)"};
+      return Failure{exit_status::kDataError,
+                     doubt +
+                         "; nothing was changed (--dry-run shows what would change, "
+                         "--force recodes all the same)"};
     Warn("warning: " + doubt);
   }
 
   std::string recoded = *old;
   std::string lines;
   size_t changedPeople = RecodeTexts(*page, &recoded, &lines);
-  std::string total = std::to_string(changedPeople) + " of " + std::to_string(scan.records) + " people ";
+  std::string total =
+      std::to_string(changedPeople) + " of " + std::to_string(scan.records) + " people ";
   if (dryRun) {
     if (!finding.empty()) lines += PrintableUtf8(finding) + "\n";
     lines += total + "would change: nothing written (dry run)\n";
@@ -92,11 +100,14 @@ Result<int> RunRecode(CommandArgs args) {
     lines += "nothing to change: no text has a byte that " + std::string(CodePageTitle(*page)) +
              " and ISO-8859-2 put apart\n";
   } else {
-    Result<std::string> side = RewriteList(*list, std::span(reinterpret_cast<const uint8_t*>(old->data()), old->size()),
-                                           std::span(reinterpret_cast<const uint8_t*>(recoded.data()), recoded.size()));
+    Result<std::string> side =
+        RewriteList(*list, std::span(reinterpret_cast<const uint8_t*>(old->data()), old->size()),
+                    std::span(reinterpret_cast<const uint8_t*>(recoded.data()), recoded.size()));
     if (!side) return side.error();
-    lines += PrintableUtf8(total + "changed; the old list is kept as " + *side + " (to go back to it: cp " + *side +
-                           " " + *list + ", with no window open on the list)") + "\n";
+    lines += PrintableUtf8(total + "changed; the old list is kept as " + *side +
+                           " (to go back to it: cp " + *side + " " + *list +
+                           ", with no window open on the list)") +
+             "\n";
   }
   if (Status said = WriteOut(lines); !said) return said.error();
   return exit_status::kOk;

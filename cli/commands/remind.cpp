@@ -33,8 +33,8 @@ Result<int> RunRemind(CommandArgs args) {
   if (list->Empty()) return exit_status::kOk;
 
   // The notification module, loaded only here.
-  Result<const NotifyModule*> notifier =
-      LoadModule<NotifyModule>(kNotifyModuleFile, kNotifyModuleEntry, kNotifyModuleVersion, "notification");
+  Result<const NotifyModule*> notifier = LoadModule<NotifyModule>(
+      kNotifyModuleFile, kNotifyModuleEntry, kNotifyModuleVersion, "notification");
   if (!notifier) {
     // A broken installation is not a missing desktop: the reminder is still printed, and
     // the status says that the notification module is wanting.
@@ -44,7 +44,8 @@ Result<int> RunRemind(CommandArgs args) {
   }
   Status notified = Notify(**notifier, ComingLines(*list));
   // A login must never fail for want of a desktop: then the lines are printed instead.
-  if (!notified) Warn("no notification (" + notified.error().message + "); the reminder is printed");
+  if (!notified)
+    Warn("no notification (" + notified.error().message + "); the reminder is printed");
   if (!notified || isatty(STDOUT_FILENO) == 1) {
     Status printed = PrintComingLines(*list);
     if (!printed) return printed.error();

@@ -45,7 +45,8 @@ Result<int> RunRestore(CommandArgs args) {
   uint32_t cutBytes = static_cast<uint32_t>(info.st_size % kRecordSize);
   std::string keptCut;
   if (cutBytes > 0) {
-    Result<std::string> side = KeepCutRecord(*list, static_cast<uint64_t>(info.st_size) / kRecordSize, cutBytes);
+    Result<std::string> side =
+        KeepCutRecord(*list, static_cast<uint64_t>(info.st_size) / kRecordSize, cutBytes);
     if (!side) return side.error();
     keptCut = *side;
   }

@@ -30,8 +30,11 @@
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"--vdir", true},          {"--dry-run", false}, {"--file", true},
-                                   {"--allow-deletes", false}, {"--merge", false}};
+constexpr OptionSpec kOptions[] = {{"--vdir", true},
+                                   {"--dry-run", false},
+                                   {"--file", true},
+                                   {"--allow-deletes", false},
+                                   {"--merge", false}};
 
 PersonFields FieldsOf(const BirthdayRecord& record) { return ListPersonFromRecord(record); }
 
@@ -141,7 +144,9 @@ std::string Report(const SyncPlan& plan, const Folder& folder, const std::string
   std::string listLines, folderLines, otherLines;
   std::string* last = &otherLines;  // where the last line went: its details go after it
   auto line = [&](const std::string& text) {
-    last = text.rfind("list: ", 0) == 0 ? &listLines : text.rfind("folder: ", 0) == 0 ? &folderLines : &otherLines;
+    last = text.rfind("list: ", 0) == 0     ? &listLines
+           : text.rfind("folder: ", 0) == 0 ? &folderLines
+                                            : &otherLines;
     *last += PrintableUtf8(text) + "\n";
   };
   auto number = [](uint32_t n) { return std::to_string(n) + " "; };
@@ -161,10 +166,12 @@ std::string Report(const SyncPlan& plan, const Folder& folder, const std::string
         line("folder: added " + note.file + " for " + number(note.number) + Who(note.person));
         break;
       case SyncEvent::kContactChanged:
-        line("folder: changed " + note.file + " to " + Who(note.contact) + " from " + number(note.number));
+        line("folder: changed " + note.file + " to " + Who(note.contact) + " from " +
+             number(note.number));
         break;
       case SyncEvent::kContactRemoved:
-        line("folder: removed " + note.file + " (" + Who(note.contact) + "): its person was deleted");
+        line("folder: removed " + note.file + " (" + Who(note.contact) +
+             "): its person was deleted");
         break;
       case SyncEvent::kBirthdayRemoved:
         line("folder: took the birthday out of " + note.file + " (" + Who(note.contact) +
@@ -172,7 +179,8 @@ std::string Report(const SyncPlan& plan, const Folder& folder, const std::string
         break;
       case SyncEvent::kConflict:
         line("conflict: " + number(note.number) + Who(note.person) + " and " + note.file + " (" +
-             Who(note.contact) + ") were both changed; both versions are kept on both sides: "
+             Who(note.contact) +
+             ") were both changed; both versions are kept on both sides: "
              "delete the one you do not want");
         break;
       case SyncEvent::kKeptPersonEdit:
@@ -189,8 +197,8 @@ std::string Report(const SyncPlan& plan, const Folder& folder, const std::string
              " waits until it can be read again");
         break;
       case SyncEvent::kUnsyncable:
-        line("left out: " + number(note.number) + Who(note.person) + ": no card can carry that date (" +
-             WhyNoCardDate(note.person) + ")");
+        line("left out: " + number(note.number) + Who(note.person) +
+             ": no card can carry that date (" + WhyNoCardDate(note.person) + ")");
         break;
       case SyncEvent::kEditPaired:
         line("paired: " + number(note.number) + Who(note.person) + " is taken as the edit of " +
@@ -198,15 +206,18 @@ std::string Report(const SyncPlan& plan, const Folder& folder, const std::string
         break;
       case SyncEvent::kEditDoubtful:
         line("not paired: " + Who(note.was) + " (" + note.file + ") could have become any of " +
-             std::to_string(note.candidates) + " people: it is taken as deleted, and they as new people");
+             std::to_string(note.candidates) +
+             " people: it is taken as deleted, and they as new people");
         break;
       case SyncEvent::kReverted:
-        line("older: " + number(note.number) + Who(note.person) + " is back to a version that a sync saw go (" +
-             note.file + " was " + Who(note.was) + ")");
+        line("older: " + number(note.number) + Who(note.person) +
+             " is back to a version that a sync saw go (" + note.file + " was " + Who(note.was) +
+             ")");
         break;
     }
     if ((note.event == SyncEvent::kPersonAdded || note.event == SyncEvent::kPersonChanged ||
-         note.event == SyncEvent::kKeptContactEdit) && note.transliterated)
+         note.event == SyncEvent::kKeptContactEdit) &&
+        note.transliterated)
       if (auto it = folder.cards.find(note.file); it != folder.cards.end())
         for (const std::string& change : it->second.changes)
           *last += PrintableUtf8("  " + note.file + ": " + change) + "\n";
@@ -225,13 +236,15 @@ std::string TotalsLine(const SyncPlan& plan, const Folder& folder, bool dryRun) 
          n(plan.deletes.size()) + " deleted; folder: " + n(plan.creates.size()) + " added, " +
          n(plan.rewrites.size()) + " changed, " + n(plan.removes.size()) + " removed, " +
          n(plan.dropBirthdays.size()) + " without birthday; " + n(conflicts) + " conflicts, " +
-         n(folder.problems.size()) + " files left alone" + (dryRun ? " (dry run: nothing changed)" : "") + "\n";
+         n(folder.problems.size()) + " files left alone" +
+         (dryRun ? " (dry run: nothing changed)" : "") + "\n";
 }
 
 // The new texts of the cards the plan writes: new cards, rewritten ones, and cards that
 // lose their birthday; each written only while its file is still as read.
-std::vector<CardWrite> CardsToWrite(const SyncPlan& plan, const Folder& folder,
-                                    const std::unordered_map<std::string, const SyncContact*>& contacts) {
+std::vector<CardWrite> CardsToWrite(
+    const SyncPlan& plan, const Folder& folder,
+    const std::unordered_map<std::string, const SyncContact*>& contacts) {
   std::string rev = RevisionNow();
   std::vector<CardWrite> writes;
   for (const NewContact& made : plan.creates)
@@ -239,7 +252,8 @@ std::vector<CardWrite> CardsToWrite(const SyncPlan& plan, const Folder& folder,
   for (const ContactRewrite& rewrite : plan.rewrites) {
     const FolderCard& card = folder.cards.at(rewrite.file);
     writes.push_back({rewrite.file,
-                      RewriteCard(card.file.text, card.card, contacts.at(rewrite.file)->asPerson, rewrite.person, rev),
+                      RewriteCard(card.file.text, card.card, contacts.at(rewrite.file)->asPerson,
+                                  rewrite.person, rev),
                       &card.file});
   }
   for (const std::string& file : plan.dropBirthdays) {
@@ -269,8 +283,10 @@ void KeepAsRead(const std::vector<CardWrite>& writes, std::vector<SyncPair>* nex
 void LeaveForNextSync(const ChangedMeanwhile& waiting, const std::vector<SyncPair>& last,
                       std::vector<SyncPair>* next) {
   for (const std::string& file : waiting) {
-    auto was = std::find_if(last.begin(), last.end(), [&](const SyncPair& p) { return p.file == file; });
-    auto now = std::find_if(next->begin(), next->end(), [&](const SyncPair& p) { return p.file == file; });
+    auto was =
+        std::find_if(last.begin(), last.end(), [&](const SyncPair& p) { return p.file == file; });
+    auto now =
+        std::find_if(next->begin(), next->end(), [&](const SyncPair& p) { return p.file == file; });
     if (was == last.end()) {
       if (now != next->end()) next->erase(now);  // a new card's name taken: made again next time
       continue;
@@ -336,38 +352,52 @@ std::string RefusalMessage(const SyncPlan& plan, const Folder& folder, const std
   const char* nothing = "nothing was changed";
   switch (plan.refusal) {
     case SyncRefusal::kFolderMissing:
-      return dir + " is gone, and the last sync paired " + paired + " people with its cards: check that it is "
-             "mounted and that its name is right; " + nothing + " (--merge makes their cards anew, "
+      return dir + " is gone, and the last sync paired " + paired +
+             " people with its cards: check that it is "
+             "mounted and that its name is right; " +
+             nothing +
+             " (--merge makes their cards anew, "
              "--allow-deletes deletes them from the list)";
     case SyncRefusal::kFolderUnreadable:
-      return dir + ": cannot read the folder (" + std::strerror(folder.error) + "), and the last sync paired " +
-             paired + " people with its cards: check its permissions; " + nothing;
+      return dir + ": cannot read the folder (" + std::strerror(folder.error) +
+             "), and the last sync paired " + paired +
+             " people with its cards: check its permissions; " + nothing;
     case SyncRefusal::kFolderCut:
       return dir + ": listing the folder failed part way (" + std::strerror(folder.error) +
              "), so what it holds is not known: check the disk and sync again; " + nothing;
     case SyncRefusal::kFolderEmptied:
-      return dir + " holds none of the " + paired + " cards that the last sync paired with people: was it "
-             "emptied, or is it another address book's folder? " + nothing + " (--merge keeps everyone on "
+      return dir + " holds none of the " + paired +
+             " cards that the last sync paired with people: was it "
+             "emptied, or is it another address book's folder? " +
+             nothing +
+             " (--merge keeps everyone on "
              "both sides, --allow-deletes deletes those people from the list)";
     case SyncRefusal::kListEmptied:
-      return list + " holds none of the " + paired + " people that the last sync paired with cards: was it "
-             "emptied, or is it another list? " + nothing + " (--merge brings them back from the cards, "
+      return list + " holds none of the " + paired +
+             " people that the last sync paired with cards: was it "
+             "emptied, or is it another list? " +
+             nothing +
+             " (--merge brings them back from the cards, "
              "--allow-deletes removes their cards)";
     case SyncRefusal::kOlderList:
-      return list + " looks like an older copy put back (the lines starting \"older:\" show who is back at "
-             "an earlier version): " + nothing + "; --merge keeps every version on both sides, "
+      return list +
+             " looks like an older copy put back (the lines starting \"older:\" show who is back "
+             "at "
+             "an earlier version): " +
+             nothing +
+             "; --merge keeps every version on both sides, "
              "--allow-deletes makes every side as this list is";
     case SyncRefusal::kMassDeleteList:
       return "the sync would delete " + std::to_string(plan.deletes.size()) + " of the " + paired +
-             " paired people from the list, since their cards are gone from " + dir + ": " + nothing +
-             "; check the folder, and sync with --allow-deletes if that is meant";
+             " paired people from the list, since their cards are gone from " + dir + ": " +
+             nothing + "; check the folder, and sync with --allow-deletes if that is meant";
     case SyncRefusal::kMassDeleteFolder:
-      return "the sync would take " + std::to_string(plan.removes.size() + plan.dropBirthdays.size()) +
-             " of the " + paired + " paired cards, or their birthdays, out of " + dir +
+      return "the sync would take " +
+             std::to_string(plan.removes.size() + plan.dropBirthdays.size()) + " of the " + paired +
+             " paired cards, or their birthdays, out of " + dir +
              ", since their people are gone from the list (an older copy put back?): " + nothing +
              "; check the list, and sync with --allow-deletes if that is meant";
-    case SyncRefusal::kNone:
-      break;
+    case SyncRefusal::kNone: break;
   }
   return {};
 }
@@ -380,9 +410,12 @@ struct Progress {
 
 std::string ProgressLine(const Progress& done) {
   auto n = [](size_t count) { return std::to_string(count); };
-  std::string line = "stopped: " + n(done.cardsWritten) + " of " + n(done.cardsToWrite) + " cards written, " +
-                     n(done.cardsRemoved) + " of " + n(done.cardsToRemove) + " removed; the list " +
-                     (!done.listToChange ? "needed no change" : done.listChanged ? "was changed" : "is as it was") +
+  std::string line = "stopped: " + n(done.cardsWritten) + " of " + n(done.cardsToWrite) +
+                     " cards written, " + n(done.cardsRemoved) + " of " + n(done.cardsToRemove) +
+                     " removed; the list " +
+                     (!done.listToChange ? "needed no change"
+                      : done.listChanged ? "was changed"
+                                         : "is as it was") +
                      "; the state is as it was: the next sync finishes the work\n";
   return line;
 }
@@ -401,7 +434,8 @@ Status CarryOut(const std::string& dir, const std::string& list, const std::stri
   for (const std::string& file : plan->removes) removes.push_back(&folder.cards.at(file).file);
   done->cardsToWrite = writes.size();
   done->cardsToRemove = removes.size();
-  done->listToChange = !plan->overwrites.empty() || !plan->deletes.empty() || !plan->appends.empty();
+  done->listToChange =
+      !plan->overwrites.empty() || !plan->deletes.empty() || !plan->appends.empty();
 
   if (!writes.empty() || !removes.empty()) {
     Status made = MakeFolders(dir);
@@ -436,7 +470,8 @@ Result<int> RunSync(CommandArgs args) {
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
   if (!options->Has("--dry-run"))
-    if (Status started = StartListIfNone(options->Get("--file"), *list); !started) return started.error();
+    if (Status started = StartListIfNone(options->Get("--file"), *list); !started)
+      return started.error();
 
   Result<std::optional<FolderLock>> lock = FolderLock::TakeIf(!dryRun, *list);
   if (!lock) return lock.error();
@@ -482,8 +517,8 @@ Result<int> RunSync(CommandArgs args) {
   if (!dryRun) {
     ChangedMeanwhile waiting;
     Progress done;
-    Status carried = CarryOut(dir, *list, statePath, folderName, folder, *scan, input.last, input.contacts,
-                              &plan, &waiting, &done);
+    Status carried = CarryOut(dir, *list, statePath, folderName, folder, *scan, input.last,
+                              input.contacts, &plan, &waiting, &done);
     if (!carried) {
       // Mended: a sync that failed part way said nothing of what it had already changed.
       Status said = WriteOut(report + ProgressLine(done));
@@ -491,8 +526,10 @@ Result<int> RunSync(CommandArgs args) {
       return carried.error();
     }
     for (const std::string& file : waiting)
-      report += PrintableUtf8("waiting: " + file + " was changed by another program while the sync ran; "
-                              "the next sync takes it up") + "\n";
+      report += PrintableUtf8("waiting: " + file +
+                              " was changed by another program while the sync ran; "
+                              "the next sync takes it up") +
+                "\n";
   }
   report += TotalsLine(plan, folder, dryRun);
   if (Status said = WriteOut(report); !said) return said.error();

@@ -32,7 +32,8 @@ Result<std::string> ExpandHome(const std::string& path) {
   if (path != "~" && path.rfind("~/", 0) != 0) return path;
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/')
-    return UsageError("--vdir " + path + ": HOME is not set to a full path, so ~ cannot be expanded");
+    return UsageError("--vdir " + path +
+                      ": HOME is not set to a full path, so ~ cannot be expanded");
   return std::string(home) + path.substr(1);
 }
 
@@ -56,10 +57,12 @@ Result<Version> ReadVersion(const std::string& path) {
   std::vector<std::string> problems;
   std::vector<VCard> cards = ReadVCards(*text, &problems);
   if (cards.size() != 1)
-    return Failure{exit_status::kDataError,
-                   path + ": " + (cards.empty() ? std::string("not a vCard")
-                                                : "holds " + std::to_string(cards.size()) + " vCards, not one") +
-                       "; the conflict is left unresolved, so no edit is lost"};
+    return Failure{
+        exit_status::kDataError,
+        path + ": " +
+            (cards.empty() ? std::string("not a vCard")
+                           : "holds " + std::to_string(cards.size()) + " vCards, not one") +
+            "; the conflict is left unresolved, so no edit is lost"};
   return Version{std::move(*text), std::move(cards[0])};
 }
 
@@ -68,8 +71,10 @@ Result<Version> ReadVersion(const std::string& path) {
 std::string WithUid(const Version& version, std::string_view uid) {
   const std::string& text = version.text;
   size_t beginLineEnd = text.find('\n', version.card.rawBegin);
-  std::string lineEnd = beginLineEnd != std::string::npos && beginLineEnd > 0 && text[beginLineEnd - 1] == '\r'
-                            ? "\r\n" : "\n";
+  std::string lineEnd =
+      beginLineEnd != std::string::npos && beginLineEnd > 0 && text[beginLineEnd - 1] == '\r'
+          ? "\r\n"
+          : "\n";
   std::string out;
   size_t at = 0;  // text up to here is in out
   bool written = false;
@@ -86,8 +91,9 @@ std::string WithUid(const Version& version, std::string_view uid) {
   }
   if (!written) {
     const VCardProperty* versionLine = version.card.Find("VERSION");
-    size_t after = versionLine != nullptr ? versionLine->rawEnd
-                   : beginLineEnd != std::string::npos ? beginLineEnd + 1 : text.size();
+    size_t after = versionLine != nullptr              ? versionLine->rawEnd
+                   : beginLineEnd != std::string::npos ? beginLineEnd + 1
+                                                       : text.size();
     put(after, "");
     at = after;
   }
@@ -107,7 +113,8 @@ Result<int> RunSyncConflict(CommandArgs args) {
   if (!options) return options.error();
   if (options->positional.size() != 2)
     return UsageError("sync-conflict takes the two files that vdirsyncer gives it, A and B");
-  if (options->Get("--vdir").empty()) return UsageError("sync-conflict needs --vdir DIR, the folder of side A");
+  if (options->Get("--vdir").empty())
+    return UsageError("sync-conflict needs --vdir DIR, the folder of side A");
   Result<std::string> dir = ExpandHome(options->Get("--vdir"));
   if (!dir) return dir.error();
   const std::string& aPath = options->positional[0];
@@ -119,11 +126,14 @@ Result<int> RunSyncConflict(CommandArgs args) {
   if (!b) return b.error();
   struct stat info;
   if (stat(dir->c_str(), &info) != 0)
-    return SystemFailure(exit_status::kCantCreate, *dir, "cannot keep the other version there", errno);
+    return SystemFailure(exit_status::kCantCreate, *dir, "cannot keep the other version there",
+                         errno);
   if (!S_ISDIR(info.st_mode))
-    return SystemFailure(exit_status::kCantCreate, *dir, "cannot keep the other version there", ENOTDIR);
+    return SystemFailure(exit_status::kCantCreate, *dir, "cannot keep the other version there",
+                         ENOTDIR);
   if (access(dir->c_str(), W_OK | X_OK) != 0)
-    return SystemFailure(exit_status::kCantCreate, *dir, "cannot keep the other version there", errno);
+    return SystemFailure(exit_status::kCantCreate, *dir, "cannot keep the other version there",
+                         errno);
 
   const VCardProperty* uidLine = a->card.Find("UID");
   std::string uid = uidLine != nullptr ? uidLine->value : std::string("(no UID)");
@@ -142,14 +152,15 @@ Result<int> RunSyncConflict(CommandArgs args) {
       if (WithLfEnds(file.text) == WithLfEnds(WithUid(*b, fileUid))) kept = file.name;
     }
     if (!kept.empty()) {
-      said = "folder: " + kept + " already holds the other version of " + uid + " (" + Who(b->card) + ")";
+      said = "folder: " + kept + " already holds the other version of " + uid + " (" +
+             Who(b->card) + ")";
     } else {
       std::string newUid = NewCardUid();
       VdirFile copy{newUid + ".vcf", WithUid(*b, newUid), {}};
       Status written = WriteVdirFiles(*dir, std::span(&copy, 1));
       if (!written) return written.error();
-      said = "folder: added " + copy.name + " for the other version of " + uid + " (" + Who(b->card) +
-             "); both versions are kept: delete the one you do not want";
+      said = "folder: added " + copy.name + " for the other version of " + uid + " (" +
+             Who(b->card) + "); both versions are kept: delete the one you do not want";
     }
   }
   if (a->text != b->text) {

@@ -15,7 +15,9 @@ static constexpr long kDefaultDays = 14;
 // The most that one JSON object takes: every name escaped at its longest.
 static constexpr size_t kObjectMost = 288 + 3 * (2 + 255 * 3);
 
-static char* PutNumber(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
+static char* PutNumber(char* out, unsigned value) {
+  return std::to_chars(out, out + 10, value).ptr;
+}
 
 // At least width digits, with leading zeros (a year after 9999 takes five).
 static char* PutDigits(char* out, unsigned value, int width) {

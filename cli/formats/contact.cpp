@@ -17,8 +17,9 @@ static std::string Text(const ShortText& text) {
 }
 
 ListPerson ListPersonFromRecord(const BirthdayRecord& record) {
-  return ListPerson{Text(record.firstName), Text(record.lastName), Text(record.nickname),
-                    record.day, record.month, record.year};
+  return ListPerson{Text(record.firstName), Text(record.lastName),
+                    Text(record.nickname),  record.day,
+                    record.month,           record.year};
 }
 
 static ShortText ShortTextOf(const std::string& text) {
@@ -29,14 +30,21 @@ static ShortText ShortTextOf(const std::string& text) {
 }
 
 BirthdayRecord RecordFromListPerson(const ListPerson& person) {
-  return BirthdayRecord{ShortTextOf(person.firstName), ShortTextOf(person.lastName),
-                        ShortTextOf(person.nickname), person.day, person.month, person.year};
+  return BirthdayRecord{ShortTextOf(person.firstName),
+                        ShortTextOf(person.lastName),
+                        ShortTextOf(person.nickname),
+                        person.day,
+                        person.month,
+                        person.year};
 }
 
 ContactFields ContactFromListPerson(const ListPerson& person) {
-  return ContactFields{Latin2ToUtf8(Bytes(person.firstName)), Latin2ToUtf8(Bytes(person.lastName)),
-                       Latin2ToUtf8(Bytes(person.nickname)),  person.day,
-                       person.month,                          person.year};
+  return ContactFields{Latin2ToUtf8(Bytes(person.firstName)),
+                       Latin2ToUtf8(Bytes(person.lastName)),
+                       Latin2ToUtf8(Bytes(person.nickname)),
+                       person.day,
+                       person.month,
+                       person.year};
 }
 
 ContactFields ContactFromRecord(const BirthdayRecord& record) {
@@ -60,7 +68,8 @@ std::string BirthdayText(const ContactFields& person, std::string_view separator
 static constexpr std::string_view kIsoForms[] = {"YYYYMMDD", "YYYY-MM-DD", "--MMDD", "--MM-DD"};
 
 // The date of text when it has the form, digit for digit.
-static bool MatchForm(std::string_view form, std::string_view text, int* year, int* month, int* day) {
+static bool MatchForm(std::string_view form, std::string_view text, int* year, int* month,
+                      int* day) {
   if (text.size() != form.size()) return false;
   *year = *month = *day = 0;
   for (size_t i = 0; i < form.size(); ++i) {
@@ -85,7 +94,8 @@ bool ReadIsoBirthday(std::string_view text, ContactFields* contact) {
     int year, month, day;
     if (!MatchForm(form, date, &year, &month, &day)) continue;
     if (year == 1604) year = 0;  // the placeholder that phones write for an unknown year
-    auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month), y = static_cast<uint16_t>(year);
+    auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month),
+         y = static_cast<uint16_t>(year);
     if (!IsRealBirthday(d, m, y)) return false;
     contact->day = d;
     contact->month = m;
@@ -108,7 +118,8 @@ void SplitFullName(std::string_view full, ContactFields* contact) {
 }
 
 // One text of the list, with the line that says what changed in it.
-static std::string ListText(std::string_view utf8, const char* what, std::vector<std::string>* changes) {
+static std::string ListText(std::string_view utf8, const char* what,
+                            std::vector<std::string>* changes) {
   Latin2Text latin2 = Utf8ToLatin2(utf8);
   if (latin2.transliterated)
     changes->push_back(std::string(what) + " has characters that ISO-8859-2 lacks: written as \"" +

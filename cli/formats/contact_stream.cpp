@@ -17,14 +17,17 @@ static constexpr size_t kPiece = 1 << 20;
 static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void ContactProblems::Add(std::string problem) {
-  if (kept.size() < keep) kept.push_back(std::move(problem));
-  else ++more;
+  if (kept.size() < keep)
+    kept.push_back(std::move(problem));
+  else
+    ++more;
 }
 
 // "line N: ..." read as N, or 0.
 static size_t LineOfProblem(std::string_view problem) {
   size_t line = 0;
-  if (problem.starts_with("line ")) std::from_chars(problem.data() + 5, problem.data() + problem.size(), line);
+  if (problem.starts_with("line "))
+    std::from_chars(problem.data() + 5, problem.data() + problem.size(), line);
   return line;
 }
 
@@ -34,7 +37,9 @@ static std::string Renumbered(std::string_view problem, size_t line) {
   return "line " + std::to_string(line) + std::string(problem.substr(colon));
 }
 
-static size_t CountLines(std::string_view text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+static size_t CountLines(std::string_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // The line ends in text as the vCard reader counts them: LF, CRLF and a lone CR (text ends
 // at the start of a line, so a CR at its end is no CRLF's first half).
@@ -51,8 +56,10 @@ Result<std::unique_ptr<ContactFile>> ContactFile::Open(const std::string& path) 
   while (file->file_.fd < 0 && errno == EINTR);
   if (file->file_.fd < 0) return Failure{exit_status::kNoInput, path + ": " + std::strerror(errno)};
   struct stat info;
-  if (fstat(file->file_.fd, &info) != 0) return Failure{exit_status::kNoInput, path + ": " + std::strerror(errno)};
-  if (S_ISDIR(info.st_mode)) return Failure{exit_status::kNoInput, path + ": " + std::strerror(EISDIR)};
+  if (fstat(file->file_.fd, &info) != 0)
+    return Failure{exit_status::kNoInput, path + ": " + std::strerror(errno)};
+  if (S_ISDIR(info.st_mode))
+    return Failure{exit_status::kNoInput, path + ": " + std::strerror(EISDIR)};
   return file;
 }
 
@@ -86,7 +93,8 @@ Result<std::string_view> ContactFile::Head() {
     std::string_view text = Window();
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     size_t first = text.find_first_not_of(" \t\r\n");
-    if (end_ || (text.find_first_of("\r\n") != std::string_view::npos && first != std::string_view::npos && first + 11 <= text.size()))
+    if (end_ || (text.find_first_of("\r\n") != std::string_view::npos &&
+                 first != std::string_view::npos && first + 11 <= text.size()))
       return Window();
     if (Status read = Read(std::max(kPiece, size_)); !read) return read.error();
   }
@@ -119,7 +127,7 @@ Result<size_t> ContactFile::ForEachVCard(ContactProblems* problems,
       }
     }
     size_t cutLine = 1 + CountCardLines(text.substr(0, cut));  // the piece's line after the cut
-    size_t base = firstLine_ - 1 - padding;                 // the file's line before the piece's first
+    size_t base = firstLine_ - 1 - padding;  // the file's line before the piece's first
     for (const std::string& problem : found) {
       size_t line = LineOfProblem(problem);
       if (end_ || line < cutLine) problems->Add(Renumbered(problem, base + line));
@@ -137,7 +145,8 @@ Result<size_t> ContactFile::ForEachVCard(ContactProblems* problems,
   }
 }
 
-Result<size_t> ContactFile::ForEachCsvRow(ContactProblems* problems, const std::function<Status(const CsvRow&)>& visit) {
+Result<size_t> ContactFile::ForEachCsvRow(ContactProblems* problems,
+                                          const std::function<Status(const CsvRow&)>& visit) {
   size_t rows = 0;
   size_t want = kPiece;
   char separator = ',';
@@ -160,11 +169,13 @@ Result<size_t> ContactFile::ForEachCsvRow(ContactProblems* problems, const std::
       parse(cut);
     } else {
       size_t lastLine = text.rfind('\n');
-      bool whole = lastLine != std::string::npos && lastLine + 1 > lead.size() && parse(cut = lastLine + 1);
+      bool whole =
+          lastLine != std::string::npos && lastLine + 1 > lead.size() && parse(cut = lastLine + 1);
       if (!whole && !found.empty()) {
         // Cut where the open row starts, when an earlier line end ends a row.
         size_t open = LineOfProblem(found[0]), at = 0;
-        for (size_t line = 1; line < open && at != std::string::npos; ++line) at = text.find('\n', at) + 1;
+        for (size_t line = 1; line < open && at != std::string::npos; ++line)
+          at = text.find('\n', at) + 1;
         whole = open > 1 && at > lead.size() && parse(cut = at);
       }
       if (!whole) {
@@ -179,7 +190,8 @@ Result<size_t> ContactFile::ForEachCsvRow(ContactProblems* problems, const std::
       if (Status visited = visit(row); !visited) return visited.error();
       ++rows;
     }
-    for (const std::string& problem : found) problems->Add(Renumbered(problem, base + LineOfProblem(problem)));
+    for (const std::string& problem : found)
+      problems->Add(Renumbered(problem, base + LineOfProblem(problem)));
     if (atStart_) separator = table.separator;
     if (end_) return rows;
     Drop(cut - lead.size());

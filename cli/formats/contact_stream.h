@@ -41,7 +41,8 @@ class ContactFile {
   Result<size_t> ForEachVCard(ContactProblems* problems,
                               const std::function<Status(size_t line, const VCard& card)>& visit);
   // Each row, the header first, with its line; the number of rows.
-  Result<size_t> ForEachCsvRow(ContactProblems* problems, const std::function<Status(const CsvRow& row)>& visit);
+  Result<size_t> ForEachCsvRow(ContactProblems* problems,
+                               const std::function<Status(const CsvRow& row)>& visit);
 
  private:
   explicit ContactFile(std::string path) : path_(std::move(path)) {}
@@ -55,8 +56,8 @@ class ContactFile {
   Descriptor file_;
   std::unique_ptr<char[]> data_;  // the window: the file's bytes from a whole contact on
   size_t size_ = 0, capacity_ = 0;
-  size_t firstLine_ = 1;   // the window's first line in the file
-  bool atStart_ = true;    // the window starts the file
-  bool end_ = false;       // the window runs to the end of the file
-  bool cardLines_ = false; // lines end as in vCards (a lone CR too), not as in CSV
+  size_t firstLine_ = 1;    // the window's first line in the file
+  bool atStart_ = true;     // the window starts the file
+  bool end_ = false;        // the window runs to the end of the file
+  bool cardLines_ = false;  // lines end as in vCards (a lone CR too), not as in CSV
 };

@@ -14,9 +14,9 @@ namespace {
 enum State : uint8_t { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kStates };
 enum Class : uint8_t { kSeparator, kQuote, kLineEnd, kOther, kClasses };
 enum Action : uint8_t {
-  kKeep,       // the character belongs to the field
+  kKeep,  // the character belongs to the field
   kEndField,
-  kEndRow,     // the field and its row end
+  kEndRow,  // the field and its row end
   kNothing,
 };
 struct Step {
@@ -25,11 +25,15 @@ struct Step {
 };
 static constexpr Step kSteps[kStates][kClasses] = {
     //                     separator               quote                    line end              other
-    /* kFieldStart */     {{kFieldStart, kEndField}, {kQuoted, kNothing},     {kFieldStart, kEndRow}, {kUnquoted, kKeep}},
-    /* kUnquoted */       {{kFieldStart, kEndField}, {kUnquoted, kKeep},      {kFieldStart, kEndRow}, {kUnquoted, kKeep}},
-    /* kQuoted */         {{kQuoted, kKeep},         {kQuoteInQuoted, kNothing}, {kQuoted, kKeep},     {kQuoted, kKeep}},
+    /* kFieldStart */ {
+        {kFieldStart, kEndField}, {kQuoted, kNothing}, {kFieldStart, kEndRow}, {kUnquoted, kKeep}},
+    /* kUnquoted */
+    {{kFieldStart, kEndField}, {kUnquoted, kKeep}, {kFieldStart, kEndRow}, {kUnquoted, kKeep}},
+    /* kQuoted */
+    {{kQuoted, kKeep}, {kQuoteInQuoted, kNothing}, {kQuoted, kKeep}, {kQuoted, kKeep}},
     // a doubled quote is one quote; anything else after the closing quote is kept as well
-    /* kQuoteInQuoted */  {{kFieldStart, kEndField}, {kQuoted, kKeep},       {kFieldStart, kEndRow}, {kUnquoted, kKeep}},
+    /* kQuoteInQuoted */
+    {{kFieldStart, kEndField}, {kQuoted, kKeep}, {kFieldStart, kEndRow}, {kUnquoted, kKeep}},
 };
 
 // The separator that the first line (outside quotes) has most of: ';' or ','.
@@ -37,9 +41,12 @@ char DetectSeparator(std::string_view text) {
   size_t commas = 0, semicolons = 0;
   bool quoted = false;
   for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted && (c == '\n' || c == '\r')) break;
-    else if (!quoted) commas += c == ',', semicolons += c == ';';
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && (c == '\n' || c == '\r'))
+      break;
+    else if (!quoted)
+      commas += c == ',', semicolons += c == ';';
   }
   return semicolons > commas ? ';' : ',';
 }
@@ -61,8 +68,12 @@ CsvTable ReadCsv(std::string_view text, std::vector<std::string>* problems) {
   };
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' && state != kQuoted) continue;  // CRLF: its LF ends
-    Class kind = c == table.separator ? kSeparator : c == '"' ? kQuote : c == '\n' || c == '\r' ? kLineEnd : kOther;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' && state != kQuoted)
+      continue;  // CRLF: its LF ends
+    Class kind = c == table.separator     ? kSeparator
+                 : c == '"'               ? kQuote
+                 : c == '\n' || c == '\r' ? kLineEnd
+                                          : kOther;
     if (c == '\n') ++line;
     Step step = kSteps[state][kind];
     switch (step.action) {
@@ -74,7 +85,8 @@ CsvTable ReadCsv(std::string_view text, std::vector<std::string>* problems) {
     state = step.next;
   }
   if (state == kQuoted)
-    problems->push_back("line " + std::to_string(row.line) + ": a quoted field is not closed at the end");
+    problems->push_back("line " + std::to_string(row.line) +
+                        ": a quoted field is not closed at the end");
   endRow();
   return table;
 }
@@ -89,17 +101,20 @@ struct ColumnNames {
   size_t polishFrom;
 };
 static const ColumnNames kColumnNames[] = {
-    {&CsvColumns::first,      {"First Name", "Given Name", "FirstName", "Imię"}, 3},
-    {&CsvColumns::middle,     {"Middle Name", "Additional Name", "MiddleName", "Drugie imię"}, 3},
-    {&CsvColumns::last,       {"Last Name", "Family Name", "LastName", "Surname", "Nazwisko"}, 4},
-    {&CsvColumns::fullName,   {"Name", "Full Name", "Display Name", "Nazwa", "Nazwa wyświetlana",
-                               "Wyświetlana nazwa", "Imię i nazwisko"}, 3},
-    {&CsvColumns::nickname,   {"Nickname", "Nick Name", "Pseudonim"}, 2},
-    {&CsvColumns::birthday,   {"Birthday", "Birth Date", "Date of Birth", "Birthdate", "Urodziny",
-                               "Data urodzenia"}, 4},
-    {&CsvColumns::birthYear,  {"Birth Year", "Rok urodzenia"}, 1},
+    {&CsvColumns::first, {"First Name", "Given Name", "FirstName", "Imię"}, 3},
+    {&CsvColumns::middle, {"Middle Name", "Additional Name", "MiddleName", "Drugie imię"}, 3},
+    {&CsvColumns::last, {"Last Name", "Family Name", "LastName", "Surname", "Nazwisko"}, 4},
+    {&CsvColumns::fullName,
+     {"Name", "Full Name", "Display Name", "Nazwa", "Nazwa wyświetlana", "Wyświetlana nazwa",
+      "Imię i nazwisko"},
+     3},
+    {&CsvColumns::nickname, {"Nickname", "Nick Name", "Pseudonim"}, 2},
+    {&CsvColumns::birthday,
+     {"Birthday", "Birth Date", "Date of Birth", "Birthdate", "Urodziny", "Data urodzenia"},
+     4},
+    {&CsvColumns::birthYear, {"Birth Year", "Rok urodzenia"}, 1},
     {&CsvColumns::birthMonth, {"Birth Month", "Miesiąc urodzenia"}, 1},
-    {&CsvColumns::birthDay,   {"Birth Day", "Dzień urodzenia"}, 1},
+    {&CsvColumns::birthDay, {"Birth Day", "Dzień urodzenia"}, 1},
 };
 
 std::string Field(const CsvRow& row, int column) {
@@ -135,7 +150,8 @@ bool ReadLocalDate(std::string_view text, LocalDate* date) {
 
 bool SetBirthday(int day, int month, int year, ContactFields* contact) {
   if (day < 1 || month < 1 || year < 0 || day > 31 || month > 12 || year > 9999) return false;
-  auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month), y = static_cast<uint16_t>(year);
+  auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month),
+       y = static_cast<uint16_t>(year);
   if (!IsRealBirthday(d, m, y)) return false;
   contact->day = d;
   contact->month = m;
@@ -160,17 +176,21 @@ std::string ReadLocalBirthday(std::string_view text, DateOrder order, ContactFie
   if (date.none) return "no birthday";  // Mended: Outlook's 0/0/00 was told as "not a date".
   int first = date.numbers[0], second = date.numbers[1], year = date.numbers[2];
   // Mended: N/N/YYYY was always month first, so a day-first file lost some rows and misdated the rest.
-  bool dayFirst = date.separator == '.' || first > 12 || (second <= 12 && order == DateOrder::kDayFirst);
-  if (date.separator == '/' && first <= 12 && second <= 12 && first != second && order == DateOrder::kUnknown)
-    return "the birthday \"" + std::string(text) + "\" may be " + Reading(first, second, year) + " (day first) or " +
-           Reading(second, first, year) + " (month first), and no other date of the file tells which";
-  if (!SetBirthday(dayFirst ? first : second, dayFirst ? second : first, year, contact)) return notADate;
+  bool dayFirst =
+      date.separator == '.' || first > 12 || (second <= 12 && order == DateOrder::kDayFirst);
+  if (date.separator == '/' && first <= 12 && second <= 12 && first != second &&
+      order == DateOrder::kUnknown)
+    return "the birthday \"" + std::string(text) + "\" may be " + Reading(first, second, year) +
+           " (day first) or " + Reading(second, first, year) +
+           " (month first), and no other date of the file tells which";
+  if (!SetBirthday(dayFirst ? first : second, dayFirst ? second : first, year, contact))
+    return notADate;
   return {};
 }
 
 // Thunderbird's birthday in three columns, the year perhaps empty.
-std::string ReadSplitBirthday(const std::string& year, const std::string& month, const std::string& day,
-                              ContactFields* contact) {
+std::string ReadSplitBirthday(const std::string& year, const std::string& month,
+                              const std::string& day, ContactFields* contact) {
   if (month.empty() && day.empty() && year.empty()) return "no birthday";
   auto number = [](const std::string& text) {
     int value = 0;
@@ -183,7 +203,8 @@ std::string ReadSplitBirthday(const std::string& year, const std::string& month,
   };
   int y = year.empty() ? 0 : number(year);
   if (!SetBirthday(number(day), number(month), y, contact))
-    return "the birthday is not a date: year \"" + year + "\", month \"" + month + "\", day \"" + day + "\"";
+    return "the birthday is not a date: year \"" + year + "\", month \"" + month + "\", day \"" +
+           day + "\"";
   return {};
 }
 
@@ -195,7 +216,8 @@ CsvColumns FindCsvColumns(const CsvRow& header) {
     std::string name = TrimBlanks(header.fields[i]);
     for (const ColumnNames& row : kColumnNames)
       for (size_t n = 0; n < std::size(row.names); ++n)
-        if (!row.names[n].empty() && SameIgnoringCase(name, row.names[n]) && columns.*row.column < 0) {
+        if (!row.names[n].empty() && SameIgnoringCase(name, row.names[n]) &&
+            columns.*row.column < 0) {
           columns.*row.column = static_cast<int>(i);
           columns.polish = columns.polish || n >= row.polishFrom;
         }
@@ -206,9 +228,12 @@ CsvColumns FindCsvColumns(const CsvRow& header) {
 void DateEvidence::Add(const CsvColumns& columns, const CsvRow& row) {
   LocalDate date;
   if (!ReadLocalDate(Field(row, columns.birthday), &date) || date.none) return;
-  if (date.separator == '.') dotted_ = true;
-  else if (date.numbers[0] > 12 && date.numbers[1] <= 12) dayFirst_ = true;
-  else if (date.numbers[1] > 12 && date.numbers[0] <= 12) monthFirst_ = true;
+  if (date.separator == '.')
+    dotted_ = true;
+  else if (date.numbers[0] > 12 && date.numbers[1] <= 12)
+    dayFirst_ = true;
+  else if (date.numbers[1] > 12 && date.numbers[0] <= 12)
+    monthFirst_ = true;
 }
 
 DateOrder DateEvidence::Order(const CsvColumns& columns) const {
@@ -230,8 +255,9 @@ ContactReading ContactFromCsvRow(const CsvColumns& columns, const CsvRow& row, D
   contact.nickname = Field(row, columns.nickname);
   std::string birthday = Field(row, columns.birthday);
   if (columns.birthday < 0 || (birthday.empty() && columns.birthMonth >= 0)) {
-    reading.skipReason = ReadSplitBirthday(Field(row, columns.birthYear), Field(row, columns.birthMonth),
-                                           Field(row, columns.birthDay), &contact);
+    reading.skipReason =
+        ReadSplitBirthday(Field(row, columns.birthYear), Field(row, columns.birthMonth),
+                          Field(row, columns.birthDay), &contact);
   } else if (birthday.empty()) {
     reading.skipReason = "no birthday";
   } else if (!ReadIsoBirthday(birthday, &contact)) {

@@ -16,8 +16,8 @@ struct CsvRow {
 };
 
 struct CsvTable {
-  char separator = ',';       // ',' or ';', as the header line uses most
-  std::vector<CsvRow> rows;   // the header first; blank lines left out
+  char separator = ',';      // ',' or ';', as the header line uses most
+  std::vector<CsvRow> rows;  // the header first; blank lines left out
 };
 
 // The rows of text: a UTF-8 byte-order mark, CRLF or LF, quoted fields holding separators,
@@ -60,4 +60,5 @@ class DateEvidence {
 // reading only is read so), or Thunderbird's three columns; "no birthday" when it is empty
 // or Outlook's 0/0/00; otherwise skipped with the reason (an N/N/YYYY of unknown order
 // names both readings).
-ContactReading ContactFromCsvRow(const CsvColumns& columns, const CsvRow& row, DateOrder order = DateOrder::kUnknown);
+ContactReading ContactFromCsvRow(const CsvColumns& columns, const CsvRow& row,
+                                 DateOrder order = DateOrder::kUnknown);

@@ -14,7 +14,8 @@ struct CsvSource {
   std::string path;     // what to read: the file itself, a pipe's copy or the converted text
   std::string charset;  // what its bytes were read as
   bool converted = false;
-  std::unique_ptr<Descriptor> text;  // the converted text or a pipe's copy (unnamed files), held open
+  std::unique_ptr<Descriptor>
+      text;  // the converted text or a pipe's copy (unnamed files), held open
 };
 
 // The file at path to be read: the file itself, or a pipe's bytes copied into an unnamed

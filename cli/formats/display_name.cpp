@@ -5,10 +5,13 @@
 
 #include "cli/text/latin2.h"
 
-static std::string Compose(std::string_view first, std::string_view nickname, std::string_view last) {
+static std::string Compose(std::string_view first, std::string_view nickname,
+                           std::string_view last) {
   std::string name(first);
-  if (nickname.empty()) name += " ";
-  else name += " \"" + std::string(nickname) + "\" ";
+  if (nickname.empty())
+    name += " ";
+  else
+    name += " \"" + std::string(nickname) + "\" ";
   name += last;
   // A missing first or last name leaves no blank at either end.
   size_t begin = name.find_first_not_of(' ');
@@ -17,7 +20,8 @@ static std::string Compose(std::string_view first, std::string_view nickname, st
 }
 
 std::string DisplayName(const BirthdayRecord& record) {
-  return Compose(Latin2ToUtf8(record.firstName), Latin2ToUtf8(record.nickname), Latin2ToUtf8(record.lastName));
+  return Compose(Latin2ToUtf8(record.firstName), Latin2ToUtf8(record.nickname),
+                 Latin2ToUtf8(record.lastName));
 }
 
 std::string DisplayName(const ContactFields& contact) {

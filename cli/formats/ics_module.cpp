@@ -58,7 +58,8 @@ std::string Event(const IcsEventFields& fields) {
 
   Component vevent{icalcomponent_vanew(
       ICAL_VEVENT_COMPONENT, icalproperty_new_uid(fields.uid->c_str()),
-      icalproperty_new_dtstamp(icaltime_from_timet_with_zone(fields.stamp, 0, icaltimezone_get_utc_timezone())),
+      icalproperty_new_dtstamp(
+          icaltime_from_timet_with_zone(fields.stamp, 0, icaltimezone_get_utc_timezone())),
       icalproperty_new_dtstart(start), icalproperty_new_dtend(end), icalproperty_new_rrule(rule),
       icalproperty_new_summary(fields.summary->c_str()),
       icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT), nullptr)};
@@ -69,4 +70,6 @@ constexpr IcsModule kModule{kIcsModuleVersion, Shell, Event};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const IcsModule* solberiantus_ics_module() { return &kModule; }
+extern "C" __attribute__((visibility("default"))) const IcsModule* solberiantus_ics_module() {
+  return &kModule;
+}

@@ -27,4 +27,3 @@ struct IcsModule {
   // A VEVENT, CRLF line ends.
   std::string (*event)(const IcsEventFields& fields);
 };
-

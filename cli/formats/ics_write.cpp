@@ -24,5 +24,6 @@ std::string IcsWriter::Event(const BirthdayEvent& event) const {
   int year = unknownYear ? kUnknownYearStart : event.year;
   bool leapDay = event.month == 2 && event.day == 29;
   int day = leapDay && !IsLeapYear(static_cast<int16_t>(year)) ? 28 : event.day;
-  return module_->event(IcsEventFields{&event.uid, &event.summary, year, event.month, day, leapDay, stamp_});
+  return module_->event(
+      IcsEventFields{&event.uid, &event.summary, year, event.month, day, leapDay, stamp_});
 }

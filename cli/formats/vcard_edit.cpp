@@ -17,8 +17,8 @@ struct Edit {
 };
 
 bool IsOurs(std::string_view name) {
-  static constexpr std::string_view kOurs[] = {"VERSION", "UID", "PRODID", "REV", "FN", "N", "NICKNAME", "BDAY",
-                                               kListTextsProperty};
+  static constexpr std::string_view kOurs[] = {
+      "VERSION", "UID", "PRODID", "REV", "FN", "N", "NICKNAME", "BDAY", kListTextsProperty};
   for (std::string_view ours : kOurs)
     if (name == ours) return true;
   return false;
@@ -48,9 +48,11 @@ class CardEditor {
  public:
   CardEditor(std::string_view text, const VCard& card)
       : text_(text), card_(card), crlf_(text.find("\r\n") != std::string_view::npos) {
-    insertAt_ = card.properties.empty() ? text.find('\n', card.rawBegin) + 1 : card.properties.back().rawEnd;
+    insertAt_ = card.properties.empty() ? text.find('\n', card.rawBegin) + 1
+                                        : card.properties.back().rawEnd;
     const VCardProperty* version = card.Find("VERSION");
-    version_ = version != nullptr && TrimBlanks(version->value) == "4.0" ? VCardVersion::k40 : VCardVersion::k30;
+    version_ = version != nullptr && TrimBlanks(version->value) == "4.0" ? VCardVersion::k40
+                                                                         : VCardVersion::k30;
   }
 
   VCardVersion version() const { return version_; }
@@ -58,7 +60,8 @@ class CardEditor {
   // The first property called name gets line (empty: taken out); without one, line is added.
   void Set(std::string_view name, const std::string& line) {
     if (const VCardProperty* property = card_.Find(name)) {
-      edits_.push_back({property->rawBegin, property->rawEnd, line.empty() ? "" : Placed(line, property->group, crlf_)});
+      edits_.push_back({property->rawBegin, property->rawEnd,
+                        line.empty() ? "" : Placed(line, property->group, crlf_)});
     } else if (!line.empty()) {
       edits_.push_back({insertAt_, insertAt_, Placed(line, "", crlf_)});
     }
@@ -68,13 +71,16 @@ class CardEditor {
   void RemoveAfter(std::string_view name, size_t count) {
     for (const VCardProperty& property : card_.properties) {
       if (property.name != name) continue;
-      if (count > 0) --count;
-      else edits_.push_back({property.rawBegin, property.rawEnd, ""});
+      if (count > 0)
+        --count;
+      else
+        edits_.push_back({property.rawBegin, property.rawEnd, ""});
     }
   }
 
   std::string Result() {
-    std::stable_sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+    std::stable_sort(edits_.begin(), edits_.end(),
+                     [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
     std::string out;
     size_t at = 0;
     for (const Edit& edit : edits_) {
@@ -112,7 +118,8 @@ struct Changes {
 // Between two people of either side (the card's texts, the list's).
 template <class Person>
 Changes ChangesBetween(const Person& was, const Person& now) {
-  return {was.firstName != now.firstName, was.lastName != now.lastName, was.nickname != now.nickname,
+  return {was.firstName != now.firstName, was.lastName != now.lastName,
+          was.nickname != now.nickname,
           was.day != now.day || was.month != now.month || was.year != now.year};
 }
 
@@ -126,24 +133,30 @@ struct Rewrite {
   ListPerson list;  // kSet: the texts the card carries
 };
 
-bool HasNoBlankAtTheEnds(std::string_view text) { return !text.empty() && text == TrimBlanks(text); }
+bool HasNoBlankAtTheEnds(std::string_view text) {
+  return !text.empty() && text == TrimBlanks(text);
+}
 
 // The given and additional names of N (components 1 and 2, escaped) made to read as first,
 // keeping whichever of the two the first name still holds.
 void PutFirstName(const std::string& first, bool whole, std::vector<std::string>* parts) {
   std::string given = ComponentText((*parts)[1]), additional = ComponentText((*parts)[2]);
-  std::string both = additional.empty() ? given : given.empty() ? additional : given + " " + additional;
+  std::string both = additional.empty() ? given
+                     : given.empty()    ? additional
+                                        : given + " " + additional;
   if (whole || given.empty()) {
     (*parts)[1] = EscapeText(first);
     (*parts)[2].clear();
   } else if (first == both) {
     // the card says it already
   } else if (!additional.empty() && first.ends_with(" " + additional) &&
-             HasNoBlankAtTheEnds(std::string_view(first).substr(0, first.size() - additional.size() - 1))) {
+             HasNoBlankAtTheEnds(
+                 std::string_view(first).substr(0, first.size() - additional.size() - 1))) {
     (*parts)[1] = EscapeText(first.substr(0, first.size() - additional.size() - 1));
   } else if (first == given) {
     (*parts)[2].clear();
-  } else if (first.starts_with(given + " ") && HasNoBlankAtTheEnds(std::string_view(first).substr(given.size() + 1))) {
+  } else if (first.starts_with(given + " ") &&
+             HasNoBlankAtTheEnds(std::string_view(first).substr(given.size() + 1))) {
     (*parts)[2] = EscapeText(first.substr(given.size() + 1));
   } else {
     (*parts)[1] = EscapeText(first);
@@ -165,13 +178,15 @@ std::string NameLine(const VCardProperty& n, const Rewrite& rewrite) {
   return FoldContentLine(line);
 }
 
-std::string Rewritten(std::string_view text, const VCard& card, const Rewrite& rewrite, std::string_view rev) {
+std::string Rewritten(std::string_view text, const VCard& card, const Rewrite& rewrite,
+                      std::string_view rev) {
   CardEditor editor(text, card);
   const ContactFields& now = rewrite.now;
   const Changes& changed = rewrite.changed;
   PersonLines lines = PersonContentLines(now, editor.version());
   bool names = changed.first || changed.last;
-  if (names || (changed.nickname && now.firstName.empty() && now.lastName.empty())) editor.Set("FN", lines.fn);
+  if (names || (changed.nickname && now.firstName.empty() && now.lastName.empty()))
+    editor.Set("FN", lines.fn);
   if (names) {
     const VCardProperty* n = card.Find("N");
     editor.Set("N", n == nullptr ? lines.n : NameLine(*n, rewrite));
@@ -186,8 +201,8 @@ std::string Rewritten(std::string_view text, const VCard& card, const Rewrite& r
   const VCardProperty* texts = card.Find(kListTextsProperty);
   if (rewrite.texts == ListTexts::kRemove) {
     editor.RemoveAll(kListTextsProperty);
-  } else if (rewrite.texts == ListTexts::kSet &&
-             (card.Count(kListTextsProperty) != 1 || texts->value != ListTextsValue(rewrite.list))) {
+  } else if (rewrite.texts == ListTexts::kSet && (card.Count(kListTextsProperty) != 1 ||
+                                                  texts->value != ListTextsValue(rewrite.list))) {
     editor.Set(kListTextsProperty, ListTextsLine(rewrite.list));
     editor.RemoveAfter(kListTextsProperty, 1);
   }
@@ -205,16 +220,23 @@ bool ReadsBack(const std::string& text, const ListPerson& person) {
 
 std::string RewriteCard(std::string_view text, const VCard& card, const ContactFields& was,
                         const ContactFields& now, std::string_view rev) {
-  Rewrite rewrite{.now = now, .changed = ChangesBetween(was, now), .wholeNames = false,
-                  .texts = ListTexts::kKeep, .list = {}};
-  if (rewrite.changed.first || rewrite.changed.last || rewrite.changed.nickname) rewrite.texts = ListTexts::kRemove;
+  Rewrite rewrite{.now = now,
+                  .changed = ChangesBetween(was, now),
+                  .wholeNames = false,
+                  .texts = ListTexts::kKeep,
+                  .list = {}};
+  if (rewrite.changed.first || rewrite.changed.last || rewrite.changed.nickname)
+    rewrite.texts = ListTexts::kRemove;
   return Rewritten(text, card, rewrite, rev);
 }
 
 std::string RewriteCard(std::string_view text, const VCard& card, const ListPerson& was,
                         const ListPerson& now, std::string_view rev) {
-  Rewrite rewrite{.now = ContactFromListPerson(now), .changed = ChangesBetween(was, now), .wholeNames = false,
-                  .texts = ListTexts::kRemove, .list = now};
+  Rewrite rewrite{.now = ContactFromListPerson(now),
+                  .changed = ChangesBetween(was, now),
+                  .wholeNames = false,
+                  .texts = ListTexts::kRemove,
+                  .list = now};
   std::string out = Rewritten(text, card, rewrite, rev);
   if (ReadsBack(out, now)) return out;
   rewrite.texts = ListTexts::kSet;

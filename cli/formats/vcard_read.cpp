@@ -37,11 +37,11 @@ namespace {
 enum State : uint8_t { kName, kParamName, kParamValue, kQuoted, kValue, kStates };
 enum Class : uint8_t { kSemicolon, kColon, kEquals, kQuote, kOther, kClasses };
 enum Action : uint8_t {
-  kToName,        // the character belongs to the group and name
-  kNewParam,      // a parameter starts
+  kToName,    // the character belongs to the group and name
+  kNewParam,  // a parameter starts
   kToParamName,
   kToParamValue,
-  kEqualsSign,    // the parameter has a value
+  kEqualsSign,  // the parameter has a value
   kNothing,
 };
 struct Step {
@@ -50,11 +50,35 @@ struct Step {
 };
 static constexpr Step kHeaderSteps[kStates][kClasses] = {
     //               ;                         :                    =                          "                       other
-    /* kName */      {{kParamName, kNewParam}, {kValue, kNothing}, {kName, kToName},           {kName, kToName},       {kName, kToName}},
-    /* kParamName */ {{kParamName, kNewParam}, {kValue, kNothing}, {kParamValue, kEqualsSign}, {kParamName, kToParamName}, {kParamName, kToParamName}},
-    /* kParamValue */{{kParamName, kNewParam}, {kValue, kNothing}, {kParamValue, kToParamValue}, {kQuoted, kNothing}, {kParamValue, kToParamValue}},
-    /* kQuoted */    {{kQuoted, kToParamValue}, {kQuoted, kToParamValue}, {kQuoted, kToParamValue}, {kParamValue, kNothing}, {kQuoted, kToParamValue}},
-    /* kValue */     {{kValue, kNothing}, {kValue, kNothing}, {kValue, kNothing}, {kValue, kNothing}, {kValue, kNothing}},
+    /* kName */ {{kParamName, kNewParam},
+                 {kValue, kNothing},
+                 {kName, kToName},
+                 {kName, kToName},
+                 {kName, kToName}},
+    /* kParamName */
+    {{kParamName, kNewParam},
+     {kValue, kNothing},
+     {kParamValue, kEqualsSign},
+     {kParamName, kToParamName},
+     {kParamName, kToParamName}},
+    /* kParamValue */
+    {{kParamName, kNewParam},
+     {kValue, kNothing},
+     {kParamValue, kToParamValue},
+     {kQuoted, kNothing},
+     {kParamValue, kToParamValue}},
+    /* kQuoted */
+    {{kQuoted, kToParamValue},
+     {kQuoted, kToParamValue},
+     {kQuoted, kToParamValue},
+     {kParamValue, kNothing},
+     {kQuoted, kToParamValue}},
+    /* kValue */
+    {{kValue, kNothing},
+     {kValue, kNothing},
+     {kValue, kNothing},
+     {kValue, kNothing},
+     {kValue, kNothing}},
 };
 
 Class ClassOf(char c) {
@@ -79,8 +103,10 @@ struct Param {
 size_t HeaderEnd(std::string_view line) {
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    else if (line[i] == ':' && !quoted) return i;
+    if (line[i] == '"')
+      quoted = !quoted;
+    else if (line[i] == ':' && !quoted)
+      return i;
   }
   return std::string_view::npos;
 }
@@ -156,11 +182,14 @@ bool ParseContentLine(std::string_view line, VCardProperty* property, std::strin
   if (encoding != nullptr && SameIgnoringCase(*encoding, "QUOTED-PRINTABLE"))
     value = DecodeQuotedPrintable(value);
   const std::string* charset = property->Param("CHARSET");
-  bool binary = encoding != nullptr && (SameIgnoringCase(*encoding, "B") || SameIgnoringCase(*encoding, "BASE64"));
+  bool binary = encoding != nullptr &&
+                (SameIgnoringCase(*encoding, "B") || SameIgnoringCase(*encoding, "BASE64"));
   if (charset != nullptr && !binary && !SameIgnoringCase(*charset, "UTF-8")) {
     std::string utf8;
-    if (CharsetToUtf8(*charset, value, &utf8)) value = std::move(utf8);
-    else *problem = "the character set " + *charset + " is unknown or does not fit the value";
+    if (CharsetToUtf8(*charset, value, &utf8))
+      value = std::move(utf8);
+    else
+      *problem = "the character set " + *charset + " is unknown or does not fit the value";
   }
   property->value = std::move(value);
   return true;
@@ -201,14 +230,15 @@ bool LooksLikeVCard(std::string_view text) {
 
 // Every vCard of text; those without their END:VCARD kept as cut when keepCut, else left
 // out and told in problems.
-static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::string>* problems, bool keepCut) {
+static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::string>* problems,
+                                    bool keepCut) {
   std::vector<VCard> cards;
   Lines lines{text};
   if (text.starts_with(kByteOrderMark)) lines.at = kByteOrderMark.size();
   bool inCard = false;
-  bool nestable = true;   // the card is 2.1 (or says no version), where AGENT may hold a card
+  bool nestable = true;     // the card is 2.1 (or says no version), where AGENT may hold a card
   bool afterAgent = false;  // the card's last line was an AGENT
-  size_t nested = 0;      // BEGIN:VCARD lines inside the card (2.1's AGENT), left out
+  size_t nested = 0;        // BEGIN:VCARD lines inside the card (2.1's AGENT), left out
   size_t cardLine = 0;
   auto cutHere = [&](size_t end) {
     cards.back().rawEnd = end;
@@ -315,16 +345,20 @@ static std::string Unescaped(std::string_view text) {
       continue;
     }
     char next = text[++i];
-    if (next == 'n' || next == 'N') out += '\n';
-    else if (next == ',' || next == ';' || next == '\\') out += next;
-    else out += {'\\', next};  // no escape: both stay
+    if (next == 'n' || next == 'N')
+      out += '\n';
+    else if (next == ',' || next == ';' || next == '\\')
+      out += next;
+    else
+      out += {'\\', next};  // no escape: both stay
   }
   return out;
 }
 
 std::vector<std::string> SplitVCardValue(std::string_view value, char separator) {
   std::vector<std::string> parts;
-  for (std::string_view part : SplitEscapedValue(value, separator)) parts.push_back(Unescaped(part));
+  for (std::string_view part : SplitEscapedValue(value, separator))
+    parts.push_back(Unescaped(part));
   return parts;
 }
 
@@ -349,7 +383,8 @@ static std::string WithoutControls(std::string_view text) {
       out += text[at++];
       continue;
     }
-    if (text[at] == '\t' || text[at] == '\n' || text[at] == '\r' || text[at] == '\v' || text[at] == '\f')
+    if (text[at] == '\t' || text[at] == '\n' || text[at] == '\r' || text[at] == '\v' ||
+        text[at] == '\f')
       if (!out.empty() && out.back() != ' ') out += ' ';
     at += length;
   }
@@ -368,7 +403,9 @@ static std::string Joined(const std::vector<std::string>& parts) {
   return joined;
 }
 
-std::string ComponentText(std::string_view escaped) { return Joined(SplitVCardValue(escaped, ',')); }
+std::string ComponentText(std::string_view escaped) {
+  return Joined(SplitVCardValue(escaped, ','));
+}
 
 // The names: N's family name and its given and additional names; FN split at its last
 // blank when N is missing or names no one, unless FN is the nickname.
@@ -384,7 +421,8 @@ static void ReadNames(const VCard& card, ContactFields* contact) {
     if (!contact->nickname.empty()) break;
     if (property.name != "X-ANDROID-CUSTOM") continue;
     std::vector<std::string> parts = SplitVCardValue(property.value, ';');
-    if (parts.size() >= 2 && SameIgnoringCase(TrimBlanks(parts[0]), "vnd.android.cursor.item/nickname"))
+    if (parts.size() >= 2 &&
+        SameIgnoringCase(TrimBlanks(parts[0]), "vnd.android.cursor.item/nickname"))
       contact->nickname = WithoutControls(parts[1]);
   }
   if (const VCardProperty* n = card.Find("N")) {
@@ -443,7 +481,8 @@ static bool ReadListTexts(const VCard& card, ListPerson* person) {
   std::string* texts[] = {&person->firstName, &person->lastName, &person->nickname};
   if (words.size() != std::size(texts)) return false;
   for (size_t i = 0; i < words.size(); ++i)
-    if (words[i].empty() || !ReadTextWord(words[i], texts[i]) || texts[i]->size() > kShortTextMax) return false;
+    if (words[i].empty() || !ReadTextWord(words[i], texts[i]) || texts[i]->size() > kShortTextMax)
+      return false;
   return true;
 }
 
@@ -452,8 +491,8 @@ static bool ReadListTexts(const VCard& card, ListPerson* person) {
 static ListPerson NamesReadBack(const ListPerson& person) {
   PersonLines lines = PersonContentLines(ContactFromListPerson(person), VCardVersion::k40);
   std::vector<std::string> ignored;
-  std::vector<VCard> cards =
-      ReadVCards("BEGIN:VCARD\r\n" + lines.fn + lines.n + lines.nickname + "END:VCARD\r\n", &ignored);
+  std::vector<VCard> cards = ReadVCards(
+      "BEGIN:VCARD\r\n" + lines.fn + lines.n + lines.nickname + "END:VCARD\r\n", &ignored);
   ContactFields names;
   if (cards.size() == 1) ReadNames(cards[0], &names);
   return ListPersonFromContact(names).person;

@@ -59,8 +59,8 @@ static std::string FormattedName(const ContactFields& person) {
 PersonLines PersonContentLines(const ContactFields& person, VCardVersion version) {
   PersonLines lines;
   lines.fn = FoldContentLine("FN:" + EscapeText(FormattedName(person)));
-  lines.n = FoldContentLine("N:" + EscapeText(person.lastName) + ";" + EscapeText(person.firstName) +
-                            ";;;");
+  lines.n = FoldContentLine("N:" + EscapeText(person.lastName) + ";" +
+                            EscapeText(person.firstName) + ";;;");
   if (!person.nickname.empty())
     lines.nickname = FoldContentLine("NICKNAME:" + EscapeText(person.nickname));
   if (HasKnownYear(person) || version == VCardVersion::k40) {
@@ -76,7 +76,8 @@ PersonLines PersonContentLines(const ContactFields& person, VCardVersion version
 }
 
 // The card up to its END line.
-static std::string CardWithoutEnd(const ContactFields& person, std::string_view uid, VCardVersion version) {
+static std::string CardWithoutEnd(const ContactFields& person, std::string_view uid,
+                                  VCardVersion version) {
   std::string cleanUid;
   for (char c : uid)
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) cleanUid += c;
@@ -111,7 +112,8 @@ std::string ListTextsLine(const ListPerson& person) {
 
 std::string WriteVCard(const ListPerson& person, std::string_view uid, VCardVersion version) {
   // Mended: blanks at a name's ends, a control byte and a nameless person came back otherwise from a card.
-  std::string card = CardWithoutEnd(ContactFromListPerson(person), uid, version) + std::string(kEndLine);
+  std::string card =
+      CardWithoutEnd(ContactFromListPerson(person), uid, version) + std::string(kEndLine);
   std::vector<std::string> problems;
   std::vector<VCard> cards = ReadVCards(card, &problems);
   if (cards.size() == 1 && ReadsBackAs(ListPersonFromVCard(cards[0]), person)) return card;

@@ -16,7 +16,6 @@
 #include "cli/listfile/file_io.h"
 #include "cli/text/latin2.h"
 
-
 static Failure Unreadable(const std::string& path, const char* reason) {
   return Failure{exit_status::kNoInput, path + ": " + reason};
 }
@@ -34,7 +33,8 @@ Result<ListScan> ScanList(const std::string& path,
   // that grows meanwhile is still read whole, a block at a time.
   size_t blockRecords = size_t{kBlockRecords};
   if (S_ISREG(info.st_mode) && info.st_size >= 0)
-    blockRecords = std::min(size_t{kBlockRecords}, static_cast<size_t>(info.st_size) / kRecordSize + 1);
+    blockRecords =
+        std::min(size_t{kBlockRecords}, static_cast<size_t>(info.st_size) / kRecordSize + 1);
   const size_t blockSize = blockRecords * kRecordSize;
   auto block = std::make_unique_for_overwrite<uint8_t[]>(blockSize);
   ListScan scan;
@@ -66,7 +66,8 @@ Result<std::string> ReadWholeFile(const std::string& path) {
   for (size_t got = kBlock; got == kBlock;) {
     size_t at = text.size();
     text.resize(at + kBlock);
-    if (!ReadAll(file.fd, text.data() + at, kBlock, &got)) return Unreadable(path, std::strerror(errno));
+    if (!ReadAll(file.fd, text.data() + at, kBlock, &got))
+      return Unreadable(path, std::strerror(errno));
     text.resize(at + got);
   }
   return text;

@@ -20,14 +20,17 @@ Result<std::string> RewriteList(const std::string& listPath, std::span<const uin
     return SystemFailure(exit_status::kNoInput, listPath, "cannot find the list", errno);
   std::string target = resolved;  // a symbolic link stays: its target is what is replaced
   struct stat list;
-  if (stat(target.c_str(), &list) != 0) return SystemFailure(exit_status::kNoInput, target, "cannot read", errno);
-  if (!S_ISREG(list.st_mode)) return Failure{exit_status::kNoInput, target + ": is not a regular file"};
+  if (stat(target.c_str(), &list) != 0)
+    return SystemFailure(exit_status::kNoInput, target, "cannot read", errno);
+  if (!S_ISREG(list.st_mode))
+    return Failure{exit_status::kNoInput, target + ": is not a regular file"};
 
   Result<std::unique_ptr<Output>> output = Output::Open(target);
   if (!output) return output.error();
   Result<std::string> side = WriteDatedSideFile(target, kRecodeSideKind, oldBytes);
   if (!side) return side.error();
-  (*output)->Write(std::string_view(reinterpret_cast<const char*>(newBytes.data()), newBytes.size()));
+  (*output)->Write(
+      std::string_view(reinterpret_cast<const char*>(newBytes.data()), newBytes.size()));
   // Mended: a folder flush that failed after the rename was reported as done.
   if (Status finished = (*output)->Finish(); !finished) {
     if (!(*output)->InPlace()) unlink(side->c_str());  // the list is as it was: no copy needed

@@ -48,7 +48,8 @@ Status AppendRecords(const std::string& path, std::span<const BirthdayRecord> re
   uint8_t bytes[kRecordSize];
   for (const BirthdayRecord& record : records) {
     EncodeRecord(record, bytes);
-    if (Status added = (*append)->Add(std::span<const uint8_t, kRecordSize>(bytes)); !added) return added;
+    if (Status added = (*append)->Add(std::span<const uint8_t, kRecordSize>(bytes)); !added)
+      return added;
   }
   return (*append)->Commit();
 }
@@ -60,7 +61,6 @@ Status AppendRecordBytes(const std::string& path, std::span<const uint8_t> bytes
     if (Status added = (*append)->Add(bytes.subspan(at).first<kRecordSize>()); !added) return added;
   return (*append)->Commit();
 }
-
 
 Result<std::unique_ptr<ListAppend>> ListAppend::Open(const std::string& path) {
   int fd;
@@ -145,7 +145,8 @@ void ListAppend::ReadBack(uint64_t index, uint8_t* bytes) const {
     return;
   }
   size_t got = 0;
-  if (!ReadAllAt(fd_, bytes, kRecordSize, start_ + static_cast<off_t>(index * kRecordSize), &got) || got != kRecordSize)
+  if (!ReadAllAt(fd_, bytes, kRecordSize, start_ + static_cast<off_t>(index * kRecordSize), &got) ||
+      got != kRecordSize)
     std::memset(bytes, 0, kRecordSize);
 }
 

@@ -49,10 +49,10 @@ class ListAppend {
 
   std::string path_;
   int fd_;
-  off_t oldSize_, start_;      // the list's size, and where the append starts
+  off_t oldSize_, start_;       // the list's size, and where the append starts
   std::vector<uint8_t> under_;  // the bytes of a cut record that the append writes over
   std::unique_ptr<uint8_t[]> block_;
-  size_t inBlock_ = 0;         // records in the block, not yet written
+  size_t inBlock_ = 0;  // records in the block, not yet written
   uint64_t added_ = 0;
   bool wrote_ = false, done_ = false;
 };

@@ -21,8 +21,9 @@ namespace {
 
 // Whether text is digits, at least one.
 bool Digits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
 }
 
 // Whether name is a temporary file that a writer of the file named base made beside it
@@ -34,17 +35,20 @@ bool TemporaryOf(std::string_view name, std::string_view base) {
     return false;
   std::string_view middle = name.substr(head.size(), name.size() - head.size() - 4);
   if (middle.substr(0, 5) == "sync-" && middle.size() > 22 && middle[21] == '.' &&
-      std::all_of(middle.begin() + 5, middle.begin() + 21, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+      std::all_of(middle.begin() + 5, middle.begin() + 21,
+                  [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
     middle.remove_prefix(22);
   size_t dot = middle.find('.');
-  return dot != std::string_view::npos && Digits(middle.substr(0, dot)) && Digits(middle.substr(dot + 1));
+  return dot != std::string_view::npos && Digits(middle.substr(0, dot)) &&
+         Digits(middle.substr(dot + 1));
 }
 
 // Removes what writers of the list killed on the way left beside it: their temporary
 // files. Only a holder of the lock may: every writer of the list holds it.
 void SweepTemporaries(const std::string& listPath) {
   std::vector<std::pair<std::string, std::string>> places = {
-      {FolderOf(listPath), BaseName(listPath)}, {FolderOf(listPath), BaseName(KeptDeletedPath(listPath))}};
+      {FolderOf(listPath), BaseName(listPath)},
+      {FolderOf(listPath), BaseName(KeptDeletedPath(listPath))}};
   char target[PATH_MAX];
   if (realpath(listPath.c_str(), target) != nullptr && std::string(target) != listPath)
     places.emplace_back(FolderOf(target), BaseName(target));
@@ -69,7 +73,8 @@ Result<FolderLock> FolderLock::Take(const std::string& listPath) {
   bool opened = false;
   int error = LockFolder(folder.c_str(), &fd, &opened);
   if (error == EWOULDBLOCK) return Failure{exit_status::kLocked, HeldElsewhere(folder)};
-  if (!opened) return SystemFailure(exit_status::kNoInput, folder, "cannot open the list's folder", error);
+  if (!opened)
+    return SystemFailure(exit_status::kNoInput, folder, "cannot open the list's folder", error);
   if (error != 0) return SystemFailure(exit_status::kIoError, folder, "cannot lock", error);
   SweepTemporaries(listPath);
   return FolderLock(fd);

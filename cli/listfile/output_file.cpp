@@ -30,12 +30,15 @@ Output::Output(int fd, std::string path, std::string temporary)
 // owner's), then the mode.
 // Mended: sync's deletes and restore run as root left the list or kept file root's own.
 static bool TakeOwnerAndMode(int fd, const struct stat* replaced, mode_t mode) {
-  if (replaced != nullptr && geteuid() == 0 && fchown(fd, replaced->st_uid, replaced->st_gid) != 0) return false;
+  if (replaced != nullptr && geteuid() == 0 && fchown(fd, replaced->st_uid, replaced->st_gid) != 0)
+    return false;
   return fchmod(fd, mode) == 0;
 }
 
-Result<std::unique_ptr<Output>> Output::Open(const std::string& path, std::optional<mode_t> givenMode) {
-  if (path.empty()) return std::unique_ptr<Output>(new Output(STDOUT_FILENO, "standard output", ""));
+Result<std::unique_ptr<Output>> Output::Open(const std::string& path,
+                                             std::optional<mode_t> givenMode) {
+  if (path.empty())
+    return std::unique_ptr<Output>(new Output(STDOUT_FILENO, "standard output", ""));
   std::string target = path;
   mode_t mode = givenMode.value_or(0666);  // a new file without one: the umask decides
   bool replacing = false;
@@ -43,9 +46,12 @@ Result<std::unique_ptr<Output>> Output::Open(const std::string& path, std::optio
   if (lstat(path.c_str(), &info) == 0) {
     if (S_ISLNK(info.st_mode)) {
       char resolved[PATH_MAX];
-      if (realpath(path.c_str(), resolved) != nullptr) target = resolved;
-      else if (errno != ENOENT) return CannotCreate(path, std::strerror(errno));
-      else return CannotCreate(path, "the symbolic link leads nowhere");
+      if (realpath(path.c_str(), resolved) != nullptr)
+        target = resolved;
+      else if (errno != ENOENT)
+        return CannotCreate(path, std::strerror(errno));
+      else
+        return CannotCreate(path, "the symbolic link leads nowhere");
     }
     if (stat(target.c_str(), &info) == 0) {
       if (!S_ISREG(info.st_mode)) return CannotCreate(path, "it exists and is not a regular file");
@@ -84,8 +90,10 @@ void Output::Write(std::string_view text) {
     return;
   }
   Drain();
-  if (text.size() < kBufferSize) buffer_.append(text);
-  else Put(text);  // a whole list at once is written from where it is, never copied
+  if (text.size() < kBufferSize)
+    buffer_.append(text);
+  else
+    Put(text);  // a whole list at once is written from where it is, never copied
 }
 
 void Output::Put(std::string_view text) {
@@ -110,7 +118,8 @@ Status Output::Finish() {
   if (closed != 0) return failed("cannot write", errno);
   if (rename(temporary_.c_str(), path_.c_str()) != 0) return failed("cannot replace", errno);
   finished_ = true;
-  if (!FlushFolder(FolderOf(path_))) return failed("written, but its folder cannot be flushed", errno);
+  if (!FlushFolder(FolderOf(path_)))
+    return failed("written, but its folder cannot be flushed", errno);
   return Done{};
 }
 

@@ -41,7 +41,7 @@ class Output {
   std::string path_;       // where the output goes; "standard output" for fd 1
   std::string temporary_;  // the file being written, empty for standard output
   std::string buffer_;
-  int error_ = 0;          // the first write's errno, 0 while all is well
+  int error_ = 0;  // the first write's errno, 0 while all is well
   bool finished_ = false;
 };
 

@@ -3,8 +3,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,8 +19,8 @@ static Result<std::string> BaseDirectory(const char* variable, std::string_view 
   if (value != nullptr && value[0] == '/') return std::string(value);
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] == '\0')
-    return Failure{exit_status::kNoInput,
-                   std::string("neither ") + variable + " nor HOME is set; give the list with --file"};
+    return Failure{exit_status::kNoInput, std::string("neither ") + variable +
+                                              " nor HOME is set; give the list with --file"};
   return std::string(home) + "/" + std::string(fallback);
 }
 
@@ -52,7 +52,8 @@ std::string BaseName(std::string_view path) {
 std::string AbsolutePath(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved) != nullptr) return resolved;
-  if (realpath(FolderOf(path).c_str(), resolved) != nullptr) return std::string(resolved) + "/" + BaseName(path);
+  if (realpath(FolderOf(path).c_str(), resolved) != nullptr)
+    return std::string(resolved) + "/" + BaseName(path);
   return path;
 }
 

@@ -16,7 +16,6 @@
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 
-
 std::string KeptDeletedPath(const std::string& listPath) {
   return FolderOf(listPath) + "/" + kKeptDeletedFileName;
 }
@@ -43,7 +42,8 @@ Status KeepDeletedOnce(const std::string& listPath, std::span<const uint8_t> rec
     if (whole >= records.size()) {
       std::vector<uint8_t> tail(records.size());
       size_t got = 0;
-      if (ReadAllAt(kept.fd, tail.data(), tail.size(), static_cast<off_t>(whole - records.size()), &got) &&
+      if (ReadAllAt(kept.fd, tail.data(), tail.size(), static_cast<off_t>(whole - records.size()),
+                    &got) &&
           got == tail.size() && std::equal(tail.begin(), tail.end(), records.begin()))
         return Done{};  // kept by an earlier try that was stopped before the list was renamed
     }
@@ -56,9 +56,8 @@ Result<std::vector<std::vector<uint8_t>>> ReadKept(const std::string& listPath) 
   std::vector<std::vector<uint8_t>> kept;
   struct stat info;
   if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return kept;  // nothing deleted yet
-  Result<ListScan> scan = ScanList(path, [&](uint32_t, RecordBytes bytes) {
-    kept.emplace_back(bytes.begin(), bytes.end());
-  });
+  Result<ListScan> scan = ScanList(
+      path, [&](uint32_t, RecordBytes bytes) { kept.emplace_back(bytes.begin(), bytes.end()); });
   if (!scan) return scan.error();
   WarnTrailingBytes(path, *scan);
   return kept;
@@ -92,8 +91,8 @@ Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_
     Descriptor file{open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
     if (file.fd < 0 && errno == EEXIST) continue;  // never over another side file
     if (file.fd < 0) return SystemFailure(exit_status::kCantCreate, path, "cannot create", errno);
-    if (!WriteAllAt(file.fd, bytes.data(), bytes.size(), 0) || !FlushData(file.fd) || !file.Close() ||
-        !FlushFolder(FolderOf(path))) {
+    if (!WriteAllAt(file.fd, bytes.data(), bytes.size(), 0) || !FlushData(file.fd) ||
+        !file.Close() || !FlushFolder(FolderOf(path))) {
       int error = errno;
       unlink(path.c_str());
       return SystemFailure(exit_status::kIoError, path, "cannot write", error);
@@ -103,18 +102,22 @@ Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_
   return Failure{exit_status::kCantCreate, stem + ": every name of this second is taken"};
 }
 
-Result<std::string> ReadCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes) {
+Result<std::string> ReadCutRecord(const std::string& listPath, uint64_t wholeRecords,
+                                  uint32_t cutBytes) {
   std::string cut(cutBytes, '\0');
   Descriptor file{open(listPath.c_str(), O_RDONLY | O_CLOEXEC)};
   size_t got = 0;
   off_t whole = static_cast<off_t>(wholeRecords * kRecordSize);
-  if (file.fd < 0 || !ReadAllAt(file.fd, reinterpret_cast<uint8_t*>(cut.data()), cut.size(), whole, &got))
+  if (file.fd < 0 ||
+      !ReadAllAt(file.fd, reinterpret_cast<uint8_t*>(cut.data()), cut.size(), whole, &got))
     return SystemFailure(exit_status::kNoInput, listPath, "cannot read its last bytes", errno);
-  if (got != cut.size()) return Failure{exit_status::kNoInput, listPath + ": changed while it was read"};
+  if (got != cut.size())
+    return Failure{exit_status::kNoInput, listPath + ": changed while it was read"};
   return cut;
 }
 
-Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes) {
+Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRecords,
+                                  uint32_t cutBytes) {
   Result<std::string> cut = ReadCutRecord(listPath, wholeRecords, cutBytes);
   if (!cut) return cut.error();
   return WriteDatedSideFile(listPath, "cut",

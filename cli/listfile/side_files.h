@@ -40,11 +40,13 @@ Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_
                                        std::span<const uint8_t> bytes);
 
 // The bytes of a cut record after the list's wholeRecords, cutBytes of them.
-Result<std::string> ReadCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes);
+Result<std::string> ReadCutRecord(const std::string& listPath, uint64_t wholeRecords,
+                                  uint32_t cutBytes);
 
 // The bytes of a cut record after the list's wholeRecords, cutBytes of them, copied into a
 // dated side file ("cut") before a change writes over them or cuts them off. Gives its path.
-Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRecords, uint32_t cutBytes);
+Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRecords,
+                                  uint32_t cutBytes);
 // The warning for a scan's cut record: kept in keptIn and written over, or (keptIn empty)
 // left out.
 void WarnCutRecord(const std::string& listPath, const ListScan& scan, const std::string& keptIn);

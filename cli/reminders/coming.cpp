@@ -20,11 +20,8 @@
 static constexpr long kMostDays = 366;  // --days runs from 0 (today only) to a whole leap year
 
 const OptionSpec kComingOptions[5] = {
-    {"--days", true},
-    {"--date", true},
-    {"--leap-day", true},
-    {"--name-days", true},
-    {"--file", true},
+    {"--days", true},      {"--date", true}, {"--leap-day", true},
+    {"--name-days", true}, {"--file", true},
 };
 
 static bool IsDigits(std::string_view text) {
@@ -63,18 +60,25 @@ Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDa
     query.today = *date;
   }
   std::string leapDay = options.Get("--leap-day", "feb28");
-  if (leapDay == "feb28") query.leapDay = LeapDay::kFeb28;
-  else if (leapDay == "mar1") query.leapDay = LeapDay::kMar1;
-  else return UsageError("--leap-day takes feb28 or mar1, not '" + leapDay + "'");
+  if (leapDay == "feb28")
+    query.leapDay = LeapDay::kFeb28;
+  else if (leapDay == "mar1")
+    query.leapDay = LeapDay::kMar1;
+  else
+    return UsageError("--leap-day takes feb28 or mar1, not '" + leapDay + "'");
   Result<std::string> path = ListPath(options.Get("--file"));
   if (!path) return path.error();
   query.path = *path;
   query.noListYet = NoListYet(options.Get("--file"), *path);
   std::string nameDays = options.Get("--name-days", "main");
-  if (nameDays == "main") query.nameDays = NameDayChoice::kMain;
-  else if (nameDays == "all") query.nameDays = NameDayChoice::kAll;
-  else if (nameDays == "off") query.nameDays = NameDayChoice::kOff;
-  else return UsageError("--name-days takes all, main or off, not '" + nameDays + "'");
+  if (nameDays == "main")
+    query.nameDays = NameDayChoice::kMain;
+  else if (nameDays == "all")
+    query.nameDays = NameDayChoice::kAll;
+  else if (nameDays == "off")
+    query.nameDays = NameDayChoice::kOff;
+  else
+    return UsageError("--name-days takes all, main or off, not '" + nameDays + "'");
   if (query.nameDays != NameDayChoice::kOff) {
     Result<std::string> ownPath = OwnNameDaysPath();
     if (ownPath) {
@@ -83,7 +87,8 @@ Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDa
       if (!own) {
         Warn("warning: " + own.error().message + "; the calendar's name days alone are reminded");
       } else {
-        for (const std::string& problem : own->problems) Warn("warning: " + *ownPath + ": " + problem);
+        for (const std::string& problem : own->problems)
+          Warn("warning: " + *ownPath + ": " + problem);
         query.own = std::move(*own);
       }
     }
@@ -167,8 +172,10 @@ static void Keep(KeptBytes& kept, uint32_t number, RecordBytes bytes, bool nameD
   out += 7;
   for (int slot : {kRecordFirstNameAt, kRecordLastNameAt, kRecordNicknameAt}) {
     // a short name as one fixed copy, whose excess the next entry overwrites
-    if (record[slot] < KeptBytes::kSlack) std::memcpy(out, record + slot, KeptBytes::kSlack);
-    else std::memcpy(out, record + slot, 1u + record[slot]);
+    if (record[slot] < KeptBytes::kSlack)
+      std::memcpy(out, record + slot, KeptBytes::kSlack);
+    else
+      std::memcpy(out, record + slot, 1u + record[slot]);
     out += 1 + record[slot];
   }
 }
@@ -181,7 +188,8 @@ Result<ComingList> FindComing(const ComingQuery& query) {
     for (uint16_t day = 1; day <= 31; ++day)
       if (int days = table.DaysUntil(day, month); days >= 0)
         list.days[static_cast<size_t>(days)].date = table.dates[month][day];
-  for (size_t days = 0; days < list.days.size(); ++days) list.days[days].days = static_cast<uint16_t>(days);
+  for (size_t days = 0; days < list.days.size(); ++days)
+    list.days[days].days = static_cast<uint16_t>(days);
   // Mended: before the first start, every reminder failed with "No such file or directory".
   if (query.noListYet) {
     Warn(NoListYetLine(query.path));
@@ -198,9 +206,11 @@ Result<ComingList> FindComing(const ComingQuery& query) {
     }
     if (query.nameDays == NameDayChoice::kOff) return;
     auto text = [&](int at) {
-      return std::string_view(reinterpret_cast<const char*>(bytes.data()) + at + 1, bytes[static_cast<size_t>(at)]);
+      return std::string_view(reinterpret_cast<const char*>(bytes.data()) + at + 1,
+                              bytes[static_cast<size_t>(at)]);
     };
-    for (const NameDay& nameDay : NameDaysOf(text(kRecordFirstNameAt), text(kRecordNicknameAt), &query.own)) {
+    for (const NameDay& nameDay :
+         NameDaysOf(text(kRecordFirstNameAt), text(kRecordNicknameAt), &query.own)) {
       if (query.nameDays == NameDayChoice::kMain && !nameDay.main) continue;
       int until = table.DaysUntil(nameDay.day, nameDay.month);
       if (until < 0) continue;
@@ -221,9 +231,9 @@ Result<ComingList> FindComing(const ComingQuery& query) {
 // "kończy 22 lata": the age with its Polish plural, written at out.
 static char* PutAge(char* out, int age) {
   int lastTwo = age % 100, last = age % 10;
-  std::string_view word = age == 1                                                ? "rok"
+  std::string_view word = age == 1                                                   ? "rok"
                           : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? "lata"
-                                                                                  : "lat";
+                                                                                     : "lat";
   out = PutText(out, "kończy ");
   out = std::to_chars(out, out + 12, age).ptr;
   *out++ = ' ';
@@ -310,7 +320,9 @@ static void ForEachLine(const ComingList& list, Visit visit) {
     if (day.count == 0) continue;
     std::string when = WhenText(day);
     when.append(width - Columns(when) + 2, ' ');
-    ForEachEntry(day, [&](const ComingEntry& entry) { visit(day.days == 0, std::string_view(when), entry); });
+    ForEachEntry(day, [&](const ComingEntry& entry) {
+      visit(day.days == 0, std::string_view(when), entry);
+    });
   }
 }
 
@@ -347,7 +359,8 @@ Status PrintComingLines(const ComingList& list) {
 }
 
 Status OutBuffer::Flush() {
-  if (status_) status_ = WriteOut(std::string_view(buffer_.get(), static_cast<size_t>(at_ - buffer_.get())));
+  if (status_)
+    status_ = WriteOut(std::string_view(buffer_.get(), static_cast<size_t>(at_ - buffer_.get())));
   at_ = buffer_.get();
   return status_;
 }

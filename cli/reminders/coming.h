@@ -48,7 +48,9 @@ class KeptBytes {
   // Room for size more bytes (at most kBlock), at the end of the last block or in a new one.
   uint8_t* Extend(size_t size);
   // The blocks' bytes, in order.
-  std::span<const uint8_t> Block(size_t index) const { return {blocks_[index].get(), used_[index]}; }
+  std::span<const uint8_t> Block(size_t index) const {
+    return {blocks_[index].get(), used_[index]};
+  }
   size_t Blocks() const { return blocks_.size(); }
 
  private:
@@ -102,7 +104,8 @@ void ForEachEntry(const ComingDay& day, Visit visit) {
         *name = std::span<const uint8_t>(bytes + 1, bytes[0]);
         bytes += 1 + bytes[0];
       }
-      if (!entry.nameDay && entry.year != 0 && entry.year <= day.date.year) entry.age = day.date.year - entry.year;
+      if (!entry.nameDay && entry.year != 0 && entry.year <= day.date.year)
+        entry.age = day.date.year - entry.year;
       visit(entry);
     }
   }

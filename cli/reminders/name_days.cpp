@@ -35,7 +35,8 @@ constexpr bool SortedByKey(const Row (&rows)[N]) {
   return true;
 }
 static_assert(SortedByKey(kNames), "the name table must be sorted by key, each key once");
-static_assert(SortedByKey(kDiminutives), "the diminutive table must be sorted by key, each key once");
+static_assert(SortedByKey(kDiminutives),
+              "the diminutive table must be sorted by key, each key once");
 
 constexpr bool RowsCoverDays() {
   size_t next = 0;
@@ -61,14 +62,24 @@ const Row* Find(const Row (&rows)[N], std::string_view key) {
 // The ASCII letter of a Polish letter's ISO-8859-2 byte, or 0.
 char FoldedPolishLetter(uint8_t byte) {
   switch (byte) {
-    case 0xA1: case 0xB1: return 'a';  // Ą ą
-    case 0xC6: case 0xE6: return 'c';  // Ć ć
-    case 0xCA: case 0xEA: return 'e';  // Ę ę
-    case 0xA3: case 0xB3: return 'l';  // Ł ł
-    case 0xD1: case 0xF1: return 'n';  // Ń ń
-    case 0xD3: case 0xF3: return 'o';  // Ó ó
-    case 0xA6: case 0xB6: return 's';  // Ś ś
-    case 0xAC: case 0xBC: case 0xAF: case 0xBF: return 'z';  // Ź ź Ż ż
+    case 0xA1:
+    case 0xB1: return 'a';  // Ą ą
+    case 0xC6:
+    case 0xE6: return 'c';  // Ć ć
+    case 0xCA:
+    case 0xEA: return 'e';  // Ę ę
+    case 0xA3:
+    case 0xB3: return 'l';  // Ł ł
+    case 0xD1:
+    case 0xF1: return 'n';  // Ń ń
+    case 0xD3:
+    case 0xF3: return 'o';  // Ó ó
+    case 0xA6:
+    case 0xB6: return 's';  // Ś ś
+    case 0xAC:
+    case 0xBC:
+    case 0xAF:
+    case 0xBF: return 'z';  // Ź ź Ż ż
     default: return 0;
   }
 }
@@ -98,11 +109,13 @@ Found Lookup(std::string_view key, const OwnNameDays* own, bool tableNames) {
   if (const OwnNameDay* mine = FindOwn(own, key)) return {mine->name, mine->days};
   if (tableNames)
     if (const NameRow* row = Find(kNames, key)) return FromRow(*row, own);
-  if (const DiminutiveRow* diminutive = Find(kDiminutives, key)) return FromRow(kNames[diminutive->name], own);
+  if (const DiminutiveRow* diminutive = Find(kDiminutives, key))
+    return FromRow(kNames[diminutive->name], own);
   return {};
 }
 
-Found Match(std::string_view latin2FirstName, std::string_view latin2Nickname, const OwnNameDays* own) {
+Found Match(std::string_view latin2FirstName, std::string_view latin2Nickname,
+            const OwnNameDays* own) {
   Found byName = Lookup(NameDayKey(latin2FirstName), own, true);
   if (!byName.days.empty()) return byName;
   return Lookup(NameDayKey(latin2Nickname), own, false);
@@ -113,8 +126,8 @@ bool ReadOwnDay(std::string_view token, NameDay* day) {
   day->main = !token.empty() && token[0] == '*';
   if (day->main) token.remove_prefix(1);
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (token.size() != 5 || token[2] != '.' || !digit(token[0]) || !digit(token[1]) || !digit(token[3]) ||
-      !digit(token[4]))
+  if (token.size() != 5 || token[2] != '.' || !digit(token[0]) || !digit(token[1]) ||
+      !digit(token[3]) || !digit(token[4]))
     return false;
   day->day = static_cast<uint8_t>((token[0] - '0') * 10 + (token[1] - '0'));
   day->month = static_cast<uint8_t>((token[3] - '0') * 10 + (token[4] - '0'));
@@ -141,7 +154,8 @@ std::string ReadOwnLine(std::string_view line, OwnNameDay* entry) {
   entry->key = NameDayKey(latin2.bytes);
   // The name as its ISO-8859-2 form reads back: a control character or invalid UTF-8 of
   // the file never reaches a terminal or a report raw.
-  entry->name = Latin2ToUtf8(std::span(reinterpret_cast<const uint8_t*>(latin2.bytes.data()), latin2.bytes.size()));
+  entry->name = Latin2ToUtf8(
+      std::span(reinterpret_cast<const uint8_t*>(latin2.bytes.data()), latin2.bytes.size()));
   if (entry->key.empty() || entry->key.size() != latin2.bytes.size())
     return "\"" + entry->name + "\" is not one name of Latin and Polish letters";
   size_t first = 1;
@@ -150,7 +164,8 @@ std::string ReadOwnLine(std::string_view line, OwnNameDay* entry) {
   int mains = 0;
   for (size_t i = first; i < words.size(); ++i) {
     NameDay day{};
-    if (!ReadOwnDay(words[i], &day)) return entry->name + ": \"" + PrintableUtf8(words[i]) + "\" is not a date DD.MM";
+    if (!ReadOwnDay(words[i], &day))
+      return entry->name + ": \"" + PrintableUtf8(words[i]) + "\" is not a date DD.MM";
     for (const NameDay& other : entry->days)
       if (other.day == day.day && other.month == day.month)
         return entry->name + ": " + PrintableUtf8(words[i]) + " is given twice";
@@ -204,7 +219,8 @@ OwnNameDays ParseOwnNameDays(std::string_view text) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // a byte order mark
+    if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")
+      line.remove_prefix(3);  // a byte order mark
     std::vector<std::string_view> words = Words(line);
     if (words.empty() || words[0][0] == '#') continue;
     OwnNameDay entry;
@@ -233,15 +249,16 @@ Result<OwnNameDays> LoadOwnNameDays(const std::string& path) {
   if (stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return OwnNameDays{};
   } else if (S_ISREG(info.st_mode) && info.st_size > kLargest) {
-    return Failure{exit_status::kDataError, PrintableUtf8(path) + ": too large for a file of name days"};
+    return Failure{exit_status::kDataError,
+                   PrintableUtf8(path) + ": too large for a file of name days"};
   }
   Result<std::string> text = ReadWholeFile(path);
   if (!text) return text.error();
   return ParseOwnNameDays(*text);
 }
 
-std::span<const NameDay> NameDaysOf(std::string_view latin2FirstName, std::string_view latin2Nickname,
-                                    const OwnNameDays* own) {
+std::span<const NameDay> NameDaysOf(std::string_view latin2FirstName,
+                                    std::string_view latin2Nickname, const OwnNameDays* own) {
   return Match(latin2FirstName, latin2Nickname, own).days;
 }
 

@@ -20,8 +20,8 @@ struct NameDay {
 
 // One name of the built-in table, for reports and checks.
 struct NameDayEntry {
-  std::string_view name;  // as Polish writes it, in UTF-8 ("Łucja")
-  char sex;               // 'f' or 'm'
+  std::string_view name;          // as Polish writes it, in UTF-8 ("Łucja")
+  char sex;                       // 'f' or 'm'
   std::span<const NameDay> days;  // in calendar order
 };
 std::vector<NameDayEntry> NameDayTable();
@@ -56,7 +56,8 @@ Result<OwnNameDays> LoadOwnNameDays(const std::string& path);
 // not know it, by the nickname when that is one of the diminutives the table knows
 // (Kasia, Kuba, Gosia ...). A name or diminutive in own comes first. Empty when nothing
 // matches: never a guess. The span stays valid as long as own and the table do.
-std::span<const NameDay> NameDaysOf(std::string_view latin2FirstName, std::string_view latin2Nickname,
+std::span<const NameDay> NameDaysOf(std::string_view latin2FirstName,
+                                    std::string_view latin2Nickname,
                                     const OwnNameDays* own = nullptr);
 // The name the dates belong to, in UTF-8 ("Katarzyna" for Kasia), for reports; empty when
 // NameDaysOf gives nothing.

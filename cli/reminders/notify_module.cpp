@@ -32,8 +32,9 @@ bool Show(std::span<const std::string> lines, std::string* why) {
   }
   NotifySession session;
   // libnotify's own warnings say what the companion's one line says: kept off standard error.
-  g_log_set_handler("libnotify", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
-                    [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+  g_log_set_handler(
+      "libnotify", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
   GList* caps = notify_get_server_caps();
   if (caps == nullptr) {
     *why = "no notification service is reachable";

@@ -16,4 +16,3 @@ struct NotifyModule {
   // markup). False with *why when no server took it.
   bool (*show)(std::span<const std::string> lines, std::string* why);
 };
-

@@ -21,14 +21,16 @@ std::string ExportIdentitiesPath(const std::string& listPath, const std::string&
   return StatePathBeside(listPath, "export", outputPath);
 }
 
-std::string FormatExportIdentities(const std::string& outputPath, const std::vector<RememberedIdentity>& entries) {
+std::string FormatExportIdentities(const std::string& outputPath,
+                                   const std::vector<RememberedIdentity>& entries) {
   std::string text(kHeader);
   text += "\noutput ";
   AppendTextWord(&text, outputPath);
   text += '\n';
   for (const RememberedIdentity& entry : entries) {
     AppendTextWord(&text, entry.uid);
-    for (const std::string* word : {&entry.person.firstName, &entry.person.lastName, &entry.person.nickname}) {
+    for (const std::string* word :
+         {&entry.person.firstName, &entry.person.lastName, &entry.person.nickname}) {
       text += ' ';
       AppendTextWord(&text, *word);
     }
@@ -44,11 +46,13 @@ static bool ReadNumber(std::string_view word, uint16_t* number) {
   return error == std::errc() && end == word.data() + word.size() && !word.empty();
 }
 
-Result<std::vector<RememberedIdentity>> ParseExportIdentities(std::string_view text, const std::string& path) {
+Result<std::vector<RememberedIdentity>> ParseExportIdentities(std::string_view text,
+                                                              const std::string& path) {
   std::vector<RememberedIdentity> entries;
   size_t lineNumber = 0;
   auto damaged = [&](const char* why) {
-    return Failure{exit_status::kDataError, path + ": line " + std::to_string(lineNumber) + ": " + why};
+    return Failure{exit_status::kDataError,
+                   path + ": line " + std::to_string(lineNumber) + ": " + why};
   };
   for (std::string_view line; !text.empty();) {
     ++lineNumber;
@@ -66,8 +70,8 @@ Result<std::vector<RememberedIdentity>> ParseExportIdentities(std::string_view t
     PersonFields& p = entry.person;
     if (words.size() != 7 || !ReadTextWord(words[0], &entry.uid) || entry.uid.empty() ||
         !ReadTextWord(words[1], &p.firstName) || !ReadTextWord(words[2], &p.lastName) ||
-        !ReadTextWord(words[3], &p.nickname) || !ReadNumber(words[4], &p.day) || !ReadNumber(words[5], &p.month) ||
-        !ReadNumber(words[6], &p.year))
+        !ReadTextWord(words[3], &p.nickname) || !ReadNumber(words[4], &p.day) ||
+        !ReadNumber(words[5], &p.month) || !ReadNumber(words[6], &p.year))
       return damaged("not an identity");
     entries.push_back(std::move(entry));
   }
@@ -92,13 +96,15 @@ static void SweepDeadWriters(const std::string& path) {
   if (dir == nullptr) return;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name.substr(0, head.size()) != head || name.size() < head.size() + 4 || name.substr(name.size() - 4) != ".tmp")
+    if (name.substr(0, head.size()) != head || name.size() < head.size() + 4 ||
+        name.substr(name.size() - 4) != ".tmp")
       continue;
     std::string_view rest = name.substr(head.size());
     long pid = 0;
     auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
     if (error != std::errc() || end == rest.data() || *end != '.' || pid <= 0) continue;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlinkat(dirfd(dir), entry->d_name, 0);
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
 }
@@ -122,7 +128,8 @@ std::vector<std::string> IdentitiesFor(const std::vector<PersonFields>& now,
   std::vector<std::string> uids(now.size());
   std::unordered_set<std::string> used;
   for (size_t a = 0; a < before.size(); ++a)
-    if (match.now[a] >= 0 && used.insert(before[a].uid).second) uids[static_cast<size_t>(match.now[a])] = before[a].uid;
+    if (match.now[a] >= 0 && used.insert(before[a].uid).second)
+      uids[static_cast<size_t>(match.now[a])] = before[a].uid;
   for (size_t p = 0; p < now.size(); ++p) {
     if (!uids[p].empty()) continue;
     std::string uid = fresh(p);

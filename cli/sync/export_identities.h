@@ -22,9 +22,11 @@ struct RememberedIdentity {
 std::string ExportIdentitiesPath(const std::string& listPath, const std::string& outputPath);
 
 // The file's text: a header, the output, then one line a person in the list's order.
-std::string FormatExportIdentities(const std::string& outputPath, const std::vector<RememberedIdentity>& entries);
+std::string FormatExportIdentities(const std::string& outputPath,
+                                   const std::vector<RememberedIdentity>& entries);
 // Its identities; none when there is no file yet; status 65 when it is damaged.
-Result<std::vector<RememberedIdentity>> ParseExportIdentities(std::string_view text, const std::string& path);
+Result<std::vector<RememberedIdentity>> ParseExportIdentities(std::string_view text,
+                                                              const std::string& path);
 Result<std::vector<RememberedIdentity>> ReadExportIdentities(const std::string& path);
 // Written whole beside path and renamed over it, mode 0600; temporary files that a killed
 // export left beside it are removed first.

@@ -85,7 +85,8 @@ ContactFields Rewritten(const PersonFields& person, const SyncContact& contact) 
 bool DifferInOne(const PersonFields& a, const PersonFields& b) {
   bool sameDate = a.day == b.day && a.month == b.month && a.year == b.year;
   return (a.firstName != b.firstName) + (a.lastName != b.lastName) + (a.nickname != b.nickname) +
-             !sameDate <= 1;
+             !sameDate <=
+         1;
 }
 
 // More people than this sharing a name or a day with one that is gone: any pairing among
@@ -112,7 +113,8 @@ GapPairing PairGap(const std::vector<const PersonFields*>& gone,
     if (!p.firstName.empty()) k.push_back("f:" + p.firstName);
     if (!p.lastName.empty()) k.push_back("l:" + p.lastName);
     if (!p.nickname.empty()) k.push_back("n:" + p.nickname);
-    k.push_back("d:" + std::to_string(p.day) + "." + std::to_string(p.month) + "." + std::to_string(p.year));
+    k.push_back("d:" + std::to_string(p.day) + "." + std::to_string(p.month) + "." +
+                std::to_string(p.year));
     return k;
   };
   for (size_t j = 0; j < added.size(); ++j)
@@ -152,11 +154,15 @@ GapPairing PairGap(const std::vector<const PersonFields*>& gone,
     };
     for (size_t i = 0; i < gone.size(); ++i) {
       if (out.edit[i] >= 0) continue;
-      long j = only(fits[i], [&](size_t x) { return !addedTaken[x]; },
-                    [&](size_t x) { return !closeOnly || DifferInOne(*gone[i], *added[x]); });
+      long j = only(
+          fits[i], [&](size_t x) { return !addedTaken[x]; },
+          [&](size_t x) { return !closeOnly || DifferInOne(*gone[i], *added[x]); });
       if (j < 0) continue;
-      long back = only(fitsBack[static_cast<size_t>(j)], [&](size_t y) { return out.edit[y] < 0; },
-                       [&](size_t y) { return !closeOnly || DifferInOne(*gone[y], *added[static_cast<size_t>(j)]); });
+      long back = only(
+          fitsBack[static_cast<size_t>(j)], [&](size_t y) { return out.edit[y] < 0; },
+          [&](size_t y) {
+            return !closeOnly || DifferInOne(*gone[y], *added[static_cast<size_t>(j)]);
+          });
       if (back != static_cast<long>(i)) continue;
       out.edit[i] = j;
       addedTaken[static_cast<size_t>(j)] = true;
@@ -178,7 +184,8 @@ GapPairing PairGap(const std::vector<const PersonFields*>& gone,
 
 }  // namespace
 
-PeopleMatch MatchPeople(const std::vector<const PersonFields*>& old, const std::vector<const PersonFields*>& now) {
+PeopleMatch MatchPeople(const std::vector<const PersonFields*>& old,
+                        const std::vector<const PersonFields*>& now) {
   PeopleMatch match{std::vector<long>(old.size(), -1), std::vector<bool>(old.size(), false),
                     std::vector<size_t>(old.size(), 0)};
   // Equal content, in order on both sides.
@@ -250,7 +257,9 @@ struct PersonRef {
 class Planner {
  public:
   Planner(const SyncInput& input, const std::function<std::string()>& newUid)
-      : in_(input), newUid_(newUid), personUsed_(input.people.size(), false),
+      : in_(input),
+        newUid_(newUid),
+        personUsed_(input.people.size(), false),
         contactUsed_(input.contacts.size(), false) {}
 
   SyncPlan Run();
@@ -336,8 +345,9 @@ std::vector<Planner::Found> Planner::FindPeople(const std::vector<size_t>& activ
     found[a] = {match.edited[a] ? PersonState::kEdited : PersonState::kSame, person};
     personUsed_[person] = true;
     if (match.edited[a])
-      Note(SyncEvent::kEditPaired, NumberOf(person), was.file, in_.people[person].fields, was.contact).was =
-          was.person;
+      Note(SyncEvent::kEditPaired, NumberOf(person), was.file, in_.people[person].fields,
+           was.contact)
+          .was = was.person;
   }
   return found;
 }
@@ -386,7 +396,8 @@ std::pair<std::string, ContactFields> Planner::ClaimContactFor(const PersonField
   std::optional<size_t> c = Take(contactsByPerson_, KeyOf(person), contactUsed_);
   if (!c) c = Take(contactsByFields_, KeyOf(ContactFieldsOf(person)), contactUsed_);
   if (c) return {in_.contacts[*c].file, in_.contacts[*c].fields};
-  NewContact made{.file = {}, .uid = newUid_(), .fields = ContactFieldsOf(person), .person = person};
+  NewContact made{
+      .file = {}, .uid = newUid_(), .fields = ContactFieldsOf(person), .person = person};
   made.file = made.uid + ".vcf";
   plan_.creates.push_back(made);
   return {made.file, made.fields};
@@ -408,7 +419,8 @@ Planner::CardNow Planner::CardOf(const SyncPair& last) const {
   } else if (auto it = contactByFile_.find(last.file); it != contactByFile_.end()) {
     card.contact = &in_.contacts[it->second];
     if (card.contact->hasBirthday)
-      card.state = card.contact->fields == last.contact ? ContactState::kSame : ContactState::kChanged;
+      card.state =
+          card.contact->fields == last.contact ? ContactState::kSame : ContactState::kChanged;
   }
   return card;
 }
@@ -510,7 +522,8 @@ void Planner::SettleGone(const SyncPair& last, const CardNow& card) {
   } else if (card.state == ContactState::kChanged) {
     auto [ref, fields] = ClaimPersonFor(*contact);
     Pair(ref, fields, last.file, contact->fields);
-    Note(SyncEvent::kKeptContactEdit, 0, last.file, fields, contact->fields, contact->transliterated);
+    Note(SyncEvent::kKeptContactEdit, 0, last.file, fields, contact->fields,
+         contact->transliterated);
   }
 }
 
@@ -527,7 +540,8 @@ void Planner::PairNewOnes() {
     size_t made = plan_.creates.size();
     auto [file, fields] = ClaimContactFor(person);
     Pair(Existing(p), person, file, fields);
-    if (plan_.creates.size() > made) Note(SyncEvent::kContactAdded, NumberOf(p), file, person, fields);
+    if (plan_.creates.size() > made)
+      Note(SyncEvent::kContactAdded, NumberOf(p), file, person, fields);
   }
   for (size_t c : FreeContacts()) {
     const SyncContact& contact = in_.contacts[c];
@@ -633,9 +647,12 @@ SyncRefusal Planner::Refusal() const {
   if (plan_.pairedCardsPresent == 0) return SyncRefusal::kFolderEmptied;
   if (plan_.pairedPeopleFound == 0) return SyncRefusal::kListEmptied;
   if (reverted_ > 0 || (ListSeenBefore() && broughtBack_ > 0)) return SyncRefusal::kOlderList;
-  auto most = [paired](size_t deleted) { return deleted > kDeletesAlwaysAllowed && 2 * deleted > paired; };
+  auto most = [paired](size_t deleted) {
+    return deleted > kDeletesAlwaysAllowed && 2 * deleted > paired;
+  };
   if (most(plan_.deletes.size())) return SyncRefusal::kMassDeleteList;
-  if (most(plan_.removes.size() + plan_.dropBirthdays.size())) return SyncRefusal::kMassDeleteFolder;
+  if (most(plan_.removes.size() + plan_.dropBirthdays.size()))
+    return SyncRefusal::kMassDeleteFolder;
   return SyncRefusal::kNone;
 }
 

@@ -22,9 +22,9 @@ struct SyncPerson {
 // A readable card of the folder with at most one BDAY. Cards without one take part only
 // as the other side of a pair whose birthday was taken away.
 struct SyncContact {
-  std::string file;       // its name in the folder, "UID.vcf"
-  ContactFields fields;   // as the card spells them, UTF-8
-  PersonFields asPerson;  // the same, as the list would hold them
+  std::string file;             // its name in the folder, "UID.vcf"
+  ContactFields fields;         // as the card spells them, UTF-8
+  PersonFields asPerson;        // the same, as the list would hold them
   bool transliterated = false;  // asPerson lost letters or length on the way
   bool hasBirthday = true;
   bool holdsMore = false;  // properties beyond VERSION UID PRODID REV FN N NICKNAME BDAY
@@ -93,32 +93,32 @@ struct ContactRewrite {
 };
 
 enum class SyncEvent {
-  kPersonAdded,        // list: a person appended from a card
-  kPersonChanged,      // list: a person rewritten from its card
-  kPersonDeleted,      // list: a person whose card was removed, into the kept-deleted file
-  kContactAdded,       // folder: a new card for a person
-  kContactChanged,     // folder: a card rewritten from its person
-  kContactRemoved,     // folder: the card of a deleted person
-  kBirthdayRemoved,    // folder: the card of a deleted person holds more, so it loses BDAY only
-  kConflict,           // both sides changed: both versions kept on both sides
-  kKeptPersonEdit,     // a person changed while its card was removed: the person gets a new card
-  kKeptContactEdit,    // a card changed while its person was deleted: the card comes back
-  kHeld,               // the pair's card is bad input: nothing done until it is mended
-  kUnsyncable,         // a person whose date no card can carry: left out
-  kEditPaired,         // a person gone and one new taken as one edited: the only one that fits
-  kEditDoubtful,       // more than one could be the edit: taken as a delete and an add
-  kReverted,           // a person back at a version that a later sync saw go: an older list
+  kPersonAdded,      // list: a person appended from a card
+  kPersonChanged,    // list: a person rewritten from its card
+  kPersonDeleted,    // list: a person whose card was removed, into the kept-deleted file
+  kContactAdded,     // folder: a new card for a person
+  kContactChanged,   // folder: a card rewritten from its person
+  kContactRemoved,   // folder: the card of a deleted person
+  kBirthdayRemoved,  // folder: the card of a deleted person holds more, so it loses BDAY only
+  kConflict,         // both sides changed: both versions kept on both sides
+  kKeptPersonEdit,   // a person changed while its card was removed: the person gets a new card
+  kKeptContactEdit,  // a card changed while its person was deleted: the card comes back
+  kHeld,             // the pair's card is bad input: nothing done until it is mended
+  kUnsyncable,       // a person whose date no card can carry: left out
+  kEditPaired,       // a person gone and one new taken as one edited: the only one that fits
+  kEditDoubtful,     // more than one could be the edit: taken as a delete and an add
+  kReverted,         // a person back at a version that a later sync saw go: an older list
 };
 
 struct SyncNote {
   SyncEvent event;
-  uint32_t number = 0;       // the person's number in the list before the sync (0: none)
-  std::string file;          // the card's file (empty: none)
-  PersonFields person;       // the person's version
-  ContactFields contact;     // the card's version
+  uint32_t number = 0;    // the person's number in the list before the sync (0: none)
+  std::string file;       // the card's file (empty: none)
+  PersonFields person;    // the person's version
+  ContactFields contact;  // the card's version
   bool transliterated = false;
-  PersonFields was;          // kEditPaired, kEditDoubtful, kReverted: the version the state had
-  size_t candidates = 0;     // kEditDoubtful: how many people could be its edit
+  PersonFields was;       // kEditPaired, kEditDoubtful, kReverted: the version the state had
+  size_t candidates = 0;  // kEditDoubtful: how many people could be its edit
 };
 
 // Why the sync must not act on what it found: a side that looks emptied, gone or put back
@@ -151,15 +151,13 @@ struct SyncPlan {
   std::vector<SyncPair> next;              // the state after the plan is carried out
   SyncHistory history;                     // the history after the plan is carried out
   SyncRefusal refusal = SyncRefusal::kNone;
-  size_t pairedBefore = 0;                 // the pairs of the last state with a person
-  size_t pairedCardsPresent = 0;           // the cards of the last state's pairs still there
-  size_t pairedPeopleFound = 0;            // the people of the last state's pairs still there
+  size_t pairedBefore = 0;        // the pairs of the last state with a person
+  size_t pairedCardsPresent = 0;  // the cards of the last state's pairs still there
+  size_t pairedPeopleFound = 0;   // the people of the last state's pairs still there
 };
 
 // A refusal that --allow-deletes passes: every one but a folder listed only in part.
-inline bool PassedByAllowDeletes(SyncRefusal refusal) {
-  return refusal != SyncRefusal::kFolderCut;
-}
+inline bool PassedByAllowDeletes(SyncRefusal refusal) { return refusal != SyncRefusal::kFolderCut; }
 
 // The whole list in one number: the fields of its people in order.
 uint64_t ListFingerprint(const std::vector<SyncPerson>& people);
@@ -178,11 +176,12 @@ bool Syncable(const PersonFields& person);
 // as one now of equal content (in order on both sides), or as one edited (only where that
 // is certain, as the sync pairs an edit), or gone.
 struct PeopleMatch {
-  std::vector<long> now;        // for each old one: the index now, or -1 when gone
-  std::vector<bool> edited;     // for each old one: found as an edit
+  std::vector<long> now;         // for each old one: the index now, or -1 when gone
+  std::vector<bool> edited;      // for each old one: found as an edit
   std::vector<size_t> doubtful;  // for each old one gone: how many could have been its edit
 };
-PeopleMatch MatchPeople(const std::vector<const PersonFields*>& old, const std::vector<const PersonFields*>& now);
+PeopleMatch MatchPeople(const std::vector<const PersonFields*>& old,
+                        const std::vector<const PersonFields*>& now);
 
 // The person's texts in UTF-8, as a new card spells them.
 ContactFields ContactFieldsOf(const PersonFields& person);

@@ -18,7 +18,8 @@ static constexpr std::string_view kHeader = "solberiantus sync state 2";
 static constexpr std::string_view kFirstHeader = "solberiantus sync state 1";  // no history yet
 static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-std::string StatePathBeside(const std::string& listPath, std::string_view kind, std::string_view key) {
+std::string StatePathBeside(const std::string& listPath, std::string_view kind,
+                            std::string_view key) {
   uint64_t hash = Fnv1a64(key);
   std::string name = BaseName(listPath) + "." + std::string(kind) + "-";
   for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(hash >> shift) & 0xF];
@@ -113,7 +114,8 @@ Result<SyncState> ParseSyncState(std::string_view text, const std::string& path)
     ++lineNumber;
     if (!TakeLine(&text, &line)) return damaged("the file is cut short");
     if (lineNumber == 1) {
-      if (line != kHeader && line != kFirstHeader) return damaged("not a sync state file of this version");
+      if (line != kHeader && line != kFirstHeader)
+        return damaged("not a sync state file of this version");
       continue;
     }
     std::vector<std::string_view> words;
@@ -130,20 +132,23 @@ Result<SyncState> ParseSyncState(std::string_view text, const std::string& path)
       if (!state.pairs.empty()) return damaged("history after the pairs");
       if (words[0] == "list") {
         ListSighting sighting;
-        if (words.size() != 3 || !GetHash(words[1], &sighting.found) || !GetHash(words[2], &sighting.left))
+        if (words.size() != 3 || !GetHash(words[1], &sighting.found) ||
+            !GetHash(words[2], &sighting.left))
           return damaged("not a sighting of the list");
         state.history.sightings.push_back(sighting);
       } else {
         RetiredVersion version;
-        if (words.size() != 3 || !GetWord(words[1], &version.file) || !GetHash(words[2], &version.hash))
+        if (words.size() != 3 || !GetWord(words[1], &version.file) ||
+            !GetHash(words[2], &version.hash))
           return damaged("not a retired version");
         state.history.retired.push_back(std::move(version));
       }
       continue;
     }
     SyncPair pair;
-    if (words.size() != 14 || !GetNumber(words[0], &pair.number) || !GetWord(words[1], &pair.file) ||
-        !GetFields(words, 2, &pair.person) || !GetFields(words, 8, &pair.contact))
+    if (words.size() != 14 || !GetNumber(words[0], &pair.number) ||
+        !GetWord(words[1], &pair.file) || !GetFields(words, 2, &pair.person) ||
+        !GetFields(words, 8, &pair.contact))
       return damaged("not a pair");
     state.pairs.push_back(std::move(pair));
   }

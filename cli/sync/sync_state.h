@@ -13,7 +13,8 @@
 // kept in step with several folders: urodziny.dat.sync-0123456789abcdef.
 std::string SyncStatePath(const std::string& listPath, std::string_view folder);
 // The same for any state kept beside the list: LIST.KIND-HASH, HASH of key (a path).
-std::string StatePathBeside(const std::string& listPath, std::string_view kind, std::string_view key);
+std::string StatePathBeside(const std::string& listPath, std::string_view kind,
+                            std::string_view key);
 
 struct SyncState {
   std::vector<SyncPair> pairs;

@@ -28,8 +28,8 @@ static FileIdentity IdentityOf(const struct stat& info) {
 }
 
 // The whole text of the regular file name in the folder, or the reason it cannot be read.
-static bool ReadCard(int folderFd, const std::string& name, std::string* text, FileIdentity* identity,
-                     std::string* why) {
+static bool ReadCard(int folderFd, const std::string& name, std::string* text,
+                     FileIdentity* identity, std::string* why) {
   struct stat info;
   if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
     *why = S_ISLNK(info.st_mode) ? "a symbolic link, not a card" : "not a regular file";
@@ -121,25 +121,30 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
   ChangedMeanwhile changed;
   if (cards.empty()) return changed;
   Descriptor dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd < 0) return SystemFailure(exit_status::kCantCreate, folder, "cannot open the folder", errno);
+  if (dir.fd < 0)
+    return SystemFailure(exit_status::kCantCreate, folder, "cannot open the folder", errno);
   std::vector<std::string> temporaries;
   auto removeTemporaries = [&](size_t from) {
     for (size_t i = from; i < temporaries.size(); ++i) unlinkat(dir.fd, temporaries[i].c_str(), 0);
   };
   for (const CardWrite& card : cards) {
     std::string temporary = std::string(kTemporaryPrefix) + NewCardUid() + ".tmp";
-    Descriptor out{openat(dir.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+    Descriptor out{
+        openat(dir.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
     if (out.fd < 0) {
       int error = errno;
       removeTemporaries(0);
-      return SystemFailure(exit_status::kCantCreate, folder + "/" + temporary, "cannot make it", error);
+      return SystemFailure(exit_status::kCantCreate, folder + "/" + temporary, "cannot make it",
+                           error);
     }
     temporaries.push_back(temporary);
-    if (!WriteAllAt(out.fd, reinterpret_cast<const uint8_t*>(card.text.data()), card.text.size(), 0) ||
+    if (!WriteAllAt(out.fd, reinterpret_cast<const uint8_t*>(card.text.data()), card.text.size(),
+                    0) ||
         !out.Close()) {
       int error = errno;
       removeTemporaries(0);
-      return SystemFailure(exit_status::kIoError, folder + "/" + card.name, "cannot write it", error);
+      return SystemFailure(exit_status::kIoError, folder + "/" + card.name, "cannot write it",
+                           error);
     }
   }
   // One flush of the whole file system instead of one a file: a first sync writes thousands.
@@ -160,12 +165,14 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
       }
       // Swapped in whole, then the card it displaced looked at: one that another program
       // put there between the look above and the swap goes back, and the new one waits.
-      renamed = renameat2(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str(), RENAME_EXCHANGE);
+      renamed =
+          renameat2(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str(), RENAME_EXCHANGE);
       if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system without the swap
         renamed = renameat(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str());
       } else if (renamed == 0) {
         if (!DisplacedAsRead(dir.fd, temporaries[i], *card.was)) {
-          if (renameat2(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str(), RENAME_EXCHANGE) != 0) {
+          if (renameat2(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str(),
+                        RENAME_EXCHANGE) != 0) {
             int error = errno;
             removeTemporaries(i + 1);
             return SystemFailure(exit_status::kIoError, folder + "/" + card.name,
@@ -178,7 +185,8 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
         unlinkat(dir.fd, temporaries[i].c_str(), 0);  // the card as it was read
       }
     } else {
-      renamed = renameat2(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str(), RENAME_NOREPLACE);
+      renamed =
+          renameat2(dir.fd, temporaries[i].c_str(), dir.fd, card.name.c_str(), RENAME_NOREPLACE);
       if (renamed != 0 && errno == EEXIST) {  // a name taken meanwhile: never written over
         unlinkat(dir.fd, temporaries[i].c_str(), 0);
         changed.push_back(card.name);
@@ -188,7 +196,8 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
     if (renamed != 0) {
       int error = errno;
       removeTemporaries(i);
-      return SystemFailure(exit_status::kIoError, folder + "/" + card.name, "cannot put it in place", error);
+      return SystemFailure(exit_status::kIoError, folder + "/" + card.name,
+                           "cannot put it in place", error);
     }
     ++*written;
   }
@@ -204,17 +213,19 @@ Status WriteVdirFiles(const std::string& folder, std::span<const VdirFile> files
   Result<ChangedMeanwhile> done = WriteCards(folder, cards, &written);
   if (!done) return done.error();
   if (!done->empty())
-    return Failure{exit_status::kCantCreate, folder + "/" + done->front() + ": the name is already taken"};
+    return Failure{exit_status::kCantCreate,
+                   folder + "/" + done->front() + ": the name is already taken"};
   return Done{};
 }
 
-Result<ChangedMeanwhile> RemoveCards(const std::string& folder, std::span<const VdirFile* const> cards,
-                                     size_t* removed) {
+Result<ChangedMeanwhile> RemoveCards(const std::string& folder,
+                                     std::span<const VdirFile* const> cards, size_t* removed) {
   *removed = 0;
   ChangedMeanwhile changed;
   if (cards.empty()) return changed;
   Descriptor dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd < 0) return SystemFailure(exit_status::kIoError, folder, "cannot open the folder", errno);
+  if (dir.fd < 0)
+    return SystemFailure(exit_status::kIoError, folder, "cannot open the folder", errno);
   for (const VdirFile* card : cards) {
     struct stat info;
     if (fstatat(dir.fd, card->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
@@ -233,7 +244,8 @@ Result<ChangedMeanwhile> RemoveCards(const std::string& folder, std::span<const 
         ++*removed;
         continue;
       }
-      return SystemFailure(exit_status::kIoError, folder + "/" + card->name, "cannot remove it", errno);
+      return SystemFailure(exit_status::kIoError, folder + "/" + card->name, "cannot remove it",
+                           errno);
     }
     if (!DisplacedAsRead(dir.fd, aside, *card)) {
       if (renameat2(dir.fd, aside.c_str(), dir.fd, card->name.c_str(), RENAME_NOREPLACE) != 0) {
@@ -244,10 +256,12 @@ Result<ChangedMeanwhile> RemoveCards(const std::string& folder, std::span<const 
       continue;
     }
     if (unlinkat(dir.fd, aside.c_str(), 0) != 0 && errno != ENOENT)
-      return SystemFailure(exit_status::kIoError, folder + "/" + card->name, "cannot remove it", errno);
+      return SystemFailure(exit_status::kIoError, folder + "/" + card->name, "cannot remove it",
+                           errno);
     ++*removed;
   }
-  if (!FlushFolder(folder)) return SystemFailure(exit_status::kIoError, folder, "cannot flush the folder", errno);
+  if (!FlushFolder(folder))
+    return SystemFailure(exit_status::kIoError, folder, "cannot flush the folder", errno);
   return changed;
 }
 

@@ -24,7 +24,7 @@ struct VdirFile {
 };
 
 struct VdirListing {
-  std::vector<VdirFile> files;  // the readable cards, by name
+  std::vector<VdirFile> files;                                  // the readable cards, by name
   std::vector<std::pair<std::string, std::string>> unreadable;  // name and why, by name
   FolderListing end = FolderListing::kComplete;
   int error = 0;  // the errno of kUnreadable or kCut
@@ -56,8 +56,8 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
                                     size_t* written);
 // Removes the files that are still what was read, then flushes the folder; a file already
 // gone is no failure. *removed counts them, also on a failure.
-Result<ChangedMeanwhile> RemoveCards(const std::string& folder, std::span<const VdirFile* const> cards,
-                                     size_t* removed);
+Result<ChangedMeanwhile> RemoveCards(const std::string& folder,
+                                     std::span<const VdirFile* const> cards, size_t* removed);
 
 // New cards (files.identity unused) written as WriteCards writes them, never over a file.
 Status WriteVdirFiles(const std::string& folder, std::span<const VdirFile> files);

@@ -39,7 +39,7 @@ class CodePageDetector {
   std::string Finding() const;
 
  private:
-  size_t controlBytes_ = 0;  // 0x80 to 0x9F
-  size_t highBytes_ = 0;     // 0x80 and above
+  size_t controlBytes_ = 0;    // 0x80 to 0x9F
+  size_t highBytes_ = 0;       // 0x80 and above
   size_t polish_[2] = {0, 0};  // of the high bytes, Polish letters in 852 and in Mazovia
 };

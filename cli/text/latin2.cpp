@@ -56,7 +56,9 @@ static constexpr uint8_t HighByteOf(char32_t code) {
 static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 static constexpr char32_t kReplacementCode = 0xFFFD;
 
-static constexpr bool IsControlByte(uint8_t byte) { return byte < 0x20 || (byte >= 0x7F && byte < 0xA0); }
+static constexpr bool IsControlByte(uint8_t byte) {
+  return byte < 0x20 || (byte >= 0x7F && byte < 0xA0);
+}
 
 namespace {
 // The UTF-8 of one byte, packed for speed: at most three bytes, as the set and U+FFFD are
@@ -72,8 +74,9 @@ static constexpr Utf8Code EncodeUtf8(char32_t code) {
   if (code < 0x80) return {1, {static_cast<char>(code), 0, 0}};
   if (code < 0x800)
     return {2, {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)), 0}};
-  return {3, {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-              static_cast<char>(0x80 | (code & 0x3F))}};
+  return {3,
+          {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (code & 0x3F))}};
 }
 
 using PackedTable = std::array<Utf8Code, 256>;
@@ -116,7 +119,8 @@ static bool PlainAscii(uint64_t word, bool json) {
 }
 
 // Eight plain bytes at a time as they are; the others through the table.
-static char* Convert(std::span<const uint8_t> bytes, char* out, const PackedTable& table, bool json) {
+static char* Convert(std::span<const uint8_t> bytes, char* out, const PackedTable& table,
+                     bool json) {
   size_t at = 0;
   for (uint64_t word; at + 8 <= bytes.size(); at += 8) {
     std::memcpy(&word, bytes.data() + at, 8);
@@ -159,7 +163,8 @@ std::string Latin2ToUtf8(const ShortText& text) {
 static constexpr char32_t CodePointAt(std::string_view text, size_t at, size_t length) {
   uint8_t lead = static_cast<uint8_t>(text[at]);
   char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<uint8_t>(text[at + i]) & 0x3F);
+  for (size_t i = 1; i < length; ++i)
+    code = (code << 6) | (static_cast<uint8_t>(text[at + i]) & 0x3F);
   return code;
 }
 
@@ -204,7 +209,8 @@ Latin2Text Utf8ToLatin2(std::string_view utf8) {
     std::string piece;
     if (code < 0x80 && !IsControlByte(static_cast<uint8_t>(code))) {
       piece = static_cast<char>(code);
-    } else if (IsControlByte(code < 0x100 ? static_cast<uint8_t>(code) : 0x20) || IsWideSpace(code)) {
+    } else if (IsControlByte(code < 0x100 ? static_cast<uint8_t>(code) : 0x20) ||
+               IsWideSpace(code)) {
       piece = " ";
       text.transliterated = true;
     } else if (uint8_t byte = HighByteOf(code); byte != 0) {
@@ -272,7 +278,7 @@ class Converters {
 
 // The names that ISO-8859-2 goes by in the registry and in iconv; the table converts these.
 static constexpr std::string_view kLatin2Names[] = {
-    "ISO-8859-2", "ISO_8859-2", "ISO_8859-2:1987", "ISO8859-2", "ISO88592",
+    "ISO-8859-2", "ISO_8859-2", "ISO_8859-2:1987", "ISO8859-2",   "ISO88592",
     "LATIN2",     "L2",         "ISO-IR-101",      "CSISOLATIN2",
 };
 

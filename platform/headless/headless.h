@@ -15,11 +15,11 @@ struct HeadlessSettings {
   uint16_t year = 1980;  // the date DeviceToday gives
   uint16_t month = 1;
   uint16_t day = 1;
-  bool realtime = false;     // pauses really wait; otherwise only the runner's clock moves
-  std::string shotsDir;      // PNG of the canvas at every key wait and at the end; empty: none
-  std::string audioPath;     // WAV of the speaker; empty: none
-  std::string tracePath;     // the trace, opened by the runner's main (for its messages)
-  int64_t breakAtMs = -1;    // Ctrl+Break when the runner's clock reaches this; -1: never
+  bool realtime = false;   // pauses really wait; otherwise only the runner's clock moves
+  std::string shotsDir;    // PNG of the canvas at every key wait and at the end; empty: none
+  std::string audioPath;   // WAV of the speaker; empty: none
+  std::string tracePath;   // the trace, opened by the runner's main (for its messages)
+  int64_t breakAtMs = -1;  // Ctrl+Break when the runner's clock reaches this; -1: never
 };
 
 // Takes the settings, opens the WAV file and catches SIGINT and SIGTERM; false with a
@@ -28,4 +28,4 @@ bool HeadlessStart(const HeadlessSettings& settings, std::string* error);
 
 // The runner's exit statuses besides the program's own.
 constexpr int kStatusEndOfScript = 250;  // the program waited for a key after the last one
-constexpr int kStatusUsage = 64;         // bad option, or a runner file that cannot be read or written
+constexpr int kStatusUsage = 64;  // bad option, or a runner file that cannot be read or written

@@ -23,13 +23,13 @@
 #include "platform/trace.h"
 
 static HeadlessSettings settings;
-static size_t nextItem = 0;         // the script's next step
-static bool scriptBreak = false;    // a ctrl-break token was reached
+static size_t nextItem = 0;                    // the script's next step
+static bool scriptBreak = false;               // a ctrl-break token was reached
 static volatile sig_atomic_t signalBreak = 0;  // SIGINT, SIGTERM or SIGHUP arrived
-static int64_t virtualNs = 0;       // the runner's clock without --realtime
-static int64_t realStartNs = 0;     // the monotonic clock at the start, for --realtime
+static int64_t virtualNs = 0;                  // the runner's clock without --realtime
+static int64_t realStartNs = 0;                // the monotonic clock at the start, for --realtime
 static int shotCount = 0;
-static DevicePicture shown{};       // the canvas as last presented, for the shot at the script's end
+static DevicePicture shown{};  // the canvas as last presented, for the shot at the script's end
 
 static void OnSignal(int) { signalBreak = 1; }
 
@@ -44,7 +44,8 @@ static bool BreakRaised() {
 static void RecordSpeaker() {
   if (!WavIsOpen()) return;
   int64_t ns = RunnerNs();
-  WavRenderTo(ns / kNsPerSecond * kToneSampleRate + ns % kNsPerSecond * kToneSampleRate / kNsPerSecond);
+  WavRenderTo(ns / kNsPerSecond * kToneSampleRate +
+              ns % kNsPerSecond * kToneSampleRate / kNsPerSecond);
 }
 
 [[noreturn]] static void Fail(const std::string& message) {
@@ -78,7 +79,8 @@ bool HeadlessStart(const HeadlessSettings& given, std::string* error) {
   scriptBreak = false;
   realStartNs = ClockNs();
   if (settings.realtime) UseFineTimerSlack();
-  if (!settings.shotsDir.empty() && mkdir(settings.shotsDir.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (!settings.shotsDir.empty() && mkdir(settings.shotsDir.c_str(), 0777) != 0 &&
+      errno != EEXIST) {
     *error = "cannot create " + settings.shotsDir;
     return false;
   }
@@ -86,7 +88,7 @@ bool HeadlessStart(const HeadlessSettings& given, std::string* error) {
     *error = "cannot write " + settings.audioPath;
     return false;
   }
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
@@ -129,9 +131,7 @@ bool DeviceNextKey(DeviceKey* key) {
           virtualNs += item.value * kNsPerMs;
         }
         break;
-      case ScriptStep::kBreak:
-        scriptBreak = true;
-        break;
+      case ScriptStep::kBreak: scriptBreak = true; break;
       case ScriptStep::kByte:
         key->code = static_cast<uint8_t>(item.value);
         key->scan = 0;

@@ -15,33 +15,20 @@ struct NamedKey {
   uint8_t scan;  // an extended key's scan code
 };
 
-static constexpr NamedKey kNamedKeys[] = {
-    {"enter", 13, 0},  // ordinary keys: one character
-    {"esc",   27, 0},
-    {"bs",     8, 0},
-    {"tab",    9, 0},
-    {"up",     0, 72},  // extended keys: 0, then the scan code
-    {"down",   0, 80},
-    {"left",   0, 75},
-    {"right",  0, 77},
-    {"home",   0, 71},
-    {"end",    0, 79},
-    {"pgup",   0, 73},
-    {"pgdn",   0, 81},
-    {"ins",    0, 82},
-    {"del",    0, 83},
-    {"f1",     0, 59},
-    {"f2",     0, 60},
-    {"f3",     0, 61},
-    {"f4",     0, 62},
-    {"f5",     0, 63},
-    {"f6",     0, 64},
-    {"f7",     0, 65},
-    {"f8",     0, 66},
-    {"f9",     0, 67},
-    {"f10",    0, 68},
-    {"f11",    0, 133},
-    {"f12",    0, 134},
+static constexpr NamedKey
+    kNamedKeys
+        [] =
+            {
+                {"enter", 13, 0},  // ordinary keys: one character
+                {"esc", 27, 0},   {"bs", 8, 0},    {"tab", 9, 0},
+                {"up", 0, 72},  // extended keys: 0, then the scan code
+                {"down", 0, 80},  {"left", 0, 75}, {"right", 0, 77},
+                {"home", 0, 71},  {"end", 0, 79},  {"pgup", 0, 73},
+                {"pgdn", 0, 81},  {"ins", 0, 82},  {"del", 0, 83},
+                {"f1", 0, 59},    {"f2", 0, 60},   {"f3", 0, 61},
+                {"f4", 0, 62},    {"f5", 0, 63},   {"f6", 0, 64},
+                {"f7", 0, 65},    {"f8", 0, 66},   {"f9", 0, 67},
+                {"f10", 0, 68},   {"f11", 0, 133}, {"f12", 0, 134},
 };
 
 static bool IsBlank(char c) {
@@ -53,7 +40,8 @@ static void PutByte(std::vector<ScriptItem>* items, uint32_t c) {
 }
 
 // A decimal number of at most 9 digits after prefix, at most limit; false otherwise.
-static bool NumberAfter(const std::string& token, const char* prefix, uint32_t limit, uint32_t* value) {
+static bool NumberAfter(const std::string& token, const char* prefix, uint32_t limit,
+                        uint32_t* value) {
   size_t n = std::strlen(prefix);
   if (token.compare(0, n, prefix) != 0) return false;
   std::string digits = token.substr(n);
@@ -86,7 +74,8 @@ static bool BareToken(const std::string& token, std::vector<ScriptItem>* items) 
     items->push_back({ScriptStep::kBreak, 0});
     return true;
   }
-  if (token.size() == 6 && token.compare(0, 5, "ctrl-") == 0 && token[5] >= 'a' && token[5] <= 'z') {
+  if (token.size() == 6 && token.compare(0, 5, "ctrl-") == 0 && token[5] >= 'a' &&
+      token[5] <= 'z') {
     PutByte(items, static_cast<uint32_t>(token[5] - 'a' + 1));
     return true;
   }

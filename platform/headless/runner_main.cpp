@@ -7,9 +7,9 @@
 // --keys and --keys-file may be given more than once; their scripts run in the order given.
 // A bad option or value, a key file that cannot be read and a runner file that cannot be
 // written end the runner with status 64 and a message on standard error.
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,7 +51,8 @@ static bool ParseDate(const std::string& text, HeadlessSettings* settings) {
   static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   long year = 0, month = 0, day = 0;
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  if (!ParseNumber(text.substr(0, 4), 1, 9999, &year) || !ParseNumber(text.substr(5, 2), 1, 12, &month) ||
+  if (!ParseNumber(text.substr(0, 4), 1, 9999, &year) ||
+      !ParseNumber(text.substr(5, 2), 1, 12, &month) ||
       !ParseNumber(text.substr(8, 2), 1, kDays[month - 1], &day))
     return false;
   if (month == 2 && day == 29 && !IsLeap(year)) return false;
@@ -101,8 +102,9 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (i + 1 >= argc) UsageError(option.compare(0, 2, "--") == 0 ? option + " needs a value"
-                                                               : "unknown argument '" + option + "'");
+    if (i + 1 >= argc)
+      UsageError(option.compare(0, 2, "--") == 0 ? option + " needs a value"
+                                                 : "unknown argument '" + option + "'");
     std::string value = argv[++i];
     long number = 0;
     if (option == "--keys") {
@@ -114,9 +116,11 @@ int main(int argc, char** argv) {
       text << file.rdbuf();
       AddScript(text.str(), &settings);
     } else if (option == "--today") {
-      if (!ParseDate(value, &settings)) UsageError("--today wants a real date YYYY-MM-DD, not '" + value + "'");
+      if (!ParseDate(value, &settings))
+        UsageError("--today wants a real date YYYY-MM-DD, not '" + value + "'");
     } else if (option == "--canvas") {
-      if (!ParseCanvas(value, &settings)) UsageError("--canvas wants WxH, 1 to 4096 each, not '" + value + "'");
+      if (!ParseCanvas(value, &settings))
+        UsageError("--canvas wants WxH, 1 to 4096 each, not '" + value + "'");
     } else if (option == "--trace") {
       tracePath = value;
     } else if (option == "--shots") {
@@ -124,7 +128,8 @@ int main(int argc, char** argv) {
     } else if (option == "--audio") {
       settings.audioPath = value;
     } else if (option == "--break-at-ms") {
-      if (!ParseNumber(value, 0, 999999999, &number)) UsageError("--break-at-ms wants milliseconds, not '" + value + "'");
+      if (!ParseNumber(value, 0, 999999999, &number))
+        UsageError("--break-at-ms wants milliseconds, not '" + value + "'");
       settings.breakAtMs = number;
     } else if (option == "--frames") {
       std::string error;

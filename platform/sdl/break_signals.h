@@ -14,4 +14,6 @@ inline void HoldBreakSignals(sigset_t* before) {
   pthread_sigmask(SIG_BLOCK, &signals, before);
 }
 
-inline void ReleaseBreakSignals(const sigset_t* before) { pthread_sigmask(SIG_SETMASK, before, nullptr); }
+inline void ReleaseBreakSignals(const sigset_t* before) {
+  pthread_sigmask(SIG_SETMASK, before, nullptr);
+}

@@ -14,7 +14,7 @@
 static constexpr int kBufferSamples = 256;
 
 static SDL_AudioDeviceID speaker = 0;
-static bool noOutput = false;                      // opening failed once: stay silent, don't retry
+static bool noOutput = false;                     // opening failed once: stay silent, don't retry
 static std::atomic<uint16_t> wantedFrequency{0};  // set by the program, read by the audio thread
 static ToneWave wave{};                           // the audio thread's alone
 static uint16_t soundingFrequency = 0;
@@ -42,7 +42,8 @@ void SpeakerOpen() {
     SDL_AudioSpec have{};
     soundingFrequency = 0;
     ToneSet(&wave, 0);
-    speaker = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the output takes
+    speaker =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the output takes
     if (speaker != 0)
       SDL_PauseAudioDevice(speaker, 0);
     else

@@ -31,17 +31,17 @@
 #include "platform/sdl/sharp_scale.h"
 #include "platform/sdl/x_errors.h"
 
-static constexpr int64_t kFramesPerSecond = 60;    // presents inside pauses
-static constexpr int kRingSize = 256;                // far more keys than anyone types ahead
-static constexpr int kSpeakerIdleMs = 2000;          // a key wait this long lets the audio output go
+static constexpr int64_t kFramesPerSecond = 60;  // presents inside pauses
+static constexpr int kRingSize = 256;            // far more keys than anyone types ahead
+static constexpr int kSpeakerIdleMs = 2000;      // a key wait this long lets the audio output go
 
 static SDL_Window* window = nullptr;
 static SDL_Renderer* renderer = nullptr;
 static SDL_Texture* texture = nullptr;       // the canvas, one texel a pixel
 static SDL_Texture* sharpTexture = nullptr;  // the sharp picture, one texel a screen pixel
 static PictureFit fit{};
-static SDL_Rect where{};                     // the picture in the window's pixels
-static bool wholePixels = false;             // SOLBERIANTUS_WHOLE_PIXELS=1
+static SDL_Rect where{};          // the picture in the window's pixels
+static bool wholePixels = false;  // SOLBERIANTUS_WHOLE_PIXELS=1
 static int canvasWidth = 0;
 static int canvasHeight = 0;
 static std::vector<uint8_t> shown;  // the canvas as last presented
@@ -95,8 +95,10 @@ static void Upload(int first, int last) {
   SDL_Rect rows{0, first, canvasWidth, last - first + 1};
   if (SDL_LockTexture(texture, &rows, &target, &pitch) != 0) return;
   for (int y = first; y <= last; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + static_cast<ptrdiff_t>(y - first) * pitch);
-    const uint8_t* source = shown.data() + static_cast<size_t>(y) * static_cast<size_t>(canvasWidth);
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
+                                            static_cast<ptrdiff_t>(y - first) * pitch);
+    const uint8_t* source =
+        shown.data() + static_cast<size_t>(y) * static_cast<size_t>(canvasWidth);
     for (int x = 0; x < canvasWidth; ++x) row[x] = 0xFF000000u | kPaletteRgb[source[x] & 15];
   }
   SDL_UnlockTexture(texture);
@@ -110,22 +112,26 @@ static void Relayout() {
   if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
   bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   PictureFit next = FitPicture(canvasWidth, canvasHeight, width, height, fullscreen, wholePixels);
-  if (next.sharp && (!fit.sharp || next.width != fit.width || next.height != fit.height || sharpTexture == nullptr)) {
+  if (next.sharp && (!fit.sharp || next.width != fit.width || next.height != fit.height ||
+                     sharpTexture == nullptr)) {
     if (sharpTexture != nullptr) SDL_DestroyTexture(sharpTexture);
-    sharpTexture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, next.width, next.height);
-    if (sharpTexture == nullptr) next = FitPicture(canvasWidth, canvasHeight, width, height, false, true);
+    sharpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, next.width, next.height);
+    if (sharpTexture == nullptr)
+      next = FitPicture(canvasWidth, canvasHeight, width, height, false, true);
   }
   if (next.sharp) SharpSetSize(canvasWidth, canvasHeight, next.width, next.height);
   fit = next;
-  where = {(width - fit.width) / 2, (height - fit.height) / 2, fit.width, fit.height};  // centred, maybe cut at both sides
+  where = {(width - fit.width) / 2, (height - fit.height) / 2, fit.width,
+           fit.height};  // centred, maybe cut at both sides
   UploadAll();
 }
 
 // Shows the canvas; only the rows that changed since the last present are uploaded.
 static void Present(const DevicePicture& picture) {
   const uint8_t* pixels = picture.pixels;
-  if (window == nullptr || pixels == nullptr || picture.width != canvasWidth || picture.height != canvasHeight)
+  if (window == nullptr || pixels == nullptr || picture.width != canvasWidth ||
+      picture.height != canvasHeight)
     return;
   size_t width = static_cast<size_t>(canvasWidth);
   int first = -1, last = -1;
@@ -186,8 +192,7 @@ static void HandleEvent(const SDL_Event& event) {
       for (int i = 0; i < n; ++i) PushKey({chars[i], 0});
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -207,9 +212,10 @@ static SDL_Rect DesktopArea(int width, int height) {
 
 // The window's size on opening: the picture that best fits the desktop less the window's
 // frame (frameWidth, frameHeight), at least the canvas.
-static PictureFit OpeningFit(const SDL_Rect& desktop, int width, int height, int frameWidth, int frameHeight) {
-  PictureFit opening =
-      FitPicture(width, height, desktop.w - frameWidth, desktop.h - frameHeight, false, wholePixels);
+static PictureFit OpeningFit(const SDL_Rect& desktop, int width, int height, int frameWidth,
+                             int frameHeight) {
+  PictureFit opening = FitPicture(width, height, desktop.w - frameWidth, desktop.h - frameHeight,
+                                  false, wholePixels);
   if (opening.width < width) return {false, 1, width, height};
   return opening;
 }
@@ -225,14 +231,16 @@ static bool OpenWindow(int width, int height) {
   // With no display SDL falls back to a driver that shows nothing; that is no adapter,
   // unless SDL_VIDEODRIVER asked for it.
   const char* driver = SDL_GetCurrentVideoDriver();
-  bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  bool invisible = driver != nullptr &&
+                   (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) return false;
   const char* whole = SDL_getenv("SOLBERIANTUS_WHOLE_PIXELS");
   wholePixels = whole != nullptr && std::strcmp(whole, "1") == 0;
   SDL_Rect desktop = DesktopArea(width, height);
   PictureFit opening = OpeningFit(desktop, width, height, 0, 0);
-  window = SDL_CreateWindow("SOLBERIANTUS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.width,
-                            opening.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window = SDL_CreateWindow("SOLBERIANTUS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            opening.width, opening.height,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return false;
   renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -240,15 +248,19 @@ static bool OpenWindow(int width, int height) {
   int top = 0, left = 0, bottom = 0, right = 0;
   SDL_PumpEvents();  // the window manager tells the frame's size once the window is shown
                      // (after the renderer, which may make the window anew)
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+      top + left + bottom + right > 0) {
     PictureFit framed = OpeningFit(desktop, width, height, left + right, top + bottom);
-    if (framed.width != opening.width || framed.height != opening.height) {  // frame and all on the desktop
+    if (framed.width != opening.width ||
+        framed.height != opening.height) {  // frame and all on the desktop
       SDL_SetWindowSize(window, framed.width, framed.height);
-      SDL_SetWindowPosition(window, desktop.x + left + (desktop.w - left - right - framed.width) / 2,
+      SDL_SetWindowPosition(window,
+                            desktop.x + left + (desktop.w - left - right - framed.width) / 2,
                             desktop.y + top + (desktop.h - top - bottom - framed.height) / 2);
     }
   }
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              width, height);
   if (texture == nullptr) return false;
   canvasWidth = width;
   canvasHeight = height;
@@ -266,7 +278,7 @@ bool DeviceOpen(int16_t* width, int16_t* height) {
   UseFineTimerSlack();
   // Mended: past the file-size limit a write fails and is rolled back (101) instead of killing mid-record.
   signal(SIGXFSZ, SIG_IGN);
-  struct sigaction hangUp{};
+  struct sigaction hangUp {};
   hangUp.sa_handler = OnHangUp;
   sigemptyset(&hangUp.sa_mask);
   sigaction(SIGHUP, &hangUp, nullptr);

@@ -14,43 +14,43 @@ struct ScanKey {
 };
 
 static constexpr ScanKey kScanKeys[] = {
-    {SDL_SCANCODE_RETURN,      13,  0, false},  // keys with a character of their own
-    {SDL_SCANCODE_KP_ENTER,    13,  0, false},
-    {SDL_SCANCODE_BACKSPACE,    8,  0, false},
-    {SDL_SCANCODE_TAB,          9,  0, false},
-    {SDL_SCANCODE_ESCAPE,      27,  0, false},
-    {SDL_SCANCODE_UP,           0, 72, false},  // extended keys: 0, then the scan code
-    {SDL_SCANCODE_DOWN,         0, 80, false},
-    {SDL_SCANCODE_LEFT,         0, 75, false},
-    {SDL_SCANCODE_RIGHT,        0, 77, false},
-    {SDL_SCANCODE_HOME,         0, 71, false},
-    {SDL_SCANCODE_END,          0, 79, false},
-    {SDL_SCANCODE_PAGEUP,       0, 73, false},
-    {SDL_SCANCODE_PAGEDOWN,     0, 81, false},
-    {SDL_SCANCODE_INSERT,       0, 82, false},
-    {SDL_SCANCODE_DELETE,       0, 83, false},
-    {SDL_SCANCODE_F1,           0, 59, false},
-    {SDL_SCANCODE_F2,           0, 60, false},
-    {SDL_SCANCODE_F3,           0, 61, false},
-    {SDL_SCANCODE_F4,           0, 62, false},
-    {SDL_SCANCODE_F5,           0, 63, false},
-    {SDL_SCANCODE_F6,           0, 64, false},
-    {SDL_SCANCODE_F7,           0, 65, false},
-    {SDL_SCANCODE_F8,           0, 66, false},
-    {SDL_SCANCODE_F9,           0, 67, false},
-    {SDL_SCANCODE_F10,          0, 68, false},
-    {SDL_SCANCODE_F11,          0, 133, false},
-    {SDL_SCANCODE_F12,          0, 134, false},
-    {SDL_SCANCODE_KP_8,         0, 72, true},   // the keypad with Num Lock off
-    {SDL_SCANCODE_KP_2,         0, 80, true},
-    {SDL_SCANCODE_KP_4,         0, 75, true},
-    {SDL_SCANCODE_KP_6,         0, 77, true},
-    {SDL_SCANCODE_KP_7,         0, 71, true},
-    {SDL_SCANCODE_KP_1,         0, 79, true},
-    {SDL_SCANCODE_KP_9,         0, 73, true},
-    {SDL_SCANCODE_KP_3,         0, 81, true},
-    {SDL_SCANCODE_KP_0,         0, 82, true},
-    {SDL_SCANCODE_KP_PERIOD,    0, 83, true},
+    {SDL_SCANCODE_RETURN, 13, 0, false},  // keys with a character of their own
+    {SDL_SCANCODE_KP_ENTER, 13, 0, false},
+    {SDL_SCANCODE_BACKSPACE, 8, 0, false},
+    {SDL_SCANCODE_TAB, 9, 0, false},
+    {SDL_SCANCODE_ESCAPE, 27, 0, false},
+    {SDL_SCANCODE_UP, 0, 72, false},  // extended keys: 0, then the scan code
+    {SDL_SCANCODE_DOWN, 0, 80, false},
+    {SDL_SCANCODE_LEFT, 0, 75, false},
+    {SDL_SCANCODE_RIGHT, 0, 77, false},
+    {SDL_SCANCODE_HOME, 0, 71, false},
+    {SDL_SCANCODE_END, 0, 79, false},
+    {SDL_SCANCODE_PAGEUP, 0, 73, false},
+    {SDL_SCANCODE_PAGEDOWN, 0, 81, false},
+    {SDL_SCANCODE_INSERT, 0, 82, false},
+    {SDL_SCANCODE_DELETE, 0, 83, false},
+    {SDL_SCANCODE_F1, 0, 59, false},
+    {SDL_SCANCODE_F2, 0, 60, false},
+    {SDL_SCANCODE_F3, 0, 61, false},
+    {SDL_SCANCODE_F4, 0, 62, false},
+    {SDL_SCANCODE_F5, 0, 63, false},
+    {SDL_SCANCODE_F6, 0, 64, false},
+    {SDL_SCANCODE_F7, 0, 65, false},
+    {SDL_SCANCODE_F8, 0, 66, false},
+    {SDL_SCANCODE_F9, 0, 67, false},
+    {SDL_SCANCODE_F10, 0, 68, false},
+    {SDL_SCANCODE_F11, 0, 133, false},
+    {SDL_SCANCODE_F12, 0, 134, false},
+    {SDL_SCANCODE_KP_8, 0, 72, true},  // the keypad with Num Lock off
+    {SDL_SCANCODE_KP_2, 0, 80, true},
+    {SDL_SCANCODE_KP_4, 0, 75, true},
+    {SDL_SCANCODE_KP_6, 0, 77, true},
+    {SDL_SCANCODE_KP_7, 0, 71, true},
+    {SDL_SCANCODE_KP_1, 0, 79, true},
+    {SDL_SCANCODE_KP_9, 0, 73, true},
+    {SDL_SCANCODE_KP_3, 0, 81, true},
+    {SDL_SCANCODE_KP_0, 0, 82, true},
+    {SDL_SCANCODE_KP_PERIOD, 0, 83, true},
 };
 
 KeyMeaning TranslateKeyDown(const SDL_KeyboardEvent& event, DeviceKey* key) {
@@ -58,11 +58,15 @@ KeyMeaning TranslateKeyDown(const SDL_KeyboardEvent& event, DeviceKey* key) {
   uint16_t mod = event.keysym.mod;
   bool ctrl = (mod & KMOD_CTRL) != 0;
   bool alt = (mod & (KMOD_ALT | KMOD_MODE)) != 0;
-  if ((scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT) != 0)
-    return event.repeat != 0 ? KeyMeaning::kNothing : KeyMeaning::kToggleFullscreen;  // once a press
-  if (ctrl && (scancode == SDL_SCANCODE_PAUSE || event.keysym.sym == SDLK_PAUSE)) return KeyMeaning::kBreak;
+  if ((scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) &&
+      (mod & KMOD_ALT) != 0)
+    return event.repeat != 0 ? KeyMeaning::kNothing
+                             : KeyMeaning::kToggleFullscreen;  // once a press
+  if (ctrl && (scancode == SDL_SCANCODE_PAUSE || event.keysym.sym == SDLK_PAUSE))
+    return KeyMeaning::kBreak;
   SDL_Keycode sym = event.keysym.sym;
-  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {  // by the layout's letter, not the key's place
+  if (ctrl && !alt && sym >= SDLK_a &&
+      sym <= SDLK_z) {  // by the layout's letter, not the key's place
     *key = {static_cast<uint8_t>(sym - SDLK_a + 1), 0};
     return KeyMeaning::kKey;
   }
@@ -95,7 +99,7 @@ int TranslateText(const char* utf8, uint8_t* chars, int max) {
     }
     ++at;
     for (; more > 0 && (*at & 0xC0) == 0x80; --more, ++at) unicode = (unicode << 6) | (*at & 0x3F);
-    if (more != 0) continue;  // a sequence cut short
+    if (more != 0) continue;                      // a sequence cut short
     if (unicode >= 0x0300 && unicode < 0x0370) {  // a combining mark: on the letter before it
       uint8_t composed = n > 0 ? Latin2Composed(chars[n - 1], unicode) : 0;
       if (composed != 0) chars[n - 1] = composed;

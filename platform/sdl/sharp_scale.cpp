@@ -29,9 +29,10 @@ static std::vector<Tap> columnTaps, rowTaps;
 static std::vector<uint32_t> spreadRows[2];  // canvas rows widened to the picture's width
 static int spreadRow[2] = {-1, -1};          // which canvas row each holds
 
-PictureFit FitPicture(int canvasWidth, int canvasHeight, int areaWidth, int areaHeight, bool fullscreen,
-                      bool wholePixels) {
-  int scale = areaWidth / canvasWidth < areaHeight / canvasHeight ? areaWidth / canvasWidth : areaHeight / canvasHeight;
+PictureFit FitPicture(int canvasWidth, int canvasHeight, int areaWidth, int areaHeight,
+                      bool fullscreen, bool wholePixels) {
+  int scale = areaWidth / canvasWidth < areaHeight / canvasHeight ? areaWidth / canvasWidth
+                                                                  : areaHeight / canvasHeight;
   PictureFit whole{false, scale < 1 ? 1 : scale, 0, 0};
   whole.width = canvasWidth * whole.scale;
   whole.height = canvasHeight * whole.scale;
@@ -55,7 +56,8 @@ static void MakeTaps(int source, int target, std::vector<Tap>* taps) {
     // picture pixel x's centre on the wide axis, less half a pixel: (2x + 1) wide / 2 target - 1/2
     int64_t numerator = (2 * int64_t{x} + 1) * wide - target, denominator = 2 * int64_t{target};
     int64_t at = numerator / denominator;
-    int weight = static_cast<int>(((numerator % denominator) * int64_t{kWeightOne} + denominator / 2) / denominator);
+    int weight = static_cast<int>(
+        ((numerator % denominator) * int64_t{kWeightOne} + denominator / 2) / denominator);
     if (at + 1 >= wide) weight = 0;  // the last sample has no neighbour to its right
     int first = static_cast<int>(at / k), second = static_cast<int>((at + 1) / k);
     if (weight == int{kWeightOne}) first = second;
@@ -82,7 +84,8 @@ void SharpRowsOf(int first, int last, int* top, int* bottom) {
   *bottom = -1;
   for (int y = 0; y < pictureH; ++y) {
     const Tap& tap = rowTaps[static_cast<size_t>(y)];
-    bool uses = (tap.first >= first && tap.first <= last) || (tap.weight != 0 && tap.second >= first && tap.second <= last);
+    bool uses = (tap.first >= first && tap.first <= last) ||
+                (tap.weight != 0 && tap.second >= first && tap.second <= last);
     if (!uses) continue;
     if (*top > y) *top = y;
     *bottom = y;
@@ -108,7 +111,9 @@ static const uint32_t* Spread(const uint8_t* canvas, int y) {
   for (int x = 0; x < pictureW; ++x) {
     const Tap& tap = columnTaps[static_cast<size_t>(x)];
     uint32_t colour = 0xFF000000u | kPaletteRgb[source[tap.first] & 15];
-    row[x] = tap.weight == 0 ? colour : Mix(colour, 0xFF000000u | kPaletteRgb[source[tap.second] & 15], tap.weight);
+    row[x] = tap.weight == 0
+                 ? colour
+                 : Mix(colour, 0xFF000000u | kPaletteRgb[source[tap.second] & 15], tap.weight);
   }
   spreadRow[slot] = y;
   return row;
@@ -118,7 +123,8 @@ void SharpRender(const uint8_t* canvas, int top, int bottom, void* target, int p
   spreadRow[0] = spreadRow[1] = -1;  // the canvas has changed since the last time
   for (int y = top; y <= bottom; ++y) {
     const Tap& tap = rowTaps[static_cast<size_t>(y)];
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + static_cast<ptrdiff_t>(y - top) * pitch);
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
+                                            static_cast<ptrdiff_t>(y - top) * pitch);
     const uint32_t* upper = Spread(canvas, tap.first);
     if (tap.weight == 0) {
       std::memcpy(out, upper, static_cast<size_t>(pictureW) * sizeof *out);

@@ -13,8 +13,8 @@ struct PictureFit {
 // How the canvas shows in an area of the screen: the largest whole scale that fits, unless a
 // sharp picture of the canvas's shape fills at least 1.25 times its width (or fullscreen
 // asks for the largest picture), and the person did not ask for whole pixels only.
-PictureFit FitPicture(int canvasWidth, int canvasHeight, int areaWidth, int areaHeight, bool fullscreen,
-                      bool wholePixels);
+PictureFit FitPicture(int canvasWidth, int canvasHeight, int areaWidth, int areaHeight,
+                      bool fullscreen, bool wholePixels);
 
 // The sharp picture's size; SharpRender then fills its rows.
 void SharpSetSize(int canvasWidth, int canvasHeight, int width, int height);

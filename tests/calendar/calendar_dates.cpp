@@ -1,11 +1,11 @@
 // Calendar arithmetic against std::chrono and against the day-count definition summed plainly.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "calendar/calendar.h"
 
@@ -69,17 +69,19 @@ static std::string Show(const Date& d) {
 // --- leap years and month lengths
 
 TEST(LeapYear, GregorianRuleOnTheSignedYear) {
-  struct Case { uint16_t stored; bool leap; };
+  struct Case {
+    uint16_t stored;
+    bool leap;
+  };
   static const Case kCases[] = {
-      {1980, true}, {2000, true}, {1900, false}, {1981, false}, {2100, false}, {0, true},
-      {32900, true},   // tested as -32636: divisible by 4, not by 100
-      {32768, true},   // -32768
-      {32767, false},
-      {65535, false},  // -1
-      {65436, false},  // -100
-      {65136, true},   // -400
-      {32800, true},   // -32736, although 32800 is a century
-      {32836, false},  // -32700: a century that is not a leap year
+      {1980, true},   {2000, true},   {1900, false}, {1981, false},
+      {2100, false},  {0, true},      {32900, true},  // tested as -32636: divisible by 4, not by 100
+      {32768, true},                                  // -32768
+      {32767, false}, {65535, false},                 // -1
+      {65436, false},                                 // -100
+      {65136, true},                                  // -400
+      {32800, true},                                  // -32736, although 32800 is a century
+      {32836, false},                                 // -32700: a century that is not a leap year
   };
   for (const Case& c : kCases)
     EXPECT_EQ(IsLeapYear(static_cast<int16_t>(c.stored)), c.leap) << c.stored;
@@ -88,10 +90,14 @@ TEST(LeapYear, GregorianRuleOnTheSignedYear) {
 }
 
 TEST(DaysInMonth, MonthLengthsAndMonthsWithoutAName) {
-  struct Case { uint8_t month; uint16_t year; uint8_t days; };
+  struct Case {
+    uint8_t month;
+    uint16_t year;
+    uint8_t days;
+  };
   static const Case kCases[] = {
-      {2, 1900, 28}, {2, 2000, 29}, {2, 1980, 29}, {4, 1980, 30}, {12, 1980, 31},
-      {1, 1981, 31}, {9, 1981, 30}, {11, 1981, 30}, {2, 32900, 29}, {2, 65436, 28},
+      {2, 1900, 28}, {2, 2000, 29},  {2, 1980, 29},   {4, 1980, 30},  {12, 1980, 31},
+      {1, 1981, 31}, {9, 1981, 30},  {11, 1981, 30},  {2, 32900, 29}, {2, 65436, 28},
       {0, 1980, 31}, {13, 1980, 31}, {255, 1980, 31},  // no such month: 31
   };
   for (const Case& c : kCases)
@@ -117,7 +123,8 @@ TEST(Calendar, ExtremeValuesInEveryField) {
     for (const Date& b : dates) {
       int64_t expected = ReferenceDistance(a, b);
       ASSERT_EQ(DayDistance(a, b), expected) << Show(a) << " " << Show(b);
-      ASSERT_EQ(DaysBetween(a, b), expected > 65535 ? 65535 : expected) << Show(a) << " " << Show(b);
+      ASSERT_EQ(DaysBetween(a, b), expected > 65535 ? 65535 : expected)
+          << Show(a) << " " << Show(b);
     }
   }
 }
@@ -135,12 +142,14 @@ TEST(DayOfWeek, MatchesChronoFromYear1To9999) {
 }
 
 TEST(DayOfWeek, KnownDatesAndWideFields) {
-  struct Case { Date date; uint8_t weekday; };
+  struct Case {
+    Date date;
+    uint8_t weekday;
+  };
   static const Case kCases[] = {
-      {{1, 1, 1980}, 2}, {{1, 1, 2000}, 6}, {{29, 2, 2000}, 2}, {{31, 12, 1999}, 5},
-      {{1, 1, 1900}, 1}, {{1, 3, 1980}, 6},
-      {{65535, 1, 1980}, 2},  // day + S is 65760: a 16-bit sum would give 0
-      {{1, 1, 0}, 3},         // the year steps back to 65535
+      {{1, 1, 1980}, 2}, {{1, 1, 2000}, 6}, {{29, 2, 2000}, 2},    {{31, 12, 1999}, 5},
+      {{1, 1, 1900}, 1}, {{1, 3, 1980}, 6}, {{65535, 1, 1980}, 2},  // day + S is 65760: a 16-bit sum would give 0
+      {{1, 1, 0}, 3},                                               // the year steps back to 65535
   };
   for (const Case& c : kCases) EXPECT_EQ(DayOfWeek(c.date), c.weekday) << Show(c.date);
   EXPECT_EQ(Text(kWeekdayNames[DayOfWeek(Date{1, 1, 1980})]), "Wtorek");
@@ -157,13 +166,17 @@ TEST(DayOfWeek, KnownDatesAndWideFields) {
 // --- day counts
 
 TEST(DaysBetween, KnownCountsInBothOrders) {
-  struct Case { Date a; Date b; uint16_t days; };
+  struct Case {
+    Date a;
+    Date b;
+    uint16_t days;
+  };
   static const Case kCases[] = {
-      {{1, 2, 1980}, {1, 3, 1980}, 29},     {{15, 4, 1980}, {10, 2, 1980}, 65},
-      {{5, 6, 1980}, {10, 6, 1980}, 5},     {{7, 7, 1977}, {7, 7, 1977}, 0},
-      {{31, 12, 1999}, {1, 1, 2000}, 1},    {{1, 1, 1980}, {1, 1, 1981}, 366},
-      {{1, 1, 1900}, {1, 1, 2000}, 36524},  {{28, 2, 1900}, {1, 3, 1900}, 1},
-      {{28, 2, 2000}, {1, 3, 2000}, 2},     {{1, 1, 1980}, {6, 6, 2159}, 65535},
+      {{1, 2, 1980}, {1, 3, 1980}, 29},    {{15, 4, 1980}, {10, 2, 1980}, 65},
+      {{5, 6, 1980}, {10, 6, 1980}, 5},    {{7, 7, 1977}, {7, 7, 1977}, 0},
+      {{31, 12, 1999}, {1, 1, 2000}, 1},   {{1, 1, 1980}, {1, 1, 1981}, 366},
+      {{1, 1, 1900}, {1, 1, 2000}, 36524}, {{28, 2, 1900}, {1, 3, 1900}, 1},
+      {{28, 2, 2000}, {1, 3, 2000}, 2},    {{1, 1, 1980}, {6, 6, 2159}, 65535},
       {{1, 1, 1980}, {7, 6, 2159}, 65535},  // 65536 days: capped, not cut to 0
       {{1, 1, 1800}, {1, 1, 2000}, 65535},  // 73048 days
       {{0, 3, 1980}, {29, 2, 1980}, 0},     // day 0 is the day before the 1st
@@ -189,7 +202,8 @@ TEST(DaysBetween, MatchesChronoOnEveryPairWithinThreeYears) {
   for (size_t i = 0; i < days.size(); ++i)
     for (size_t j = 0; j < days.size(); ++j) {
       long expected = std::abs((days[i] - days[j]).count());
-      ASSERT_EQ(DaysBetween(dates[i], dates[j]), expected) << Show(dates[i]) << " " << Show(dates[j]);
+      ASSERT_EQ(DaysBetween(dates[i], dates[j]), expected)
+          << Show(dates[i]) << " " << Show(dates[j]);
     }
 }
 
@@ -232,10 +246,9 @@ TEST(DaysBetween, MatchesTheSummedDefinitionOnRandomSixteenBitFields) {
 // --- names
 
 TEST(Names, MonthAndWeekdayTables) {
-  static const char* const kMonths[13] = {"",         "Styczen",  "Luty",     "Marzec",
-                                          "Kwiecien", "Maj",      "Czerwiec", "Lipiec",
-                                          "Sierpien", "Wrzesien", "Pazdziernik", "Listopad",
-                                          "Grudzien"};
+  static const char* const kMonths[13] = {
+      "",       "Styczen",  "Luty",     "Marzec",      "Kwiecien", "Maj",     "Czerwiec",
+      "Lipiec", "Sierpien", "Wrzesien", "Pazdziernik", "Listopad", "Grudzien"};
   static const char* const kWeekdays[7] = {"Niedziela", "Poniedzialek", "Wtorek", "Sroda",
                                            "Czwartek",  "Piatek",       "Sobota"};
   for (int m = 0; m <= 12; ++m) EXPECT_EQ(Text(kMonthNames[m]), kMonths[m]) << m;

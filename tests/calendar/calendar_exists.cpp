@@ -1,11 +1,11 @@
 // DateExists against std::chrono's own calendar: every day and month 0 to 40 of the years
 // 1 to 2400, a sample up to the last 16-bit year, and the unknown year 0.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "calendar/calendar.h"
 
@@ -25,7 +25,8 @@ std::string Show(unsigned day, unsigned month, int year) {
 }
 
 void ExpectAsChrono(unsigned day, unsigned month, int year) {
-  auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month), y = static_cast<uint16_t>(year);
+  auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month),
+       y = static_cast<uint16_t>(year);
   ASSERT_EQ(DateExists(d, m, y), ChronoHas(day, month, year)) << Show(day, month, year);
 }
 
@@ -70,9 +71,9 @@ TEST(DateExists, NamedCases) {
     bool exists;
   };
   static const Case kCases[] = {
-      {29, 2, 1981, false}, {29, 2, 1980, true},  {29, 2, 1900, false}, {29, 2, 2000, true},
-      {29, 2, 0, true},     {30, 2, 0, false},    {31, 4, 1990, false}, {30, 4, 1990, true},
-      {0, 5, 1990, false},  {1, 0, 1990, false},  {1, 13, 1990, false}, {31, 12, 9999, true},
+      {29, 2, 1981, false},  {29, 2, 1980, true},   {29, 2, 1900, false}, {29, 2, 2000, true},
+      {29, 2, 0, true},      {30, 2, 0, false},     {31, 4, 1990, false}, {30, 4, 1990, true},
+      {0, 5, 1990, false},   {1, 0, 1990, false},   {1, 13, 1990, false}, {31, 12, 9999, true},
       {29, 2, 32900, false}, {29, 2, 65535, false}, {1, 1, 65535, true},
   };
   for (const Case& c : kCases)

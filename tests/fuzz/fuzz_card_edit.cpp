@@ -54,7 +54,8 @@ static void CheckListRewrite(std::string_view text, const VCard& card, const Lis
   FuzzCheck(again.size() == 1, "the changed card is not one card");
   CardReading read = ListPersonFromVCard(again[0]);
   FuzzCheck(read.readable.skipReason.empty(), "the changed card has no birthday");
-  FuzzCheck(ReadsBackAs(read, now) && read.person == now, "the changed card stands for someone else");
+  FuzzCheck(ReadsBackAs(read, now) && read.person == now,
+            "the changed card stands for someone else");
   CheckOthersKept(text, card, out);
 }
 
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string without = WithoutBirthday(text, cards[0], "20260101T000000Z");
   std::vector<VCard> bare = ReadVCards(without, &problems);
-  FuzzCheck(bare.size() == 1 && BirthdayCount(bare[0]) == 0, "the card without birthday still has one");
+  FuzzCheck(bare.size() == 1 && BirthdayCount(bare[0]) == 0,
+            "the card without birthday still has one");
   return 0;
 }

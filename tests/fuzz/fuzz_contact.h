@@ -14,10 +14,11 @@ inline void CheckTakenContact(const ContactFields& contact, const std::string& w
             ("a " + what + " was taken with no real date").c_str());
   Result<RecordConversion> conversion = RecordFromContact(contact);
   FuzzCheck(conversion.ok(), ("a taken " + what + "'s contact gives no record").c_str());
-  for (const ShortText* text : {&conversion->record.firstName, &conversion->record.lastName,
-                                &conversion->record.nickname})
+  for (const ShortText* text :
+       {&conversion->record.firstName, &conversion->record.lastName, &conversion->record.nickname})
     for (int i = 0; i < text->length; ++i) {
       uint8_t byte = text->chars[i];
-      FuzzCheck(byte >= 0x20 && !(byte >= 0x7F && byte < 0xA0), "a record text holds a control byte");
+      FuzzCheck(byte >= 0x20 && !(byte >= 0x7F && byte < 0xA0),
+                "a record text holds a control byte");
     }
 }

@@ -38,14 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!table.rows.empty() && (table.rows[0].fields.size() > 1 || table.separator == ',')) {
     std::vector<std::string> ignored;
     CsvTable again = ReadCsv(Written(table), &ignored);
-    FuzzCheck(again.rows.size() == table.rows.size(), "written back, the rows read as another number of rows");
+    FuzzCheck(again.rows.size() == table.rows.size(),
+              "written back, the rows read as another number of rows");
     for (size_t r = 0; r < table.rows.size(); ++r)
-      FuzzCheck(again.rows[r].fields == table.rows[r].fields, "written back, a row read as other fields");
+      FuzzCheck(again.rows[r].fields == table.rows[r].fields,
+                "written back, a row read as other fields");
   }
   if (table.rows.empty()) return 0;
   CsvColumns columns = FindCsvColumns(table.rows[0]);
-  for (int column : {columns.first, columns.middle, columns.last, columns.fullName, columns.nickname, columns.birthday})
-    FuzzCheck(column < static_cast<int>(table.rows[0].fields.size()), "a column past the header's fields");
+  for (int column : {columns.first, columns.middle, columns.last, columns.fullName,
+                     columns.nickname, columns.birthday})
+    FuzzCheck(column < static_cast<int>(table.rows[0].fields.size()),
+              "a column past the header's fields");
   for (size_t r = 1; r < table.rows.size(); ++r) {
     ContactReading reading = ContactFromCsvRow(columns, table.rows[r]);
     if (!reading.skipReason.empty()) continue;

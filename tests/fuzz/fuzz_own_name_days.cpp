@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mains += day.main ? 1 : 0;
     }
     FuzzCheck(mains == 1, "not one main date");
-    FuzzCheck(NameDaysOf(entry.key, "", &own).data() == entry.days.data(), "a name not found by its key");
+    FuzzCheck(NameDaysOf(entry.key, "", &own).data() == entry.days.data(),
+              "a name not found by its key");
   }
   size_t last = 0;
   for (const std::string& problem : own.problems) {

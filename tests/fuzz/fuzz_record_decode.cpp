@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EncodeRecord(record, encoded);
   for (int s = 0; s < 3; ++s) {
     int length = bytes[kSlots[s]];
-    FuzzCheck(std::memcmp(encoded + kSlots[s], bytes + kSlots[s], 1 + static_cast<size_t>(length)) == 0,
-              "encoding changed a text's significant bytes");
+    FuzzCheck(
+        std::memcmp(encoded + kSlots[s], bytes + kSlots[s], 1 + static_cast<size_t>(length)) == 0,
+        "encoding changed a text's significant bytes");
     for (int i = kSlots[s] + 1 + length; i < kSlots[s] + 256; ++i)
       FuzzCheck(encoded[i] == 0, "encoding left a byte after a text that is not zero");
   }

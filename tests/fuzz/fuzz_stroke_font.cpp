@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheck(loaded == StrokeFontLoaded(), "the parser's answer and the loaded state differ");
     if (loaded) DrawEverything();
   }
-  FuzzCheck(!ParseStrokeFont(nullptr, 0) && !StrokeFontLoaded(), "a failed parse left a font loaded");
+  FuzzCheck(!ParseStrokeFont(nullptr, 0) && !StrokeFontLoaded(),
+            "a failed parse left a font loaded");
   return 0;
 }

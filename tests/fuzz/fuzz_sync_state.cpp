@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!read.ok()) {
     const std::string& message = read.error().message;
     FuzzCheck(read.error().status == 65, "a damaged state was not refused as data");
-    FuzzCheck(message.rfind(path + ": line ", 0) == 0, "the refusal does not name the file and line");
+    FuzzCheck(message.rfind(path + ": line ", 0) == 0,
+              "the refusal does not name the file and line");
     FuzzCheck(PrintableUtf8(message) == message, "the refusal is not one printable line");
     return 0;
   }
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(again.ok(), "a state formatted back does not read");
   FuzzCheck(again->pairs == read->pairs, "a state formatted back reads as other pairs");
   FuzzCheck(again->history == read->history, "a state formatted back reads as another history");
-  FuzzCheck(FormatSyncState(folder, *again) == formatted, "formatting the state read back gives another text");
+  FuzzCheck(FormatSyncState(folder, *again) == formatted,
+            "formatting the state read back gives another text");
   return 0;
 }

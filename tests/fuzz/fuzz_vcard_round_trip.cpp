@@ -15,9 +15,12 @@
 static void CheckNoControls(const std::string& card) {
   for (size_t at = 0; at < card.size(); ++at) {
     auto byte = static_cast<uint8_t>(card[at]);
-    if (byte == '\r') FuzzCheck(at + 1 < card.size() && card[at + 1] == '\n', "a CR inside a card's line");
-    else if (byte == '\n') FuzzCheck(at > 0 && card[at - 1] == '\r', "a bare LF in a card");
-    else FuzzCheck(byte >= 0x20 && byte != 0x7F, "a control byte in a card");
+    if (byte == '\r')
+      FuzzCheck(at + 1 < card.size() && card[at + 1] == '\n', "a CR inside a card's line");
+    else if (byte == '\n')
+      FuzzCheck(at > 0 && card[at - 1] == '\r', "a bare LF in a card");
+    else
+      FuzzCheck(byte >= 0x20 && byte != 0x7F, "a control byte in a card");
     if (byte == 0xC2 && at + 1 < card.size())
       FuzzCheck(static_cast<uint8_t>(card[at + 1]) >= 0xA0, "a C1 control in a card's UTF-8");
   }

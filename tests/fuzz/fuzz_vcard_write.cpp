@@ -34,9 +34,12 @@ static bool Unescape(std::string_view value, std::string* text) {
     }
     if (++at == value.size()) return false;
     char next = value[at];
-    if (next == 'n') *text += '\n';
-    else if (next == '\\' || next == ',' || next == ';') *text += next;
-    else return false;
+    if (next == 'n')
+      *text += '\n';
+    else if (next == '\\' || next == ',' || next == ';')
+      *text += next;
+    else
+      return false;
   }
   return true;
 }
@@ -47,8 +50,11 @@ static bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 static bool IsUtf8(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
     uint8_t lead = static_cast<uint8_t>(text[at]);
-    size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                    : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    size_t length = lead < 0x80             ? 1
+                    : (lead & 0xE0) == 0xC0 ? 2
+                    : (lead & 0xF0) == 0xE0 ? 3
+                    : (lead & 0xF8) == 0xF0 ? 4
+                                            : 0;
     if (length == 0 || at + length > text.size()) return false;
     for (size_t i = 1; i < length; ++i)
       if (!IsContinuation(static_cast<uint8_t>(text[at + i]))) return false;
@@ -100,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
 
   std::string escaped = EscapeText(text);
-  FuzzCheck(escaped.find_first_of("\r\n") == std::string::npos, "an escaped value holds no line break");
+  FuzzCheck(escaped.find_first_of("\r\n") == std::string::npos,
+            "an escaped value holds no line break");
   std::string unescaped;
   FuzzCheck(Unescape(escaped, &unescaped) && unescaped == LineBreaksAsLf(text),
             "an escaped value unescapes to the text");
@@ -109,30 +116,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFolded(line, FoldContentLine(line));
 
   std::string field;
-  FuzzCheck(ReadCsvField(CsvField(text), &field) && field == text, "a CSV field reads back as the text");
+  FuzzCheck(ReadCsvField(CsvField(text), &field) && field == text,
+            "a CSV field reads back as the text");
 
   // The whole card: the first two thirds as names, the rest as the UID.
   std::string_view first = text.substr(0, size / 3);
   std::string_view last = text.substr(size / 3, size / 3);
-  std::string card = WriteVCard(ContactFields{std::string(first), std::string(last), std::string(first),
-                                              static_cast<uint16_t>(size % 28 + 1), 2, 0},
-                                text.substr(2 * (size / 3)), VCardVersion::k40);
+  std::string card =
+      WriteVCard(ContactFields{std::string(first), std::string(last), std::string(first),
+                               static_cast<uint16_t>(size % 28 + 1), 2, 0},
+                 text.substr(2 * (size / 3)), VCardVersion::k40);
   for (size_t at = card.find('\r'); at != std::string::npos; at = card.find('\r', at + 1))
     FuzzCheck(at + 1 < card.size() && card[at + 1] == '\n', "every CR in a card ends a line");
   std::string unfolded;
   for (size_t at = 0; at < card.size(); ++at) {
-    if (card.compare(at, 3, "\r\n ") == 0) at += 2;
-    else unfolded += card[at];
+    if (card.compare(at, 3, "\r\n ") == 0)
+      at += 2;
+    else
+      unfolded += card[at];
   }
   // Each line is the property it should be: no text can end the card or add one.
-  const std::string_view names[] = {"BEGIN:VCARD", "VERSION:", "PRODID:", "UID:", "FN:", "N:",
-                                    "NICKNAME:", "BDAY:", "END:VCARD"};
+  const std::string_view names[] = {
+      "BEGIN:VCARD", "VERSION:", "PRODID:", "UID:", "FN:", "N:", "NICKNAME:", "BDAY:", "END:VCARD"};
   size_t name = 0;
   size_t start = 0;
-  for (size_t end; (end = unfolded.find("\r\n", start)) != std::string::npos; start = end + 2, ++name) {
+  for (size_t end; (end = unfolded.find("\r\n", start)) != std::string::npos;
+       start = end + 2, ++name) {
     if (first.empty() && name == 6) ++name;  // no nickname
-    FuzzCheck(name < std::size(names) && unfolded.compare(start, names[name].size(), names[name]) == 0,
-              "every line of a card is its own property");
+    FuzzCheck(
+        name < std::size(names) && unfolded.compare(start, names[name].size(), names[name]) == 0,
+        "every line of a card is its own property");
   }
   FuzzCheck(name == std::size(names) && start == unfolded.size(), "a card is whole");
   return 0;

@@ -69,7 +69,8 @@ TEST_F(FontDesign, TitleLettersAdvanceAsTheIntroPlacesItsPieces) {
   ClearDevice();
   for (const Piece& p : pieces) {
     int advance = 0;
-    for (const char* c = p.letters; *c != '\0'; ++c) advance += StrokeCharAdvance(static_cast<uint8_t>(*c), 5);
+    for (const char* c = p.letters; *c != '\0'; ++c)
+      advance += StrokeCharAdvance(static_cast<uint8_t>(*c), 5);
     EXPECT_EQ(advance, p.advance) << p.letters;
     DrawStrokeText(264 + p.offset, 229, MakeText(p.letters), 5, 1);
   }
@@ -111,7 +112,8 @@ TEST_F(FontDesign, FontHasAsciiAndTheUpperHalfAndSkipsTheRest) {
       AppendChar(&text, 'H');
       EXPECT_EQ(Ink(text, 5), plain) << "code " << c << " takes room";
     } else if (!Blank(c)) {
-      for (int size : {3, 5, 7}) EXPECT_FALSE(GlyphBox(c, size).Empty()) << "code " << c << " size " << size;
+      for (int size : {3, 5, 7})
+        EXPECT_FALSE(GlyphBox(c, size).Empty()) << "code " << c << " size " << size;
     }
   }
   EXPECT_TRUE(Ink(MakeText(" "), 5).empty());
@@ -131,7 +133,8 @@ TEST_F(FontDesign, GlyphsKeepToCommonLinesAtEverySize) {
     EXPECT_LT(xTop, baseline);
     EXPECT_LT(baseline, descender);
     EXPECT_EQ(descender, StrokeCellHeight(size) - 1);
-    for (const char* c = "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789bdfhkl\xA3\xD0\xDF\xF0"; *c != '\0'; ++c) {
+    for (const char* c = "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789bdfhkl\xA3\xD0\xDF\xF0"; *c != '\0';
+         ++c) {
       EXPECT_EQ(GlyphBox(static_cast<uint8_t>(*c), size).top, capTop) << *c;
       EXPECT_EQ(GlyphBox(static_cast<uint8_t>(*c), size).bottom, baseline) << *c;
     }
@@ -144,16 +147,20 @@ TEST_F(FontDesign, GlyphsKeepToCommonLinesAtEverySize) {
     // Accents over capitals reach the top of the cell; over small letters they keep a
     // blank row above the x-height. Over capitals that row is kept from size 5 up.
     // Every capital and small letter of the upper half with a mark above it.
-    for (const char* c = "\xA6\xAC\xAF\xC6\xD1\xD3\xB6\xBC\xBF\xE6\xF1\xF3"
-                         "\xA9\xAE\xAB\xC0\xC1\xC2\xC3\xC4\xC5\xC8\xC9\xCB\xCC\xCD\xCE\xCF\xD2\xD4\xD5\xD6\xD8\xD9\xDA\xDB\xDC\xDD"
-                         "\xB9\xBE\xE0\xE1\xE2\xE3\xE4\xE8\xE9\xEB\xEC\xF2\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD";
+    for (const char* c =
+             "\xA6\xAC\xAF\xC6\xD1\xD3\xB6\xBC\xBF\xE6\xF1\xF3"
+             "\xA9\xAE\xAB\xC0\xC1\xC2\xC3\xC4\xC5\xC8\xC9\xCB\xCC\xCD\xCE\xCF\xD2\xD4\xD5\xD6\xD8"
+             "\xD9\xDA\xDB\xDC\xDD"
+             "\xB9\xBE\xE0\xE1\xE2\xE3\xE4\xE8\xE9\xEB\xEC\xF2\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD";
          *c != '\0'; ++c) {
       uint8_t code = static_cast<uint8_t>(*c);
       bool capital = code < 0xB0 || (code >= 0xC0 && code < 0xE0);
       PixelSet ink = Ink(OneChar(code), size, 0, 0);
       int letterTop = capital ? capTop : xTop;
-      bool gap = std::none_of(ink.begin(), ink.end(), [&](const Pixel& p) { return p.second == letterTop - 1; });
-      bool above = std::any_of(ink.begin(), ink.end(), [&](const Pixel& p) { return p.second < letterTop; });
+      bool gap = std::none_of(ink.begin(), ink.end(),
+                              [&](const Pixel& p) { return p.second == letterTop - 1; });
+      bool above =
+          std::any_of(ink.begin(), ink.end(), [&](const Pixel& p) { return p.second < letterTop; });
       EXPECT_TRUE(above) << int(code);
       if (!capital || size >= 5) {
         EXPECT_TRUE(gap) << int(code);

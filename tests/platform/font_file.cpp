@@ -25,9 +25,9 @@ struct FontFields {
   std::vector<GlyphEntry> glyphs = {{'A', 3, 0, 3}, {'B', 2, 3, 2}};
   Bytes points = {0, 0, 0x82, 0, 0x82, 2,  // A: from (0,0) to (2,0) to (2,2)
                   0, 1, 0x80, 1};          // B: a dot at (0,1)
-  int glyphCount = -1;  // -1: the number of entries above
-  int pointCount = -1;  // -1: the number of points above
-  long bodyDelta = 0;   // added to the true body length field
+  int glyphCount = -1;                     // -1: the number of entries above
+  int pointCount = -1;                     // -1: the number of points above
+  long bodyDelta = 0;                      // added to the true body length field
   bool spoilChecksum = false;
 };
 
@@ -133,14 +133,29 @@ TEST(FontFile, InconsistentFilesAreRefusedAndLeaveNoFont) {
   const Case cases[] = {
       {"magic", with([](FontFields& f) { f.magic = "SOLG"; })},
       {"version", with([](FontFields& f) { f.version = 2; })},
-      {"no sizes", with([](FontFields& f) { f.sizeCount = 0; f.maps.clear(); })},
-      {"17 sizes", with([](FontFields& f) { f.sizeCount = 17; f.maps.assign(17, f.maps[0]); })},
-      {"no x steps", with([](FontFields& f) { f.xSteps = 0; f.maps = {{0, 1, 2}, {0, 2, 4}}; })},
+      {"no sizes", with([](FontFields& f) {
+         f.sizeCount = 0;
+         f.maps.clear();
+       })},
+      {"17 sizes", with([](FontFields& f) {
+         f.sizeCount = 17;
+         f.maps.assign(17, f.maps[0]);
+       })},
+      {"no x steps", with([](FontFields& f) {
+         f.xSteps = 0;
+         f.maps = {{0, 1, 2}, {0, 2, 4}};
+       })},
       {"65 x steps", with([](FontFields& f) { f.xSteps = 65; })},
-      {"no y steps", with([](FontFields& f) { f.ySteps = 0; f.maps = {{0, 1, 2, 3}, {0, 2, 4, 6}}; })},
+      {"no y steps", with([](FontFields& f) {
+         f.ySteps = 0;
+         f.maps = {{0, 1, 2, 3}, {0, 2, 4, 6}};
+       })},
       {"first spare byte", with([](FontFields& f) { f.zero1 = 1; })},
       {"second spare word", with([](FontFields& f) { f.zero2 = 0x100; })},
-      {"no glyphs", with([](FontFields& f) { f.glyphs.clear(); f.points.clear(); })},
+      {"no glyphs", with([](FontFields& f) {
+         f.glyphs.clear();
+         f.points.clear();
+       })},
       {"glyph count too high", with([](FontFields& f) { f.glyphCount = 3; })},
       {"point count too high", with([](FontFields& f) { f.pointCount = 6; })},
       {"body length short", with([](FontFields& f) { f.bodyDelta = -1; })},
@@ -152,8 +167,12 @@ TEST(FontFile, InconsistentFilesAreRefusedAndLeaveNoFont) {
       {"code twice", with([](FontFields& f) { f.glyphs[1].code = 'A'; })},
       {"advance off the grid", with([](FontFields& f) { f.glyphs[0].advance = 4; })},
       {"points past the end", with([](FontFields& f) { f.glyphs[1].count = 3; })},
-      {"first point past the end", with([](FontFields& f) { f.glyphs[1] = {'B', 2, 5, 1}; })},
-      {"glyph starts pen down", with([](FontFields& f) { f.glyphs[1] = {'B', 2, 4, 1}; })},
+      {"first point past the end", with([](FontFields& f) {
+         f.glyphs[1] = {'B', 2, 5, 1};
+       })},
+      {"glyph starts pen down", with([](FontFields& f) {
+         f.glyphs[1] = {'B', 2, 4, 1};
+       })},
       {"x off the grid", with([](FontFields& f) { f.points[2] = 0x84; })},
       {"y off the grid", with([](FontFields& f) { f.points[5] = 3; })},
   };
@@ -170,8 +189,10 @@ TEST(FontFile, TruncatedLongerOrChangedCopiesOfTheFileAreRefused) {
   Bytes good = CommittedFont();
   ASSERT_TRUE(Parse(good));
   std::vector<std::pair<std::string, Bytes>> spoiled;
-  for (size_t keep : {size_t{0}, size_t{1}, size_t{23}, size_t{24}, good.size() / 2, good.size() - 1})
-    spoiled.push_back({"cut to " + std::to_string(keep), Bytes(good.begin(), good.begin() + long(keep))});
+  for (size_t keep :
+       {size_t{0}, size_t{1}, size_t{23}, size_t{24}, good.size() / 2, good.size() - 1})
+    spoiled.push_back(
+        {"cut to " + std::to_string(keep), Bytes(good.begin(), good.begin() + long(keep))});
   spoiled.push_back({"one byte more", Concat({good, Bytes{0}})});
   for (size_t at : {size_t{0}, size_t{5}, size_t{6}, size_t{12}, size_t{16}, size_t{20}, size_t{24},
                     good.size() / 2, good.size() - 1}) {
@@ -200,7 +221,8 @@ TEST(FontFile, RandomlyChangedFilesNeverFault) {
     Bytes bytes = good;
     int changes = 1 + int(random() % 4);
     for (int k = 0; k < changes; ++k) {
-      size_t at = random() % (round % 2 == 0 ? 24 + 400 : bytes.size());  // the header and maps often
+      size_t at =
+          random() % (round % 2 == 0 ? 24 + 400 : bytes.size());  // the header and maps often
       bytes[at] = static_cast<uint8_t>(random());
     }
     if (round % 7 == 0) bytes.resize(random() % bytes.size());
@@ -230,15 +252,15 @@ TEST(FontFile, LoadReadsTheFileAndRefusesWhatCannotBeRead) {
 
 // ---- the font maker ----
 
-static std::string FontMaker() {
-  return std::string(SOL_TOOLS_DIR) + "/mkfont";
-}
+static std::string FontMaker() { return std::string(SOL_TOOLS_DIR) + "/mkfont"; }
 
 TEST(FontFile, CommittedFileIsWhatMkfontMakesOfTheSource) {
   ASSERT_TRUE(FileExists(FontMaker())) << "build the mkfont tool first";
   std::string dir = MakeTempDir();
   std::string out;
-  ASSERT_EQ(RunCommand({FontMaker(), SourcePath("tools/font/small_font.txt"), dir + "/LITT.CHR"}, dir, &out), 0);
+  ASSERT_EQ(RunCommand({FontMaker(), SourcePath("tools/font/small_font.txt"), dir + "/LITT.CHR"},
+                       dir, &out),
+            0);
   EXPECT_EQ(ReadBytes(dir + "/LITT.CHR"), CommittedFont())
       << "run mkfont tools/font/small_font.txt bgi/LITT.CHR and commit the result";
 }
@@ -266,7 +288,8 @@ TEST(FontFile, MkfontRefusesFaultySourcesAndWritesNothing) {
   for (const Case& c : cases) {
     WriteBytes(dir + "/font.txt", Bytes(c.source.begin(), c.source.end()));
     std::filesystem::remove(dir + "/out.chr");
-    EXPECT_EQ(RunCommand({FontMaker(), dir + "/font.txt", dir + "/out.chr"}, dir, nullptr), 1) << c.what;
+    EXPECT_EQ(RunCommand({FontMaker(), dir + "/font.txt", dir + "/out.chr"}, dir, nullptr), 1)
+        << c.what;
     EXPECT_FALSE(FileExists(dir + "/out.chr")) << c.what;
   }
   std::string good = grid + "part dot\n  0,1\nglyph 0x41 3 A  # a comment\n  0,0 2,0 2,2\n" +

@@ -43,7 +43,8 @@ TEST(KernelCircle, OutlineIsSymmetricThinAndOnTheRadius) {
     for (const Pixel& p : drawn) {
       int dx = p.first - cx, dy = p.second - cy;
       for (const Pixel& mirror : {Pixel{-dx, dy}, Pixel{dx, -dy}, Pixel{dy, dx}})
-        ASSERT_EQ(drawn.count({cx + mirror.first, cy + mirror.second}), 1u) << "r " << r << " at " << dx << "," << dy;
+        ASSERT_EQ(drawn.count({cx + mirror.first, cy + mirror.second}), 1u)
+            << "r " << r << " at " << dx << "," << dy;
       ASSERT_LT(std::fabs(std::hypot(dx, dy) - r), 0.6) << "r " << r << " at " << dx << "," << dy;
     }
     ASSERT_EQ(drawn.count({cx + r, cy}) + drawn.count({cx, cy - r}), 2u) << "r " << r;
@@ -53,7 +54,8 @@ TEST(KernelCircle, OutlineIsSymmetricThinAndOnTheRadius) {
     }
   }
   EXPECT_EQ(DrawnCircle(cx, cy, 0), (PixelSet{{cx, cy}}));
-  EXPECT_EQ(DrawnCircle(cx, cy, 1), (PixelSet{{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}}));
+  EXPECT_EQ(DrawnCircle(cx, cy, 1),
+            (PixelSet{{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}}));
 }
 
 // The vertical radius is the radius times (height * 4) / (width * 3), rounded: circular
@@ -65,7 +67,7 @@ TEST(KernelCircle, VerticalRadiusFollowsThePixelAspect) {
     int yRadius;
   };
   const Case cases[] = {
-      {640, 480, 100, 100}, {640, 350, 100, 73}, {640, 200, 100, 42},
+      {640, 480, 100, 100},  {640, 350, 100, 73},  {640, 200, 100, 42},
       {1024, 768, 100, 100}, {640, 350, 160, 117}, {640, 200, 1, 0},
   };
   for (const Case& c : cases) {
@@ -81,7 +83,8 @@ TEST(KernelCircle, VerticalRadiusFollowsThePixelAspect) {
       int dx = p.first - cx, dy = p.second - cy;
       EXPECT_EQ(drawn.count({cx - dx, cy + dy}) + drawn.count({cx + dx, cy - dy}), 2u);
     }
-    std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) + " r " + std::to_string(c.r);
+    std::string where =
+        std::to_string(c.width) + "x" + std::to_string(c.height) + " r " + std::to_string(c.r);
     EXPECT_EQ(left, cx - c.r) << where;
     EXPECT_EQ(right, cx + c.r) << where;
     EXPECT_EQ(top, cy - c.yRadius) << where;
@@ -100,12 +103,12 @@ TEST(KernelCircle, HugeCirclesShowOnlyTheirArcOverTheCanvas) {
     bool shows;
   };
   const Case cases[] = {
-      {-32768, 240, 33000, true},   // a near-vertical arc about x = 232
-      {320, 32767, 32600, true},    // a near-flat arc across the lower half
-      {-32768, -32768, 46700, true}, // from a far corner, across the canvas diagonally
-      {320, 240, 65535, false},     // the canvas lies inside it
-      {320, 240, 401, false},       // just past the corners (400.1 away)
-      {-32768, -32768, 100, false}, // wholly outside
+      {-32768, 240, 33000, true},     // a near-vertical arc about x = 232
+      {320, 32767, 32600, true},      // a near-flat arc across the lower half
+      {-32768, -32768, 46700, true},  // from a far corner, across the canvas diagonally
+      {320, 240, 65535, false},       // the canvas lies inside it
+      {320, 240, 401, false},         // just past the corners (400.1 away)
+      {-32768, -32768, 100, false},   // wholly outside
   };
   for (const Case& c : cases) {
     PixelSet drawn = DrawnCircle(c.x, c.y, c.r);

@@ -69,7 +69,8 @@ TEST(KernelDriver, AnInvalidDriverFileIsAMissingOne) {
       {"display shape 0", DriverBytes({.down = 0, .modes = kCommitted.modes})},
       {"count above the modes", DriverBytes({.count = 4, .modes = kCommitted.modes})},
       {"no modes", DriverBytes({.modes = {}})},
-      {"nine modes", DriverBytes({.modes = std::vector<std::array<uint16_t, 3>>(9, {640, 480, 16})})},
+      {"nine modes",
+       DriverBytes({.modes = std::vector<std::array<uint16_t, 3>>(9, {640, 480, 16})})},
       {"reserved byte", DriverBytes({.reserved = 1, .modes = kCommitted.modes})},
       {"width 0", DriverBytes({.modes = {{0, 480, 16}}})},
       {"height above 32767", DriverBytes({.modes = {{640, 32768, 16}}})},
@@ -112,14 +113,16 @@ TEST(KernelDriver, DriverIsLookedForInTheDirectoryThenTheCurrentFolder) {
   for (const Case& c : cases) {
     std::string dir = EnterNewFolder(false);
     for (const std::string& place : {c.place, c.badPlace})
-      if (!place.empty()) std::filesystem::create_directories(std::filesystem::path(dir + "/" + place).parent_path());
+      if (!place.empty())
+        std::filesystem::create_directories(std::filesystem::path(dir + "/" + place).parent_path());
     if (!c.place.empty()) WriteBytes(dir + "/" + c.place, DriverBytes({.adapter = 3}));
     if (!c.badPlace.empty()) WriteBytes(dir + "/" + c.badPlace, Bytes{'S', 'D', 'R', 'V'});
     EXPECT_EQ(OpenGraph(c.directory.c_str()), c.driver) << '"' << c.directory << "\" " << c.place;
 
     // The same with a good driver in the current folder as well.
     WriteBytes(dir + "/EGAVGA.BGI", DriverBytes({.adapter = 5}));
-    EXPECT_EQ(OpenGraph(c.directory.c_str()), c.driver > 0 ? c.driver : 5) << '"' << c.directory << "\" and ./";
+    EXPECT_EQ(OpenGraph(c.directory.c_str()), c.driver > 0 ? c.driver : 5)
+        << '"' << c.directory << "\" and ./";
   }
 }
 
@@ -158,7 +161,8 @@ TEST(KernelDriver, NoDriverEndsTheProgramAtItsFirstGraphicsCall) {
     } else {
       EXPECT_EQ(run.status, 1) << c.what;
       EXPECT_EQ(run.output, "BGI Error: Graphics not initialized (use InitGraph)\n") << c.what;
-      EXPECT_EQ(run.trace, (std::vector<std::string>{"InitGraph \"bgi\" failed", "SetBkColor 15", "Exit 1"}))
+      EXPECT_EQ(run.trace,
+                (std::vector<std::string>{"InitGraph \"bgi\" failed", "SetBkColor 15", "Exit 1"}))
           << c.what;
     }
   }

@@ -2,6 +2,7 @@
 // byte by byte, and the canvas read back.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,8 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
@@ -25,7 +24,9 @@ using PixelSet = std::set<Pixel>;
 // and gives the headless device the canvas size it will report.
 inline std::string EnterNewFolder(bool withBgi, int16_t width = 640, int16_t height = 480) {
   std::string dir = MakeTempDir();
-  if (withBgi) std::filesystem::copy(SourcePath("bgi"), dir + "/bgi", std::filesystem::copy_options::recursive);
+  if (withBgi)
+    std::filesystem::copy(SourcePath("bgi"), dir + "/bgi",
+                          std::filesystem::copy_options::recursive);
   EXPECT_EQ(chdir(dir.c_str()), 0);
   HeadlessSettings settings;
   settings.width = width;
@@ -96,7 +97,8 @@ inline Bytes DriverBytes(const DriverFields& f) {
     out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
   };
   word(f.version);
-  word(f.length >= 0 ? static_cast<unsigned>(f.length) : static_cast<unsigned>(18 + 6 * f.modes.size()));
+  word(f.length >= 0 ? static_cast<unsigned>(f.length)
+                     : static_cast<unsigned>(18 + 6 * f.modes.size()));
   word(f.adapter);
   out.push_back(f.across);
   out.push_back(f.down);

@@ -43,17 +43,26 @@ TEST(KernelLines, ShortLinesHaveTheseExactPixels) {
     PixelSet pixels;
   };
   const Case cases[] = {
-      {5, 5, 5, 5, {{5, 5}}},                                      // a point
-      {2, 3, 6, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}},      // across, both ends
-      {4, 6, 4, 3, {{4, 3}, {4, 4}, {4, 5}, {4, 6}}},              // down, drawn upwards
-      {0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},      // halves round away from the left end
-      {4, 2, 0, 0, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},      // the same from the other end
-      {0, 0, 2, 4, {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}}},      // steep: halves round away from the top
-      {10, 10, 13, 7, {{10, 10}, {11, 9}, {12, 8}, {13, 7}}},      // diagonal up
+      {5, 5, 5, 5, {{5, 5}}},                                  // a point
+      {2, 3, 6, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}},  // across, both ends
+      {4, 6, 4, 3, {{4, 3}, {4, 4}, {4, 5}, {4, 6}}},          // down, drawn upwards
+      {0,
+       0,
+       4,
+       2,
+       {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},  // halves round away from the left end
+      {4, 2, 0, 0, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},  // the same from the other end
+      {0,
+       0,
+       2,
+       4,
+       {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}}},  // steep: halves round away from the top
+      {10, 10, 13, 7, {{10, 10}, {11, 9}, {12, 8}, {13, 7}}},  // diagonal up
       {0, 2, 5, 0, {{0, 2}, {1, 2}, {2, 1}, {3, 1}, {4, 0}, {5, 0}}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DrawnLine(c.x1, c.y1, c.x2, c.y2), c.pixels) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    EXPECT_EQ(DrawnLine(c.x1, c.y1, c.x2, c.y2), c.pixels)
+        << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
 }
 
 // A star from the centre to every point of a square ring: every octant, both axes and
@@ -81,7 +90,8 @@ TEST(KernelLines, ClippedLinesMatchTheUnclippedReference) {
   for (int n = 0; n < 5000; ++n) {
     bool near = n % 3 != 0;
     auto pick = [&](bool across) {
-      return static_cast<int16_t>(near ? (across ? nearX(random) : nearY(random)) : anywhere(random));
+      return static_cast<int16_t>(near ? (across ? nearX(random) : nearY(random))
+                                       : anywhere(random));
     };
     int16_t x1 = pick(true), y1 = pick(false), x2 = pick(true), y2 = pick(false);
     ASSERT_EQ(DrawnLine(x1, y1, x2, y2), ReferenceLine(x1, y1, x2, y2))
@@ -97,22 +107,22 @@ TEST(KernelLines, ExtremeEndsDrawOnlyTheVisiblePart) {
   };
   const Case cases[] = {
       {-32768, -32768, 32767, 32767, 480},  // the main diagonal, through the canvas
-      {32767, 32767, -32768, -32768, 480},
-      {-32768, 0, 32767, 0, 640},           // the top edge, whole
-      {-32768, 479, 32767, 479, 640},       // the bottom edge
-      {0, -32768, 0, 32767, 480},           // the left edge
-      {639, 32767, 639, -32768, 480},       // the right edge
-      {-32768, -1, 32767, -1, 0},           // just above
-      {640, -32768, 640, 32767, 0},         // just right of it
-      {-32768, -32768, -32768, 32767, 0},   // far left, both ends outside
-      {-32768, 32767, 32767, 32767, 0},     // far below
-      {-32768, 32767, 32767, -32768, 0},    // the other diagonal misses the canvas corner
-      {-100, 150, 150, -100, 51},           // cuts the top-left corner
-      {-32768, 479, 32767, 478, 640},       // nearly flat, across the bottom rows
+      {32767, 32767, -32768, -32768, 480}, {-32768, 0, 32767, 0, 640},  // the top edge, whole
+      {-32768, 479, 32767, 479, 640},                                   // the bottom edge
+      {0, -32768, 0, 32767, 480},                                       // the left edge
+      {639, 32767, 639, -32768, 480},                                   // the right edge
+      {-32768, -1, 32767, -1, 0},                                       // just above
+      {640, -32768, 640, 32767, 0},                                     // just right of it
+      {-32768, -32768, -32768, 32767, 0},  // far left, both ends outside
+      {-32768, 32767, 32767, 32767, 0},    // far below
+      {-32768, 32767, 32767, -32768, 0},   // the other diagonal misses the canvas corner
+      {-100, 150, 150, -100, 51},          // cuts the top-left corner
+      {-32768, 479, 32767, 478, 640},      // nearly flat, across the bottom rows
   };
   for (const Case& c : cases) {
     PixelSet drawn = DrawnLine(c.x1, c.y1, c.x2, c.y2);
-    EXPECT_EQ(drawn, ReferenceLine(c.x1, c.y1, c.x2, c.y2)) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    EXPECT_EQ(drawn, ReferenceLine(c.x1, c.y1, c.x2, c.y2))
+        << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
     EXPECT_EQ(drawn.size(), c.pixels) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
   }
 }
@@ -161,8 +171,9 @@ TEST(KernelLines, RectangleIsItsFourLines) {
     ClearDevice();
     Rectangle(c.x1, c.y1, c.x2, c.y2);
     PixelSet expected;
-    for (const PixelSet& side : {ReferenceLine(c.x1, c.y1, c.x2, c.y1), ReferenceLine(c.x2, c.y1, c.x2, c.y2),
-                                 ReferenceLine(c.x2, c.y2, c.x1, c.y2), ReferenceLine(c.x1, c.y2, c.x1, c.y1)})
+    for (const PixelSet& side :
+         {ReferenceLine(c.x1, c.y1, c.x2, c.y1), ReferenceLine(c.x2, c.y1, c.x2, c.y2),
+          ReferenceLine(c.x2, c.y2, c.x1, c.y2), ReferenceLine(c.x1, c.y2, c.x1, c.y1)})
       expected.insert(side.begin(), side.end());
     EXPECT_EQ(DrawnPixels(), expected) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
   }

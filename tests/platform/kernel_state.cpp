@@ -9,7 +9,7 @@ TEST(KernelState, InitGraphOpensACleanCanvasInColour15) {
   EXPECT_EQ(GetMaxX(), 639);
   EXPECT_EQ(GetMaxY(), 479);
   EXPECT_TRUE(DrawnPixels().empty());  // cleared to background 0
-  LineTo(2, 0);                         // from (0, 0), in colour 15
+  LineTo(2, 0);                        // from (0, 0), in colour 15
   EXPECT_EQ(DrawnPixels(), (PixelSet{{0, 0}, {1, 0}, {2, 0}}));
   EXPECT_EQ(ColourAt(1, 0), 15);
 
@@ -61,7 +61,8 @@ TEST(KernelState, SetColorUsesTheLowFourBits) {
     int16_t colour;
     int drawn;
   };
-  const Case cases[] = {{1, 1}, {12, 12}, {15, 15}, {16, 0}, {17, 1}, {255, 15}, {-1, 15}, {-16, 0}};
+  const Case cases[] = {{1, 1},  {12, 12},  {15, 15}, {16, 0},
+                        {17, 1}, {255, 15}, {-1, 15}, {-16, 0}};
   OpenCanvas();
   for (const Case& c : cases) {
     SetColor(c.colour);
@@ -86,7 +87,8 @@ TEST(KernelState, EveryCallEndsTheProgramWhileGraphicsIsClosed) {
       {"ClearDevice", [] { ClearDevice(); }},
       {"SetTextStyle", [] { SetTextStyle(SmallFont, HorizDir, 5); }},
       {"OutTextXY", [&text] { OutTextXY(0, 0, text); }},
-      {"OutTextPiecesXY off the canvas", [&text] {
+      {"OutTextPiecesXY off the canvas",
+       [&text] {
          TextPiece piece{text.chars, text.length};
          OutTextPiecesXY(0, -1000, &piece, 1);
        }},
@@ -96,5 +98,6 @@ TEST(KernelState, EveryCallEndsTheProgramWhileGraphicsIsClosed) {
       {"Rectangle", [] { Rectangle(0, 0, 1, 1); }},
       {"Circle", [] { Circle(5, 5, 1); }},
   };
-  for (const auto& [name, call] : calls) EXPECT_EXIT(call(), testing::ExitedWithCode(1), "") << name;
+  for (const auto& [name, call] : calls)
+    EXPECT_EXIT(call(), testing::ExitedWithCode(1), "") << name;
 }

@@ -48,7 +48,7 @@ TEST(KernelText, BitmapTextIsPlacedByItsTopLeftCornerAndScaled) {
     int16_t x, y;
   };
   const Case cases[] = {
-      {1, 1, 100, 50}, {3, 3, 100, 50}, {0, 1, 7, 9},  {-4, 1, 7, 9},
+      {1, 1, 100, 50}, {3, 3, 100, 50}, {0, 1, 7, 9},      {-4, 1, 7, 9},
       {10, 10, 0, 0},  {11, 10, 0, 0},  {32767, 10, 0, 0}, {2, 2, -5, -7},  // clipped at the corner
   };
   for (const Case& c : cases) {
@@ -77,12 +77,14 @@ TEST(KernelText, BitmapFontSheetsMatchTheirGoldens) {
       int top = size == 1 ? 4 : 68;
       for (int row = 0; row < 6; ++row) {
         ShortText line{};
-        for (int c = sheet.first + 16 * row; c < sheet.first + 16 * (row + 1) && c <= sheet.last; ++c)
+        for (int c = sheet.first + 16 * row; c < sheet.first + 16 * (row + 1) && c <= sheet.last;
+             ++c)
           AppendChar(&line, static_cast<uint8_t>(c));
         OutTextXY(4, static_cast<int16_t>(top + row * 10 * size), line);
       }
     }
-    ASSERT_TRUE(WriteShot((dir + "/sheet.png").c_str(), FramePixels(), FrameWidth(), FrameHeight()));
+    ASSERT_TRUE(
+        WriteShot((dir + "/sheet.png").c_str(), FramePixels(), FrameWidth(), FrameHeight()));
     ExpectMatchesGolden(dir + "/sheet.png", sheet.golden);
   }
 }
@@ -92,7 +94,10 @@ TEST(KernelText, CharactersOutsideTheFontTakeNoRoom) {
   OpenCanvas();
   PixelSet expected = LetterE(20, 20, 1);
   expected.merge(LetterE(28, 20, 1));
-  EXPECT_EQ(DrawnText(20, 20, "E\x01\x85\x7F\x9F" "E"), expected);
+  EXPECT_EQ(DrawnText(20, 20,
+                      "E\x01\x85\x7F\x9F"
+                      "E"),
+            expected);
   for (int c = 0; c < 256; ++c) {
     bool control = c < 32 || (c >= 127 && c < 160);
     ShortText text = MakeText("E");
@@ -136,7 +141,8 @@ TEST(KernelText, SmallFontDrawsThroughTheStrokeFont) {
   DrawStrokeText(264, 30, MakeText("SOLBERIANTUS"), 5, 1);
   EXPECT_EQ(DrawnPixels(), title);
   PixelSet moved;
-  for (const Pixel& p : DrawnText(270, 41, "SOLBERIANTUS")) moved.insert({p.first - 6, p.second - 11});
+  for (const Pixel& p : DrawnText(270, 41, "SOLBERIANTUS"))
+    moved.insert({p.first - 6, p.second - 11});
   EXPECT_EQ(moved, title);
 }
 
@@ -158,7 +164,8 @@ TEST(KernelText, SmallFontFallsBackToTheBitmapFontAtSize1) {
       {"spoiled in bgi/, whole in the current folder", Bytes{1, 2, 3}, good, true},
       {"nowhere", std::nullopt, std::nullopt, false},
       {"empty", Bytes{}, std::nullopt, false},
-      {"truncated", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)), std::nullopt, false},
+      {"truncated", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
+       std::nullopt, false},
       {"one longer", Concat({good, Bytes{0}}), std::nullopt, false},
       {"a byte changed", flipped, std::nullopt, false},
       {"not a font", Bytes(good.size(), 0x41), std::nullopt, false},
@@ -228,9 +235,14 @@ TEST(KernelText, TextInPiecesIsTheJoinedText) {
     int16_t y;
   };
   const Case cases[] = {
-      {"OnTheCanvas", {"1 - Urodziny ", "Jan", " \"", "Janek", "\" ", "Kowalski"},
-       "1 - Urodziny Jan \"Janek\" Kowalski", 30},
-      {"CutAt255", {"1 - Urodziny ", longName, " ", "Kowalski"}, ("1 - Urodziny " + longName + " Kowalski").substr(0, 255), 60},
+      {"OnTheCanvas",
+       {"1 - Urodziny ", "Jan", " \"", "Janek", "\" ", "Kowalski"},
+       "1 - Urodziny Jan \"Janek\" Kowalski",
+       30},
+      {"CutAt255",
+       {"1 - Urodziny ", longName, " ", "Kowalski"},
+       ("1 - Urodziny " + longName + " Kowalski").substr(0, 255),
+       60},
       {"AcrossTheTop", {"2 - Urodziny ", "Ewa", " ", "Nowak"}, "2 - Urodziny Ewa Nowak", -6},
       {"AcrossTheBottom", {"3 - Urodziny ", "Ola", " ", "Lis"}, "3 - Urodziny Ola Lis", 474},
       {"Above", {"4 - Urodziny ", "Adam", " ", "Mak"}, "4 - Urodziny Adam Mak", -300},
@@ -241,7 +253,8 @@ TEST(KernelText, TextInPiecesIsTheJoinedText) {
     for (const Case& c : cases) {
       std::vector<TextPiece> pieces;
       for (const std::string& piece : c.pieces)
-        pieces.push_back({reinterpret_cast<const uint8_t*>(piece.data()), static_cast<int>(piece.size())});
+        pieces.push_back(
+            {reinterpret_cast<const uint8_t*>(piece.data()), static_cast<int>(piece.size())});
       std::string tracePath = dir + "/pieces.txt";
       if (traced) {
         ASSERT_TRUE(TraceOpen(tracePath.c_str()));
@@ -291,7 +304,8 @@ TEST(KernelText, StrokedGlyphsAreTheSameWholeOrCutByAnEdge) {
         }
         ClearDevice();
         DrawStrokeText(30 + dx, 30 + dy, glyph, size, 1);
-        ASSERT_EQ(DrawnPixels(), expected) << "glyph " << code << " size " << size << " shift " << dx << "," << dy;
+        ASSERT_EQ(DrawnPixels(), expected)
+            << "glyph " << code << " size " << size << " shift " << dx << "," << dy;
       }
     }
   }

@@ -1,6 +1,7 @@
 // The open data file handed over mapped into memory, for the month view's pass: the
 // windows it comes in, a look that stops, the files that cannot be mapped, and a file that
 // another program cuts short while it is looked at.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos_file.h"
 #include "tests/support/support.h"
@@ -22,10 +21,10 @@ constexpr uint64_t kWindowBytes = uint64_t{65536} * 774;  // whole records, whol
 
 std::string listPath;
 std::vector<std::pair<uint64_t, uint64_t>> windows;  // each look's offset and count
-std::vector<uint8_t> firstBytes;                      // the first byte of each
+std::vector<uint8_t> firstBytes;                     // the first byte of each
 bool lookSaysStop = false;
-off_t cutTo = -1;           // the first look cuts the file to this many bytes, then reads on
-uint64_t lastRead = 0;      // the offset of the last byte that look read
+off_t cutTo = -1;       // the first look cuts the file to this many bytes, then reads on
+uint64_t lastRead = 0;  // the offset of the last byte that look read
 
 bool Look(const uint8_t* bytes, uint64_t offset, uint64_t count) {
   windows.push_back({offset, count});
@@ -72,7 +71,8 @@ TEST_F(MappedFile, ComesInWindowsOfWholeRecords) {
     ASSERT_EQ(std::fclose(f), 0);
   }
   EXPECT_TRUE(LookAtList());
-  const std::vector<std::pair<uint64_t, uint64_t>> expected = {{0, kWindowBytes}, {kWindowBytes, size - kWindowBytes}};
+  const std::vector<std::pair<uint64_t, uint64_t>> expected = {{0, kWindowBytes},
+                                                               {kWindowBytes, size - kWindowBytes}};
   EXPECT_EQ(windows, expected);
   EXPECT_EQ(firstBytes, (std::vector<uint8_t>{7, 9}));
 }
@@ -113,14 +113,14 @@ TEST_P(MappedFileCut, StopsTheLookWhereThePagesEnd) {
   const CutCase& c = GetParam();
   WriteBytes(listPath, Bytes(static_cast<size_t>(c.size), 0x55));
   cutTo = c.cutTo;
-  struct sigaction before{};
+  struct sigaction before {};
   ASSERT_EQ(sigaction(SIGBUS, nullptr, &before), 0);
   EXPECT_FALSE(LookAtList());
   long page = sysconf(_SC_PAGESIZE);
-  uint64_t pagesEnd = (static_cast<uint64_t>(c.cutTo) + static_cast<uint64_t>(page) - 1) / static_cast<uint64_t>(page) *
-                      static_cast<uint64_t>(page);
+  uint64_t pagesEnd = (static_cast<uint64_t>(c.cutTo) + static_cast<uint64_t>(page) - 1) /
+                      static_cast<uint64_t>(page) * static_cast<uint64_t>(page);
   EXPECT_EQ(lastRead, pagesEnd);
-  struct sigaction after{};
+  struct sigaction after {};
   ASSERT_EQ(sigaction(SIGBUS, nullptr, &after), 0);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 
@@ -131,10 +131,12 @@ TEST_P(MappedFileCut, StopsTheLookWhereThePagesEnd) {
   EXPECT_EQ(windows, c.cutTo == 0 ? decltype(expected){} : expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, MappedFileCut,
-    ::testing::Values(CutCase{"InsideAPage", 3000 * 774, 100 * 774}, CutCase{"OnAPageBoundary", 3000 * 774, 2048 * 774},
-                      CutCase{"ToNothing", 3000 * 774, 0}),
-    [](const ::testing::TestParamInfo<CutCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cuts, MappedFileCut,
+                         ::testing::Values(CutCase{"InsideAPage", 3000 * 774, 100 * 774},
+                                           CutCase{"OnAPageBoundary", 3000 * 774, 2048 * 774},
+                                           CutCase{"ToNothing", 3000 * 774, 0}),
+                         [](const ::testing::TestParamInfo<CutCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

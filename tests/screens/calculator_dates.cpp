@@ -25,9 +25,9 @@ const std::string kBack = " down down down enter";
 // The names as a user reads them on the screen, written out here independently of the program.
 const char* const kWeekdays[7] = {"Niedziela", "Poniedzialek", "Wtorek", "Sroda",
                                   "Czwartek",  "Piatek",       "Sobota"};
-const char* const kMonths[13] = {"",         "Styczen",  "Luty",        "Marzec",   "Kwiecien",
-                                 "Maj",      "Czerwiec", "Lipiec",      "Sierpien", "Wrzesien",
-                                 "Pazdziernik", "Listopad", "Grudzien"};
+const char* const kMonths[13] = {
+    "",       "Styczen",  "Luty",     "Marzec",      "Kwiecien", "Maj",     "Czerwiec",
+    "Lipiec", "Sierpien", "Wrzesien", "Pazdziernik", "Listopad", "Grudzien"};
 
 struct Day {
   int year;
@@ -159,16 +159,16 @@ TEST(CalculatorEntry, ThreeScreensInTurnThenTheMenuWithTheNewDate) {
   EXPECT_EQ(LinesStartingWith(run.trace, "OutTextXY 169 239 "),
             (std::vector<std::string>{
                 "OutTextXY 169 239 \"Podaj Dzien\"", "OutTextXY 169 239 \"Podaj Dzien\"",
-                "OutTextXY 169 239 \"Podaj Miesiac(liczba)\"", "OutTextXY 169 239 \"Podaj Miesiac(liczba)\"",
+                "OutTextXY 169 239 \"Podaj Miesiac(liczba)\"",
+                "OutTextXY 169 239 \"Podaj Miesiac(liczba)\"", "OutTextXY 169 239 \"Podaj Rok\"",
                 "OutTextXY 169 239 \"Podaj Rok\"", "OutTextXY 169 239 \"Podaj Rok\"",
-                "OutTextXY 169 239 \"Podaj Rok\"", "OutTextXY 169 239 \"Podaj Rok\"",
-                "OutTextXY 169 239 \"Podaj Rok\""}));
-  EXPECT_EQ(LinesStartingWith(run.trace, "OutTextXY 369 239 "),
-            (std::vector<std::string>{"OutTextXY 369 239 \"\"", "OutTextXY 369 239 \"1\"",
-                                      "OutTextXY 369 239 \"\"", "OutTextXY 369 239 \"3\"",
-                                      "OutTextXY 369 239 \"\"", "OutTextXY 369 239 \"1\"",
-                                      "OutTextXY 369 239 \"19\"", "OutTextXY 369 239 \"198\"",
-                                      "OutTextXY 369 239 \"1980\""}));
+                "OutTextXY 169 239 \"Podaj Rok\"", "OutTextXY 169 239 \"Podaj Rok\""}));
+  EXPECT_EQ(
+      LinesStartingWith(run.trace, "OutTextXY 369 239 "),
+      (std::vector<std::string>{
+          "OutTextXY 369 239 \"\"", "OutTextXY 369 239 \"1\"", "OutTextXY 369 239 \"\"",
+          "OutTextXY 369 239 \"3\"", "OutTextXY 369 239 \"\"", "OutTextXY 369 239 \"1\"",
+          "OutTextXY 369 239 \"19\"", "OutTextXY 369 239 \"198\"", "OutTextXY 369 239 \"1980\""}));
   // Each entry screen is the prompt and the text alone, in blue.
   int year = FindLine(run.trace, "OutTextXY 369 239 \"1980\"");
   ASSERT_GE(year, 0);
@@ -179,7 +179,8 @@ TEST(CalculatorEntry, ThreeScreensInTurnThenTheMenuWithTheNewDate) {
   // No tone on the entry screens: only the menus sound, once a character (0 80 0 80 13, 0 80 13).
   EXPECT_EQ(LinesStartingWith(run.trace, "ToneOn ").size(), 5u + 3u);
 
-  RunResult result = RunToWait(kToCalculator + kSecondDate + Fields("1", "3", "1980") + kDifference);
+  RunResult result =
+      RunToWait(kToCalculator + kSecondDate + Fields("1", "3", "1980") + kDifference);
   EXPECT_EQ(CountsShown(result.trace), std::vector<std::string>{"60 dni"});
 }
 
@@ -201,17 +202,19 @@ class CalculatorCounts : public ::testing::TestWithParam<CountCase> {};
 // Both orders in one visit: the first pair, the result, any key, the pair swapped, the result.
 TEST_P(CalculatorCounts, MatchTheCalendarInBothOrders) {
   const CountCase& c = GetParam();
-  RunResult run = RunToWait(kToCalculator + kFirstDate + Fields(c.first) + kSecondDate + Fields(c.second) +
-                      kDifference + " \"x\"" + kFirstDate + Fields(c.second) + kSecondDate +
-                      Fields(c.first) + kDifference);
+  RunResult run = RunToWait(kToCalculator + kFirstDate + Fields(c.first) + kSecondDate +
+                            Fields(c.second) + kDifference + " \"x\"" + kFirstDate +
+                            Fields(c.second) + kSecondDate + Fields(c.first) + kDifference);
   std::string count = std::to_string(DaysApart(c.first, c.second)) + " dni";
   EXPECT_EQ(CountsShown(run.trace), (std::vector<std::string>{count, count}));
   std::vector<std::string> firsts = LinesStartingWith(run.trace, "OutTextXY 239 95 ");
   std::vector<std::string> seconds = LinesStartingWith(run.trace, "OutTextXY 239 190 ");
-  EXPECT_NE(std::find(firsts.begin(), firsts.end(), "OutTextXY 239 95 \"" + ItemFor(c.first) + "\""),
-            firsts.end());
-  EXPECT_NE(std::find(seconds.begin(), seconds.end(), "OutTextXY 239 190 \"" + ItemFor(c.second) + "\""),
-            seconds.end());
+  EXPECT_NE(
+      std::find(firsts.begin(), firsts.end(), "OutTextXY 239 95 \"" + ItemFor(c.first) + "\""),
+      firsts.end());
+  EXPECT_NE(
+      std::find(seconds.begin(), seconds.end(), "OutTextXY 239 190 \"" + ItemFor(c.second) + "\""),
+      seconds.end());
   // The menu before the second result showed the two dates swapped.
   EXPECT_EQ(firsts.back(), "OutTextXY 239 95 \"" + ItemFor(c.second) + "\"");
   EXPECT_EQ(seconds.back(), "OutTextXY 239 190 \"" + ItemFor(c.first) + "\"");
@@ -245,8 +248,9 @@ TEST(CalculatorVisits, DatesLastOneVisitAndSurviveTheResultAndTheOtherDate) {
   ExpectCalculatorMenu(ScreenAtEnd(again.trace), kDefaultItem, kDefaultItem);
   RunResult count = RunToWait(keys + kBack + " " + kToCalculator + kDifference);
   // The first result came before the second date was typed.
-  EXPECT_EQ(CountsShown(count.trace),
-            (std::vector<std::string>{std::to_string(DaysApart(birthday, kDefault)) + " dni", "0 dni"}));
+  EXPECT_EQ(
+      CountsShown(count.trace),
+      (std::vector<std::string>{std::to_string(DaysApart(birthday, kDefault)) + " dni", "0 dni"}));
 }
 
 TEST(CalculatorResult, OneCharacterEndsItSoAnArrowsScanCodeMovesTheMenu) {
@@ -257,7 +261,8 @@ TEST(CalculatorResult, OneCharacterEndsItSoAnArrowsScanCodeMovesTheMenu) {
   ASSERT_EQ(run.trace[static_cast<size_t>(wroc) + 1], "WaitKey 0");
   int scan = FindLine(run.trace, "WaitKey 80", wroc);
   ASSERT_GE(scan, 0);
-  ExpectCalculatorMenu(ScreenAt(run.trace, static_cast<size_t>(scan)), kDefaultItem, kDefaultItem, 1);
+  ExpectCalculatorMenu(ScreenAt(run.trace, static_cast<size_t>(scan)), kDefaultItem, kDefaultItem,
+                       1);
   std::vector<std::string> after(run.trace.begin() + wroc, run.trace.end());
   EXPECT_EQ(LinesStartingWith(after, "ToneOn "), std::vector<std::string>{"ToneOn 494"});
   EXPECT_EQ(run.trace[static_cast<size_t>(scan) + 1], "ToneOn 494");
@@ -268,7 +273,8 @@ TEST(CalculatorResult, OneCharacterEndsItSoAnArrowsScanCodeMovesTheMenu) {
 
 TEST(CalculatorEntry, AllThreeScreensOpenEmptyAfterTheRecordEditorEditedAName) {
   // Edytuj spis urodzin, Dodaj urodziny, Zmien imie: "Jan"; then Anuluj, Wroc, Kalkulator dat.
-  const std::string editor = "down enter enter enter \"Jan\" enter down down down down down down down enter";
+  const std::string editor =
+      "down enter enter enter \"Jan\" enter down down down down down down down enter";
   std::string keys = editor + kBack + " " + kToCalculator + kFirstDate + Fields("5", "6", "1990");
   RunResult run = RunToWait(keys);
   ASSERT_GE(FindLine(run.trace, "OutTextXY 369 239 \"Jan\""), 0);  // the editor did hold the name
@@ -300,7 +306,8 @@ class CalculatorOddDates : public ::testing::TestWithParam<OddCase> {};
 
 TEST_P(CalculatorOddDates, ShowWhatTheCalendarChoseAndNeverFail) {
   const OddCase& c = GetParam();
-  RunResult run = RunToWait(kToCalculator + kSecondDate + Fields(c.day, c.month, c.year) + kDifference);
+  RunResult run =
+      RunToWait(kToCalculator + kSecondDate + Fields(c.day, c.month, c.year) + kDifference);
   ASSERT_GE(FindLine(run.trace, std::string("OutTextXY 239 190 \"") + c.item + "\""), 0) << c.item;
   EXPECT_EQ(CountsShown(run.trace), std::vector<std::string>{c.count});
 }
@@ -308,25 +315,31 @@ TEST_P(CalculatorOddDates, ShowWhatTheCalendarChoseAndNeverFail) {
 INSTANTIATE_TEST_SUITE_P(
     Calculator, CalculatorOddDates,
     ::testing::Values(
-        OddCase{"MonthThirteen", "1", "13", "1980", "Zmien date : 1 - ??? - 1980 (Wtorek)", "366 dni"},
-        OddCase{"MonthZero", "1", "0", "1980", "Zmien date : 1 - ??? - 1980 (Poniedzialek)", "0 dni"},
+        OddCase{"MonthThirteen", "1", "13", "1980", "Zmien date : 1 - ??? - 1980 (Wtorek)",
+                "366 dni"},
+        OddCase{"MonthZero", "1", "0", "1980", "Zmien date : 1 - ??? - 1980 (Poniedzialek)",
+                "0 dni"},
         OddCase{"DayForty", "40", "2", "1980", "Zmien date : 40 - Luty - 1980 (Wtorek)", "70 dni"},
         OddCase{"YearZero", "1", "1", "0", "Zmien date : 1 - Styczen - 0 (Sroda)", "65535 dni"},
-        OddCase{"EverythingAtItsTop", "65535", "65535", "65535", "Zmien date : 65535 - ??? - 65535 (Piatek)",
+        OddCase{"EverythingAtItsTop", "65535", "65535", "65535",
+                "Zmien date : 65535 - ??? - 65535 (Piatek)", "65535 dni"},
+        OddCase{"WrappedTexts", "-1", "70000", "$7C0", "Zmien date : 65535 - ??? - 1984 (Sobota)",
                 "65535 dni"},
-        OddCase{"WrappedTexts", "-1", "70000", "$7C0", "Zmien date : 65535 - ??? - 1984 (Sobota)", "65535 dni"},
-        OddCase{"MoreThan65535DaysAway", "1", "1", "1800", "Zmien date : 1 - Styczen - 1800 (Sroda)", "65535 dni"},
-        OddCase{"FarFuture", "31", "12", "9999", "Zmien date : 31 - Grudzien - 9999 (Piatek)", "65535 dni"}),
+        OddCase{"MoreThan65535DaysAway", "1", "1", "1800",
+                "Zmien date : 1 - Styczen - 1800 (Sroda)", "65535 dni"},
+        OddCase{"FarFuture", "31", "12", "9999", "Zmien date : 31 - Grudzien - 9999 (Piatek)",
+                "65535 dni"}),
     [](const ::testing::TestParamInfo<OddCase>& param) { return std::string(param.param.name); });
 
 // The weekdays the calendar settles for months outside 1 to 12, against std::chrono.
 TEST(CalculatorOddDates, MonthThirteenIsJanuaryAndMonthZeroIsDecemberForTheWeekday) {
   RunResult run = RunToWait(kToCalculator + kFirstDate + Fields("1", "13", "1980") + kSecondDate +
-                      Fields("1", "0", "1980"));
+                            Fields("1", "0", "1980"));
   Screen screen = ScreenAtEnd(run.trace);
   unsigned january = std::chrono::weekday{DaysOf({1980, 1, 1})}.c_encoding();
   unsigned december = std::chrono::weekday{DaysOf({1980, 12, 1})}.c_encoding();
-  ExpectCalculatorMenu(screen, std::string("Zmien date : 1 - ??? - 1980 (") + kWeekdays[january] + ")",
+  ExpectCalculatorMenu(screen,
+                       std::string("Zmien date : 1 - ??? - 1980 (") + kWeekdays[january] + ")",
                        std::string("Zmien date : 1 - ??? - 1980 (") + kWeekdays[december] + ")");
 }
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 struct GoldenCase {
   const char* name;  // NAME.keys and NAME.png in tests/golden/calculator/
   int redTop;        // the rows where red may be, the highlighted item or "wroc"; -1: none
@@ -43,8 +42,8 @@ TEST_P(CalculatorGolden, MatchesThePngBesideItsKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calculator, CalculatorGolden,
-                         ::testing::Values(GoldenCase{"menu", 85, 125},      // item 1 at y 95
-                                           GoldenCase{"entry", -1, -1},      // the month's screen, "12"
+                         ::testing::Values(GoldenCase{"menu", 85, 125},  // item 1 at y 95
+                                           GoldenCase{"entry", -1, -1},  // the month's screen, "12"
                                            GoldenCase{"result", 269, 309}),  // "wroc" at y 279
                          [](const ::testing::TestParamInfo<GoldenCase>& param) {
                            return std::string(param.param.name);

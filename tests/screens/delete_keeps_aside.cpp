@@ -2,21 +2,21 @@
 // whole, before the list changes; the companion's restore puts it back, byte for byte.
 // When the record cannot be kept aside, nothing is deleted and the failure is reported as
 // a write error of the list. The trace is that of the delete alone.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/support.h"
 
 namespace {
 
 const std::string kCli = SOL_CLI;
-const std::string kDeleteSecond = "down enter down down enter down enter";  // "Usun urodziny", row 2
-const std::string kDeleteFirst = "down enter down down enter enter";        // row 1
+const std::string kDeleteSecond =
+    "down enter down down enter down enter";                          // "Usun urodziny", row 2
+const std::string kDeleteFirst = "down enter down down enter enter";  // row 1
 
 // A record whose bytes after its texts are not zeros: the window never shows them, and
 // the kept copy must still hold them.
@@ -31,13 +31,14 @@ const Bytes kJan = WithSlack(RecordBytes("Jan", "Nowak", "Janek", 9, 9, 1960), 0
 const Bytes kEwa = RecordBytes("Ewa", "Lis", "", 12, 12, 1999);
 
 TEST(DeleteKeepsAside, KeptByteForByteAndRestored) {
-  RunResult first = RunProgram({.keys = kDeleteSecond, .dataFile = Concat({kAnna, kJan, kEwa}),
+  RunResult first = RunProgram({.keys = kDeleteSecond,
+                                .dataFile = Concat({kAnna, kJan, kEwa}),
                                 .extraArgs = {"--trace", "trace.txt"}});
   ASSERT_EQ(first.status, 250) << first.output;
   EXPECT_EQ(first.DataFile(), Concat({kAnna, kEwa}));
   const std::string kept = first.dir + "/urodziny-usuniete.dat";
   EXPECT_EQ(ReadBytes(kept), kJan);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(kept.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   // Nothing of the side file in the trace: the delete's own line, its open and its close.
@@ -54,7 +55,9 @@ TEST(DeleteKeepsAside, KeptByteForByteAndRestored) {
   EXPECT_EQ(ReadBytes(kept), Concat({kJan, kAnna}));
 
   std::string output, errors;
-  ASSERT_EQ(RunCommand({kCli, "restore", "1", "--file", first.dir + "/urodziny.dat"}, first.dir, &output, &errors), 0)
+  ASSERT_EQ(RunCommand({kCli, "restore", "1", "--file", first.dir + "/urodziny.dat"}, first.dir,
+                       &output, &errors),
+            0)
       << errors;
   EXPECT_EQ(first.DataFile(), Concat({kEwa, kJan}));
   EXPECT_EQ(ReadBytes(kept), kAnna);
@@ -71,11 +74,14 @@ struct KeptFailure {
 
 const KeptFailure kKeptFailures[] = {
     {"SideFileIsAFolder",
-     [](const std::string& dir) { ASSERT_EQ(mkdir((dir + "/urodziny-usuniete.dat").c_str(), 0700), 0); },
+     [](const std::string& dir) {
+       ASSERT_EQ(mkdir((dir + "/urodziny-usuniete.dat").c_str(), 0700), 0);
+     },
      "Runtime error 005 at 0C02:01A1.\r\n", 5},
     {"SideFileBehindADanglingFolder",
      [](const std::string& dir) {
-       ASSERT_EQ(symlink("nowhere/urodziny-usuniete.dat", (dir + "/urodziny-usuniete.dat").c_str()), 0);
+       ASSERT_EQ(symlink("nowhere/urodziny-usuniete.dat", (dir + "/urodziny-usuniete.dat").c_str()),
+                 0);
      },
      "Runtime error 002 at 0C02:01A1.\r\n", 2},
 };
@@ -88,13 +94,16 @@ TEST_P(DeleteKeepsAsideFails, NothingIsDeleted) {
   const KeptFailure& c = GetParam();
   std::string dir = MakeTempDir();
   c.spoil(dir);
-  RunResult run = RunProgram({.keys = kDeleteSecond, .dataFile = Concat({kAnna, kJan, kEwa}), .dir = dir});
+  RunResult run =
+      RunProgram({.keys = kDeleteSecond, .dataFile = Concat({kAnna, kJan, kEwa}), .dir = dir});
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.output, c.report);
   EXPECT_EQ(run.DataFile(), Concat({kAnna, kJan, kEwa}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeleteKeepsAsideFails, testing::ValuesIn(kKeptFailures),
-                         [](const testing::TestParamInfo<KeptFailure>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<KeptFailure>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

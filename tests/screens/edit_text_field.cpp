@@ -39,7 +39,8 @@ std::vector<Frame> EntryFrames(const std::vector<std::string>& trace) {
     if (!wait || trace[i - 4] != "ClearDevice" || trace[i - 3] != "SetColor 1" ||
         trace[i - 2].rfind(kPrompt, 0) != 0 || trace[i - 1].rfind(kText, 0) != 0)
       continue;
-    frames.push_back({Unquoted(trace[i - 2], kPrompt.size()), Unquoted(trace[i - 1], kText.size())});
+    frames.push_back(
+        {Unquoted(trace[i - 2], kPrompt.size()), Unquoted(trace[i - 1], kText.size())});
   }
   return frames;
 }
@@ -52,9 +53,9 @@ std::vector<Frame> DayFrames(const std::vector<std::string>& texts) {
 
 struct TypingCase {
   const char* name;
-  const char* keys;                 // typed on the day screen, Enter included
-  std::vector<std::string> texts;   // the text shown at each key wait on it
-  const char* item;                 // the calculator's first item afterwards
+  const char* keys;                // typed on the day screen, Enter included
+  std::vector<std::string> texts;  // the text shown at each key wait on it
+  const char* item;                // the calculator's first item afterwards
 };
 
 class EditTextTyping : public ::testing::TestWithParam<TypingCase> {};
@@ -77,39 +78,53 @@ TEST_P(EditTextTyping, RedrawsAfterEveryKeyAndTypesInAllButBackspaceAndEnter) {
 INSTANTIATE_TEST_SUITE_P(
     EditText, EditTextTyping,
     ::testing::Values(
-        TypingCase{"TwoDigits", "\"12\" enter", {"", "1", "12"}, "Zmien date : 12 - Styczen - 1980 (Sobota)"},
-        TypingCase{"BackspaceOnEmptyStillRedraws", "bs bs \"7\" enter", {"", "", "", "7"},
+        TypingCase{"TwoDigits",
+                   "\"12\" enter",
+                   {"", "1", "12"},
+                   "Zmien date : 12 - Styczen - 1980 (Sobota)"},
+        TypingCase{"BackspaceOnEmptyStillRedraws",
+                   "bs bs \"7\" enter",
+                   {"", "", "", "7"},
                    "Zmien date : 7 - Styczen - 1980 (Poniedzialek)"},
-        TypingCase{"BackspaceRemovesFromTheEnd", "\"315\" bs bs enter", {"", "3", "31", "315", "31", "3"},
+        TypingCase{"BackspaceRemovesFromTheEnd",
+                   "\"315\" bs bs enter",
+                   {"", "3", "31", "315", "31", "3"},
                    "Zmien date : 3 - Styczen - 1980 (Czwartek)"},
         // ← is two characters, 0 and 75 ("K"); one Backspace leaves the 0, a second removes it.
-        TypingCase{"LeftThenBackspaces", "left bs bs enter", {"", "\\x00", "\\x00K", "\\x00", ""},
+        TypingCase{"LeftThenBackspaces",
+                   "left bs bs enter",
+                   {"", "\\x00", "\\x00K", "\\x00", ""},
                    "Zmien date : 0 - Styczen - 1980 (Poniedzialek)"},
-        TypingCase{"EscapeTabControlAndArrowsAreTypedIn", "esc tab ctrl-c byte:241 down enter",
+        TypingCase{"EscapeTabControlAndArrowsAreTypedIn",
+                   "esc tab ctrl-c byte:241 down enter",
                    {"", "\\x1B", "\\x1B\\x09", "\\x1B\\x09\\x03", "\\x1B\\x09\\x03\\xF1",
                     "\\x1B\\x09\\x03\\xF1\\x00", "\\x1B\\x09\\x03\\xF1\\x00P"},
                    "Zmien date : 0 - Styczen - 1980 (Poniedzialek)"},
-        TypingCase{"ACharacterTheFontLacksCountsAndBackspaceRemovesIt", "\"1\" byte:200 bs \"2\" enter",
-                   {"", "1", "1\\xC8", "1", "12"}, "Zmien date : 12 - Styczen - 1980 (Sobota)"}),
-    [](const ::testing::TestParamInfo<TypingCase>& param) { return std::string(param.param.name); });
+        TypingCase{"ACharacterTheFontLacksCountsAndBackspaceRemovesIt",
+                   "\"1\" byte:200 bs \"2\" enter",
+                   {"", "1", "1\\xC8", "1", "12"},
+                   "Zmien date : 12 - Styczen - 1980 (Sobota)"}),
+    [](const ::testing::TestParamInfo<TypingCase>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST(EditText, StopsAt255CharactersAndBackspaceThenRemovesThe255th) {
   const std::string full(255, '7');
-  RunResult run =
-      RunKeys(kToDayScreen + " \"" + full + "\" \"8\" bs enter" + kRestOfDate);
+  RunResult run = RunKeys(kToDayScreen + " \"" + full + "\" \"8\" bs enter" + kRestOfDate);
   ASSERT_EQ(run.status, 250) << run.output;
   std::vector<std::string> texts;
   for (size_t n = 0; n <= 255; ++n) texts.push_back(full.substr(0, n));
-  texts.push_back(full);              // the 8 is lost
-  texts.push_back(full.substr(1));    // Backspace takes off one 7
+  texts.push_back(full);            // the 8 is lost
+  texts.push_back(full.substr(1));  // Backspace takes off one 7
   std::vector<Frame> frames = EntryFrames(run.trace);
   ASSERT_GE(frames.size(), texts.size());
   frames.resize(texts.size());
   EXPECT_EQ(frames, DayFrames(texts));
   // 254 sevens are no number: the day is 0.
-  EXPECT_GE(FindLine(run.trace, "OutTextXY 239 95 \"Zmien date : 0 - Styczen - 1980 (Poniedzialek)\""), 0);
+  EXPECT_GE(
+      FindLine(run.trace, "OutTextXY 239 95 \"Zmien date : 0 - Styczen - 1980 (Poniedzialek)\""),
+      0);
 }
-
 
 TEST(EditText, ATextWiderThanTheCanvasIsClippedAtTheRightEdge) {
   RunResult run = RunKeys(kToDayScreen + " \"" + std::string(255, 'W') + "\"", true);
@@ -122,7 +137,8 @@ TEST(EditText, ATextWiderThanTheCanvasIsClippedAtTheRightEdge) {
 }
 
 TEST(EditText, ACharacterTheFontLacksTakesNoRoom) {
-  RunResult lacking = RunKeys(kToDayScreen + " \"1\" byte:133 ctrl-a \"2\"", true);  // 0x85: no letter
+  RunResult lacking =
+      RunKeys(kToDayScreen + " \"1\" byte:133 ctrl-a \"2\"", true);  // 0x85: no letter
   RunResult plain = RunKeys(kToDayScreen + " \"12\"", true);
   ASSERT_EQ(lacking.status, 250);
   ASSERT_EQ(plain.status, 250);
@@ -139,7 +155,8 @@ TEST(EditText, AFilledTextIsShownAtOnceAndBackspaceRemovesFromItsEnd) {
   ASSERT_EQ(run.status, 250) << run.output;
   std::vector<Frame> frames = EntryFrames(run.trace);
   const std::string prompt = "Podaj dzie\\xF1";
-  EXPECT_EQ(frames, (std::vector<Frame>{{prompt, "1"}, {prompt, ""}, {prompt, "2"}, {prompt, "28"}}));
+  EXPECT_EQ(frames,
+            (std::vector<Frame>{{prompt, "1"}, {prompt, ""}, {prompt, "2"}, {prompt, "28"}}));
   EXPECT_GE(FindLine(run.trace, "OutTextXY 239 212 \"Zmien dzien : 28\""), 0);
 }
 

@@ -1,10 +1,10 @@
 // The record editor through the runner: its eight items, the six entry screens, what each
 // field stores, overwriting in place, long texts, and months without a name.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/screens/list_scenarios.h"
 
@@ -30,12 +30,14 @@ TEST(RecordEditor, ItemTexts) {
     std::vector<std::string> texts;
   };
   const Case cases[] = {
-      {kAdd, People(1, 2),
+      {kAdd,
+       People(1, 2),
        {"Zmie\xF1 imie : ", "Zmie\xF1 nazwisko : ", "Zmien pseudonim : ", "Zmien dzien : 1",
         "Zmien miesiac : Styczen", "Zmien rok : 0", "OK", "Anuluj"}},
-      {kEditOla, Fixture(),
-       {"Zmie\xF1 imie : Ola", "Zmie\xF1 nazwisko : Nowak", "Zmien pseudonim : Olka", "Zmien dzien : 7",
-        "Zmien miesiac : Pazdziernik", "Zmien rok : 1985", "OK", "Anuluj"}},
+      {kEditOla,
+       Fixture(),
+       {"Zmie\xF1 imie : Ola", "Zmie\xF1 nazwisko : Nowak", "Zmien pseudonim : Olka",
+        "Zmien dzien : 7", "Zmien miesiac : Pazdziernik", "Zmien rok : 1985", "OK", "Anuluj"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -45,7 +47,8 @@ TEST(RecordEditor, ItemTexts) {
     std::vector<std::string> expected;
     for (int i = 1; i <= 8; ++i) expected.push_back(Text(239, kItemY[i], c.texts[i - 1]));
     EXPECT_EQ(LinesStartingWith(screen, "OutTextXY 239 "), expected);
-    for (int i = 1; i <= 8; ++i) EXPECT_EQ(ColourBefore(screen, expected[i - 1]), i == 1 ? "4" : "1");
+    for (int i = 1; i <= 8; ++i)
+      EXPECT_EQ(ColourBefore(screen, expected[i - 1]), i == 1 ? "4" : "1");
     EXPECT_EQ(run.DataFile(), c.file);  // reading for the editor changes nothing
   }
 }
@@ -99,19 +102,23 @@ TEST(RecordEditor, NumberFields) {
 
     RunResult saved = RunList(edit + kOk, Bytes{});
     ASSERT_EQ(saved.status, 250);
-    uint16_t day = c.item == 4 ? c.stored : 1, month = c.item == 5 ? c.stored : 1, year = c.item == 6 ? c.stored : 0;
+    uint16_t day = c.item == 4 ? c.stored : 1, month = c.item == 5 ? c.stored : 1,
+             year = c.item == 6 ? c.stored : 0;
     EXPECT_EQ(saved.DataFile(), RecordBytes("", "", "", day, month, year));
   }
 }
 
 // Text fields: Enter at once keeps the text; typed characters are stored as typed.
 TEST(RecordEditor, TextFields) {
-  RunResult same = RunList(kEditOla + Item(1) + " enter" + Item(2) + " enter" + Item(3) + " enter" + kOk, Fixture());
+  RunResult same = RunList(
+      kEditOla + Item(1) + " enter" + Item(2) + " enter" + Item(3) + " enter" + kOk, Fixture());
   ASSERT_EQ(same.status, 250);
   EXPECT_EQ(same.DataFile(), Fixture());
-  EXPECT_EQ(LinesStartingWith(same.trace, "OverwriteRecordAt"), std::vector<std::string>{"OverwriteRecordAt 1"});
+  EXPECT_EQ(LinesStartingWith(same.trace, "OverwriteRecordAt"),
+            std::vector<std::string>{"OverwriteRecordAt 1"});
 
-  RunResult typed = RunList(kEditOla + Item(1) + " bs \"iwia\" enter" + Item(3) + " bs bs bs bs enter" + kOk, Fixture());
+  RunResult typed = RunList(
+      kEditOla + Item(1) + " bs \"iwia\" enter" + Item(3) + " bs bs bs bs enter" + kOk, Fixture());
   ASSERT_EQ(typed.status, 250);
   Bytes file = typed.DataFile();
   ASSERT_EQ(file.size(), 3 * kRecord);
@@ -130,16 +137,20 @@ TEST(RecordEditor, TextFields) {
 // the notice and the pause.
 TEST(RecordEditor, OverwriteRecord300) {
   Bytes file = People(1, 310);
-  RunResult run = RunList(kEdit + Times(299, "down") + " enter" + Item(6) + " bs bs bs bs \"2024\" enter" + kOk, file);
+  RunResult run = RunList(
+      kEdit + Times(299, "down") + " enter" + Item(6) + " bs bs bs bs \"2024\" enter" + kOk, file);
   ASSERT_EQ(run.status, 250);
-  EXPECT_EQ(LinesStartingWith(run.trace, "ReadRecordAt"), std::vector<std::string>{"ReadRecordAt 299"});
-  EXPECT_EQ(LinesStartingWith(run.trace, "OverwriteRecordAt"), std::vector<std::string>{"OverwriteRecordAt 299"});
+  EXPECT_EQ(LinesStartingWith(run.trace, "ReadRecordAt"),
+            std::vector<std::string>{"ReadRecordAt 299"});
+  EXPECT_EQ(LinesStartingWith(run.trace, "OverwriteRecordAt"),
+            std::vector<std::string>{"OverwriteRecordAt 299"});
   int notice = FindLine(run.trace, Text(319, 199, "Zapisywanie ..."));
   ASSERT_GE(notice, 0);
   EXPECT_EQ(run.trace[static_cast<size_t>(notice + 1)], "PauseMs 400");
   EXPECT_EQ(run.trace[static_cast<size_t>(notice + 2)], "OverwriteRecordAt 299");
   Bytes expected = file;
-  Bytes changed = RecordBytes(FirstOf(300), LastOf(300), NickOf(300), DayOf(300), MonthOf(300), 2024);
+  Bytes changed =
+      RecordBytes(FirstOf(300), LastOf(300), NickOf(300), DayOf(300), MonthOf(300), 2024);
   std::copy(changed.begin(), changed.end(), expected.begin() + 299 * static_cast<long>(kRecord));
   EXPECT_EQ(run.DataFile(), expected);
 }
@@ -172,7 +183,8 @@ TEST(RecordEditor, MonthWithoutAName) {
     ASSERT_EQ(read.status, 250);
     EXPECT_EQ(ColourBefore(FinalScreen(read.trace), Text(239, 265, "Zmien miesiac : ???")), "1");
 
-    RunResult typed = RunList(kAdd + Item(5) + " bs \"" + std::to_string(month) + "\" enter" + kOk, Bytes{});
+    RunResult typed =
+        RunList(kAdd + Item(5) + " bs \"" + std::to_string(month) + "\" enter" + kOk, Bytes{});
     ASSERT_EQ(typed.status, 250);
     EXPECT_EQ(typed.DataFile(), RecordBytes("", "", "", 1, month, 0));
   }

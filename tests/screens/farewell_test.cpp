@@ -25,7 +25,9 @@ class Farewell : public ::testing::TestWithParam<FarewellCase> {};
 TEST_P(Farewell, DrawsEveryCircleWithItsPauseThenEndsWithStatusZero) {
   const FarewellCase& c = GetParam();
   // The table's R, checked against the square root in floating point.
-  ASSERT_EQ(c.circles, 2 * static_cast<int>(std::sqrt(double(c.centerX) * c.centerX + double(c.centerY) * c.centerY)) + 100);
+  ASSERT_EQ(c.circles, 2 * static_cast<int>(std::sqrt(double(c.centerX) * c.centerX +
+                                                      double(c.centerY) * c.centerY)) +
+                           100);
   RunResult run = RunScenario(kLeave, c.canvas);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "");

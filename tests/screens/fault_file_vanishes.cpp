@@ -7,6 +7,7 @@
 // program with the right report. The original file, moved aside, must be untouched, and
 // nothing may be created in its place.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +20,6 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "tests/screens/fault_run.h"
 
 namespace {
@@ -31,9 +30,9 @@ enum class Change { kRemoved, kFolder };
 
 struct VanishCase {
   const char* name;
-  const char* before;    // keys from the main menu to the wait where the file goes
-  int waitNumber;        // that key wait, counted from 1 (its shot's number); 0: the saving notice
-  const char* after;     // keys from there on
+  const char* before;  // keys from the main menu to the wait where the file goes
+  int waitNumber;      // that key wait, counted from 1 (its shot's number); 0: the saving notice
+  const char* after;   // keys from there on
   Change change;
   int status;
   const char* location;  // where the report says the failing open is
@@ -41,14 +40,20 @@ struct VanishCase {
 
 static constexpr VanishCase kVanishCases[] = {
     // name                        before                                                    wait  after                                        change            status  location
-    {"RemovedBetweenScreens",      "enter esc",                                              3,    "enter",                                     Change::kRemoved, 2,      "0A47:0136"},
-    {"FolderBetweenScreens",       "enter esc",                                              3,    "enter",                                     Change::kFolder,  5,      "0A47:0136"},
-    {"RemovedWhileBrowsing",       "down enter down enter",                                  5,    "down down down down down down down down down down down down down down down down down down down down down down enter",
-                                                                                                                                                 Change::kRemoved, 2,      "0C02:0021"},
-    {"FolderWhileBrowsingToDelete","down enter down down enter",                             6,    "down enter",                                Change::kFolder,  5,      "0C02:013D"},
-    {"RemovedInTheEditor",         "down enter enter down down down down down down",         10,   "enter",                                     Change::kRemoved, 2,      "0C02:00D1"},
-    {"FolderInTheEditor",          "down enter down enter enter down down down down down down", 12, "enter",                                    Change::kFolder,  5,      "0C02:0079"},
-    {"RemovedDuringSavingNotice",  "down enter enter down down down down down down enter",   0,    "",                                          Change::kRemoved, 2,      "0C02:00D1"},
+    {"RemovedBetweenScreens", "enter esc", 3, "enter", Change::kRemoved, 2, "0A47:0136"},
+    {"FolderBetweenScreens", "enter esc", 3, "enter", Change::kFolder, 5, "0A47:0136"},
+    {"RemovedWhileBrowsing", "down enter down enter", 5,
+     "down down down down down down down down down down down down down down down down down down "
+     "down down down down enter",
+     Change::kRemoved, 2, "0C02:0021"},
+    {"FolderWhileBrowsingToDelete", "down enter down down enter", 6, "down enter", Change::kFolder,
+     5, "0C02:013D"},
+    {"RemovedInTheEditor", "down enter enter down down down down down down", 10, "enter",
+     Change::kRemoved, 2, "0C02:00D1"},
+    {"FolderInTheEditor", "down enter down enter enter down down down down down down", 12, "enter",
+     Change::kFolder, 5, "0C02:0079"},
+    {"RemovedDuringSavingNotice", "down enter enter down down down down down down enter", 0, "",
+     Change::kRemoved, 2, "0C02:00D1"},
 };
 
 // Holds the runner at its write of one picture file: the file is made a FIFO whose pipe
@@ -60,7 +65,7 @@ class HeldPicture {
     if (mkfifo(path.c_str(), 0600) != 0) return;
     reader_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     writer_ = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info{};
+    struct stat info {};
     if (reader_ < 0 || writer_ < 0 || fstat(reader_, &info) != 0) return;
     fifo_ = info;
     fcntl(writer_, F_SETPIPE_SZ, 4096);  // the smallest pipe: a few bytes fill it
@@ -88,13 +93,16 @@ class HeldPicture {
     while (std::chrono::steady_clock::now() < deadline) {
       std::error_code error;
       bool runner = !fs::equivalent(process + "/exe", "/proc/self/exe", error) && !error;
-      for (const fs::directory_entry& fd : fs::directory_iterator(runner ? process + "/fd" : "", error)) {
-        struct stat info{};
-        if (stat(fd.path().c_str(), &info) == 0 && info.st_dev == fifo_.st_dev && info.st_ino == fifo_.st_ino)
+      for (const fs::directory_entry& fd :
+           fs::directory_iterator(runner ? process + "/fd" : "", error)) {
+        struct stat info {};
+        if (stat(fd.path().c_str(), &info) == 0 && info.st_dev == fifo_.st_dev &&
+            info.st_ino == fifo_.st_ino)
           return true;
       }
       siginfo_t ended{};
-      if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
+      if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          ended.si_pid == pid)
         return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -121,7 +129,7 @@ class HeldPicture {
   std::string path_;
   int reader_ = -1;
   int writer_ = -1;
-  struct stat fifo_{};
+  struct stat fifo_ {};
   bool ready_ = false;
 };
 
@@ -137,7 +145,8 @@ Bytes People(int count) {
 // The frame the runner writes as the editor's 400 ms saving pause begins, for these keys:
 // the pauses that take time, counted through a run that does not wait.
 std::string SavingNoticeFrame(const std::string& keys) {
-  FaultOutcome dry = RunWithFault({FaultDir(People(30)), {"--keys", keys, "--today", "2024-09-15"}});
+  FaultOutcome dry =
+      RunWithFault({FaultDir(People(30)), {"--keys", keys, "--today", "2024-09-15"}});
   int pauses = 0;
   for (const std::string& line : dry.trace) {
     if (line.compare(0, 8, "PauseMs ") != 0 || line == "PauseMs 0") continue;
@@ -164,7 +173,8 @@ TEST_P(FileVanishes, NextOpenReportsItAndNothingIsLost) {
   const std::string data = dir + "/urodziny.dat";
   const std::string aside = dir + "/urodziny.bak";
   const bool atNotice = c.waitNumber == 0;
-  const std::string keys = std::string(c.before) + (atNotice ? "" : " " + std::string(c.after)) + " esc";
+  const std::string keys =
+      std::string(c.before) + (atNotice ? "" : " " + std::string(c.after)) + " esc";
   char shot[32];
   std::snprintf(shot, sizeof shot, "/shots/%04d.png", c.waitNumber);
   const std::string trigger = dir + (atNotice ? SavingNoticeFrame(keys) : std::string(shot));
@@ -199,6 +209,8 @@ TEST_P(FileVanishes, NextOpenReportsItAndNothingIsLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fault, FileVanishes, ::testing::ValuesIn(kVanishCases),
-                         [](const ::testing::TestParamInfo<VanishCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<VanishCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -3,10 +3,10 @@
 // grows the data file past it fails: the save must end
 // the program with error 101 and leave the file exactly as it was, while saves that need
 // no room still succeed under the same limit.
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/screens/fault_run.h"
 
@@ -15,16 +15,19 @@ namespace {
 Bytes People(int count) {
   Bytes file;
   for (int i = 1; i <= count; ++i) {
-    Bytes one = RecordBytes("Imie" + std::to_string(i), "Nazw" + std::to_string(i), "", static_cast<uint16_t>(i % 28 + 1),
-                            static_cast<uint16_t>(i % 12 + 1), static_cast<uint16_t>(1950 + i));
+    Bytes one = RecordBytes("Imie" + std::to_string(i), "Nazw" + std::to_string(i), "",
+                            static_cast<uint16_t>(i % 28 + 1), static_cast<uint16_t>(i % 12 + 1),
+                            static_cast<uint16_t>(1950 + i));
     file.insert(file.end(), one.begin(), one.end());
   }
   return file;
 }
 
-const std::string kTypeAla = " enter \"Ala\" enter ";  // item 1 of the editor: the first name gets "Ala"
+const std::string kTypeAla =
+    " enter \"Ala\" enter ";  // item 1 of the editor: the first name gets "Ala"
 const std::string kAppendKeys = kKeysToList + " enter" + kTypeAla + kKeysEditorToOk + " enter";
-const std::string kOverwriteKeys = kKeysToList + " down enter enter" + kTypeAla + kKeysEditorToOk + " enter";
+const std::string kOverwriteKeys =
+    kKeysToList + " down enter enter" + kTypeAla + kKeysEditorToOk + " enter";
 const std::string kDeleteKeys = kKeysToList + " down down enter enter";
 
 enum class Errand { kAppend, kOverwrite, kDelete };
@@ -39,14 +42,14 @@ struct DiskCase {
 
 static constexpr DiskCase kDiskCases[] = {
     // name                          records  room  errand              status
-    {"AppendWithNoRoom",             21,      0,    Errand::kAppend,    101},
-    {"AppendWithRoomForPartOfIt",    21,      500,  Errand::kAppend,    101},
-    {"AppendWithOneByteTooFew",      21,      773,  Errand::kAppend,    101},
-    {"FirstAppendWithNoRoom",        0,       0,    Errand::kAppend,    101},
-    {"FirstAppendWithRoomForPart",   0,       100,  Errand::kAppend,    101},
-    {"AppendWithRoomForExactlyIt",   21,      774,  Errand::kAppend,    250},
-    {"OverwriteNeedsNoRoom",         21,      0,    Errand::kOverwrite, 250},
-    {"DeleteNeedsNoRoom",            21,      0,    Errand::kDelete,    250},
+    {"AppendWithNoRoom", 21, 0, Errand::kAppend, 101},
+    {"AppendWithRoomForPartOfIt", 21, 500, Errand::kAppend, 101},
+    {"AppendWithOneByteTooFew", 21, 773, Errand::kAppend, 101},
+    {"FirstAppendWithNoRoom", 0, 0, Errand::kAppend, 101},
+    {"FirstAppendWithRoomForPart", 0, 100, Errand::kAppend, 101},
+    {"AppendWithRoomForExactlyIt", 21, 774, Errand::kAppend, 250},
+    {"OverwriteNeedsNoRoom", 21, 0, Errand::kOverwrite, 250},
+    {"DeleteNeedsNoRoom", 21, 0, Errand::kDelete, 250},
 };
 
 // Cases print as their names in test listings.
@@ -61,14 +64,16 @@ TEST_P(FullDisk, SaveIsAllOrNothing) {
   const std::string keys = c.errand == Errand::kAppend      ? kAppendKeys
                            : c.errand == Errand::kOverwrite ? kOverwriteKeys
                                                             : kDeleteKeys;
-  FaultRun run{dir, {"--keys", keys, "--today", "2024-09-15"}, static_cast<rlim_t>(start.size() + c.room)};
+  FaultRun run{
+      dir, {"--keys", keys, "--today", "2024-09-15"}, static_cast<rlim_t>(start.size() + c.room)};
   FaultOutcome outcome = RunWithFault(run);
   const Bytes file = ReadBytes(dir + "/urodziny.dat");
 
   EXPECT_EQ(outcome.errors, "");
   ASSERT_EQ(outcome.status, c.status) << outcome.output;
-  const char* storeLine = c.errand == Errand::kAppend ? "AppendRecord"
-                          : c.errand == Errand::kOverwrite ? "OverwriteRecordAt 0" : "DeleteRecordAt 0";
+  const char* storeLine = c.errand == Errand::kAppend      ? "AppendRecord"
+                          : c.errand == Errand::kOverwrite ? "OverwriteRecordAt 0"
+                                                           : "DeleteRecordAt 0";
   EXPECT_GE(FindLine(outcome.trace, storeLine), 0) << "the keys never reached the save";
   if (c.status == 101) {
     EXPECT_EQ(outcome.output, Report(101, "0C02:010B"));  // the append's write
@@ -91,6 +96,8 @@ TEST_P(FullDisk, SaveIsAllOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fault, FullDisk, ::testing::ValuesIn(kDiskCases),
-                         [](const ::testing::TestParamInfo<DiskCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<DiskCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

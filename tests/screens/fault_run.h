@@ -21,10 +21,11 @@
 #include "tests/support/support.h"
 
 struct FaultRun {
-  std::string dir;                       // the runner's current folder
-  std::vector<std::string> options;      // after the runner's name; the trace is added
-  rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE; SIGXFSZ left as it comes, the program's to handle
-  bool asNobody = false;                 // user and group 65534 (when started as root)
+  std::string dir;                   // the runner's current folder
+  std::vector<std::string> options;  // after the runner's name; the trace is added
+  rlim_t fileSizeLimit =
+      RLIM_INFINITY;      // RLIMIT_FSIZE; SIGXFSZ left as it comes, the program's to handle
+  bool asNobody = false;  // user and group 65534 (when started as root)
 };
 
 struct FaultOutcome {
@@ -38,8 +39,8 @@ constexpr uid_t kNobody = 65534;
 
 // The statuses the fault run's child ends with when it cannot set the run up, each its own and
 // none the runner's: only kCannotBecomeNobody may make a test skip; the others fail it.
-constexpr int kFixtureNoFolder = 121;    // chdir into the run's folder failed
-constexpr int kFixtureNoLimit = 122;     // setrlimit of the file size failed
+constexpr int kFixtureNoFolder = 121;     // chdir into the run's folder failed
+constexpr int kFixtureNoLimit = 122;      // setrlimit of the file size failed
 constexpr int kCannotBecomeNobody = 123;  // the change to user 65534 failed
 
 // Everything from fd until its writers are gone.
@@ -55,7 +56,8 @@ inline void DrainInto(int fd, std::string* text) {
 }
 
 // Starts the runner, calls during(pid) (when given) while it runs, and waits for its end.
-inline FaultOutcome RunWithFault(const FaultRun& run, const std::function<void(pid_t)>& during = {}) {
+inline FaultOutcome RunWithFault(const FaultRun& run,
+                                 const std::function<void(pid_t)>& during = {}) {
   int out[2], err[2], trace[2];
   FaultOutcome outcome;
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(trace, O_CLOEXEC) != 0) {
@@ -65,7 +67,8 @@ inline FaultOutcome RunWithFault(const FaultRun& run, const std::function<void(p
   std::string runner = SOL_RUNNER;
   if (run.asNobody) {  // the build folder may be out of the other user's reach: run a copy
     runner = run.dir + "/solberiantus-headless";
-    std::filesystem::copy_file(SOL_RUNNER, runner, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(SOL_RUNNER, runner,
+                               std::filesystem::copy_options::overwrite_existing);
   }
   std::vector<std::string> argv = {runner, "--trace", "/dev/fd/3"};
   argv.insert(argv.end(), run.options.begin(), run.options.end());
@@ -103,7 +106,9 @@ inline FaultOutcome RunWithFault(const FaultRun& run, const std::function<void(p
   outReader.join();
   errReader.join();
   traceReader.join();
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  outcome.status = WIFEXITED(status)     ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : -1;
   EXPECT_NE(outcome.status, kFixtureNoFolder) << "the fault run could not enter " << run.dir;
   EXPECT_NE(outcome.status, kFixtureNoLimit) << "the fault run could not set its file-size limit";
   std::istringstream lines(traceText);
@@ -137,5 +142,6 @@ inline std::string Report(int number, const char* location) {
 }
 
 // Keys after the intro, from the main menu.
-inline const std::string kKeysToList = "down enter";                    // "Edytuj spis urodzin"
-inline const std::string kKeysEditorToOk = "down down down down down down";  // in the editor, to "OK"
+inline const std::string kKeysToList = "down enter";  // "Edytuj spis urodzin"
+inline const std::string kKeysEditorToOk =
+    "down down down down down down";  // in the editor, to "OK"

@@ -3,6 +3,7 @@
 // break flag: the delete runs to its end, and the program ends at the next key wait with
 // status 255 and the break mark.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,8 +14,6 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "tests/screens/fault_run.h"
 
 namespace {
@@ -24,8 +23,9 @@ constexpr size_t kRecord = 774;
 
 // Record i of the file, each one different: its number in the names and the date.
 Bytes Person(int i) {
-  return RecordBytes("Imie" + std::to_string(i), "Nazwisko" + std::to_string(i), "Ps" + std::to_string(i % 977),
-                     static_cast<uint16_t>(i % 28 + 1), static_cast<uint16_t>(i % 12 + 1), static_cast<uint16_t>(i));
+  return RecordBytes("Imie" + std::to_string(i), "Nazwisko" + std::to_string(i),
+                     "Ps" + std::to_string(i % 977), static_cast<uint16_t>(i % 28 + 1),
+                     static_cast<uint16_t>(i % 12 + 1), static_cast<uint16_t>(i));
 }
 
 Bytes ReadAt(int fd, off_t offset, size_t count) {
@@ -49,7 +49,8 @@ TEST_P(FaultSignal, DuringADeleteTheDeleteCompletesThenTheProgramEndsWith255) {
   const Bytes second = Person(1);
 
   // Usun urodziny, row 1 of the browser: record 0; then more keys the program never reads.
-  FaultRun run{dir, {"--keys", "down enter down down enter enter down down enter", "--today", "2024-09-15"}};
+  FaultRun run{
+      dir, {"--keys", "down enter down down enter enter down down enter", "--today", "2024-09-15"}};
   bool sentDuringDelete = false;
   FaultOutcome outcome = RunWithFault(run, [&](pid_t pid) {
     int fd = open(data.c_str(), O_RDONLY | O_CLOEXEC);
@@ -60,10 +61,12 @@ TEST_P(FaultSignal, DuringADeleteTheDeleteCompletesThenTheProgramEndsWith255) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     // Stopped there, so that what is seen next still holds when the signal comes.
     int stopped = 0;
-    bool held = kill(pid, SIGSTOP) == 0 && waitpid(pid, &stopped, WUNTRACED) == pid && WIFSTOPPED(stopped);
-    struct stat info{};
+    bool held =
+        kill(pid, SIGSTOP) == 0 && waitpid(pid, &stopped, WUNTRACED) == pid && WIFSTOPPED(stopped);
+    struct stat info {};
     // Not yet cut short at its end: the delete is still moving records.
-    sentDuringDelete = held && fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) == start.size() &&
+    sentDuringDelete = held && fstat(fd, &info) == 0 &&
+                       static_cast<size_t>(info.st_size) == start.size() &&
                        ReadAt(fd, 0, kRecord) == second;
     kill(pid, GetParam());  // pending until the runner goes on
     if (held) kill(pid, SIGCONT);
@@ -76,7 +79,9 @@ TEST_P(FaultSignal, DuringADeleteTheDeleteCompletesThenTheProgramEndsWith255) {
   EXPECT_EQ(outcome.output, "^C\n");
   int deleteLine = FindLine(outcome.trace, "DeleteRecordAt 0");
   ASSERT_GE(deleteLine, 0);
-  EXPECT_EQ(LinesStartingWith({outcome.trace.begin() + deleteLine, outcome.trace.end()}, "WaitKey").size(), 0u)
+  EXPECT_EQ(LinesStartingWith({outcome.trace.begin() + deleteLine, outcome.trace.end()}, "WaitKey")
+                .size(),
+            0u)
       << "a key was read after the delete";
   EXPECT_GE(FindLine(outcome.trace, "FileClose", deleteLine), 0) << "the delete did not finish";
   EXPECT_EQ(outcome.trace.back(), "Exit 255");

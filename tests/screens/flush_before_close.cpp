@@ -3,6 +3,7 @@
 // last write and before its close. For the window's save, append and delete (with its side
 // file, flushed before the list changes), and for the companion's restore, check --repair
 // and import.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,8 +13,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/support.h"
 
@@ -39,7 +38,8 @@ bool ParseCall(const std::string& line, Call* call) {
   size_t blank = line.find(' ');
   size_t open = line.find('(');
   size_t equals = line.rfind(" = ");  // after the arguments, whatever their strings hold
-  if (blank == std::string::npos || open == std::string::npos || equals == std::string::npos || open < blank)
+  if (blank == std::string::npos || open == std::string::npos || equals == std::string::npos ||
+      open < blank)
     return false;
   size_t close = line.rfind(')', equals);
   if (close == std::string::npos || close < open) return false;
@@ -88,13 +88,18 @@ std::vector<Session> ReadSessions(const std::string& log) {
 }
 
 // Runs argv in dir under strace; the sessions it made.
-std::vector<Session> Traced(const std::vector<std::string>& argv, const std::string& dir, int* status) {
+std::vector<Session> Traced(const std::vector<std::string>& argv, const std::string& dir,
+                            int* status) {
   std::string log = dir + "/strace.log";
   // LeakSanitizer cannot work under ptrace: in the sanitizer build, leaks are left unchecked.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string asanOptions = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-  std::vector<std::string> command = {"/usr/bin/env", asanOptions, kStrace, "-f", "-o", log, "-e",
-                                      "trace=openat,pwrite64,write,ftruncate,fdatasync,fsync,close"};
+  std::string asanOptions =
+      "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+  std::vector<std::string> command = {
+      "/usr/bin/env", asanOptions,
+      kStrace,        "-f",
+      "-o",           log,
+      "-e",           "trace=openat,pwrite64,write,ftruncate,fdatasync,fsync,close"};
   command.insert(command.end(), argv.begin(), argv.end());
   std::string output, errors;
   *status = RunCommand(command, dir, &output, &errors);
@@ -107,7 +112,7 @@ const Bytes kJan = RecordBytes("Jan", "Nowak", "", 9, 9, 1960);
 struct FlushCase {
   const char* name;
   std::vector<std::string> command;  // after the program's path; {} for the runner
-  std::string keys;                   // the runner's keys
+  std::string keys;                  // the runner's keys
   Bytes list;
   std::vector<std::string> changed;  // names (or prefixes ending in '*') of the changed files
   int status;
@@ -116,22 +121,49 @@ struct FlushCase {
 const std::string kOk = "down down down down down down enter";  // the editor's "OK"
 
 const FlushCase kFlushCases[] = {
-    {"WindowSave", {}, "down enter down enter enter enter \"x\" enter " + kOk, Concat({kAnna, kJan}),
-     {"urodziny.dat"}, 250},
-    {"WindowAppend", {}, "down enter enter enter \"Ola\" enter " + kOk, kAnna, {"urodziny.dat"}, 250},
-    {"WindowDelete", {}, "down enter down down enter enter", Concat({kAnna, kJan}),
-     {"urodziny-usuniete.dat", "urodziny.dat"}, 250},
-    {"CompanionRestore", {SOL_CLI, "restore", "1", "--file", "urodziny.dat"}, "", kAnna,
-     {"urodziny.dat", ".urodziny-usuniete.dat.*"}, 0},
-    {"CompanionRepair", {SOL_CLI, "check", "--repair", "--file", "urodziny.dat"}, "",
-     Concat({kAnna, Bytes(kJan.begin(), kJan.begin() + 100)}), {"urodziny.dat.cut-*", "urodziny.dat"}, 1},
-    {"CompanionImport", {SOL_CLI, "import", "people.vcf", "--file", "urodziny.dat"}, "", kAnna, {"urodziny.dat"}, 0},
+    {"WindowSave",
+     {},
+     "down enter down enter enter enter \"x\" enter " + kOk,
+     Concat({kAnna, kJan}),
+     {"urodziny.dat"},
+     250},
+    {"WindowAppend",
+     {},
+     "down enter enter enter \"Ola\" enter " + kOk,
+     kAnna,
+     {"urodziny.dat"},
+     250},
+    {"WindowDelete",
+     {},
+     "down enter down down enter enter",
+     Concat({kAnna, kJan}),
+     {"urodziny-usuniete.dat", "urodziny.dat"},
+     250},
+    {"CompanionRestore",
+     {SOL_CLI, "restore", "1", "--file", "urodziny.dat"},
+     "",
+     kAnna,
+     {"urodziny.dat", ".urodziny-usuniete.dat.*"},
+     0},
+    {"CompanionRepair",
+     {SOL_CLI, "check", "--repair", "--file", "urodziny.dat"},
+     "",
+     Concat({kAnna, Bytes(kJan.begin(), kJan.begin() + 100)}),
+     {"urodziny.dat.cut-*", "urodziny.dat"},
+     1},
+    {"CompanionImport",
+     {SOL_CLI, "import", "people.vcf", "--file", "urodziny.dat"},
+     "",
+     kAnna,
+     {"urodziny.dat"},
+     0},
 };
 
 void PrintTo(const FlushCase& c, std::ostream* out) { *out << c.name; }
 
 bool Matches(const std::string& name, const std::string& pattern) {
-  if (!pattern.empty() && pattern.back() == '*') return name.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+  if (!pattern.empty() && pattern.back() == '*')
+    return name.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
   return name == pattern;
 }
 
@@ -146,7 +178,8 @@ TEST_P(FlushBeforeClose, EveryChangedFileIsFlushedBeforeItsClose) {
   WriteBytes(dir + "/urodziny-usuniete.dat", Concat({kJan, kAnna}));
   {
     std::ofstream vcf(dir + "/people.vcf", std::ios::binary);
-    vcf << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lis;Ewa;;;\r\nFN:Ewa Lis\r\nBDAY:1980-03-03\r\nEND:VCARD\r\n";
+    vcf << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lis;Ewa;;;\r\nFN:Ewa "
+           "Lis\r\nBDAY:1980-03-03\r\nEND:VCARD\r\n";
   }
   std::vector<std::string> argv = c.command;
   if (argv.empty()) argv = {SOL_RUNNER, "--today", "2024-09-15", "--keys", c.keys};
@@ -163,7 +196,8 @@ TEST_P(FlushBeforeClose, EveryChangedFileIsFlushedBeforeItsClose) {
       EXPECT_TRUE(s.flushedSinceWrite) << s.name << " was closed after a write with no flush since";
     }
   }
-  for (const std::string& pattern : c.changed) EXPECT_GT(changes[pattern], 0) << "no change of " << pattern;
+  for (const std::string& pattern : c.changed)
+    EXPECT_GT(changes[pattern], 0) << "no change of " << pattern;
 
   if (std::string(c.name) == "WindowDelete") {  // the side file is flushed before the list changes
     int keptFlush = -1, listWrite = -1;
@@ -176,6 +210,8 @@ TEST_P(FlushBeforeClose, EveryChangedFileIsFlushedBeforeItsClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, FlushBeforeClose, testing::ValuesIn(kFlushCases),
-                         [](const testing::TestParamInfo<FlushCase>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<FlushCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -2,7 +2,6 @@
 // first key wait with status 255; during the farewell it is never acted on. Both by the
 // runner's clock (--break-at-ms) and by a real SIGINT in real time.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,7 +101,8 @@ std::string FramePath(const std::string& dir, int frame) {
 RunResult RunAndInterrupt(const std::string& keys, int frame, int last, bool* inside) {
   RunResult result;
   result.dir = MakeTempDir();
-  std::filesystem::copy(SourcePath("bgi"), result.dir + "/bgi", std::filesystem::copy_options::recursive);
+  std::filesystem::copy(SourcePath("bgi"), result.dir + "/bgi",
+                        std::filesystem::copy_options::recursive);
   WriteBytes(result.dir + "/urodziny.dat", Bytes{});
   std::string trace = result.dir + "/trace.txt", out = result.dir + "/.stdout";
   pid_t pid = fork();
@@ -110,7 +110,8 @@ RunResult RunAndInterrupt(const std::string& keys, int frame, int last, bool* in
     if (chdir(result.dir.c_str()) != 0) _exit(127);
     if (freopen(out.c_str(), "w", stdout) == nullptr) _exit(127);
     execl(SOL_RUNNER, SOL_RUNNER, "--realtime", "--today", "2024-09-15", "--keys", keys.c_str(),
-          "--trace", trace.c_str(), "--frames", (result.dir + "/frames").c_str(), static_cast<char*>(nullptr));
+          "--trace", trace.c_str(), "--frames", (result.dir + "/frames").c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   *inside = false;
@@ -145,7 +146,8 @@ TEST(BreakDuringIntro, ASigintInRealTimeWaitsForTheMenu) {
 // 50th, before its last.
 TEST(BreakDuringFarewell, ASigintInRealTimeIsNeverActedOn) {
   bool inside = false;
-  RunResult run = RunAndInterrupt(kLeave, FramesOf(kLeave, true) + 50, FramesOf(kLeave, false), &inside);
+  RunResult run =
+      RunAndInterrupt(kLeave, FramesOf(kLeave, true) + 50, FramesOf(kLeave, false), &inside);
   ASSERT_TRUE(inside) << "the farewell was over before the SIGINT could be sent";
   ExpectFarewellCompleted(run);
 }

@@ -76,19 +76,20 @@ struct GoldenCase {
 
 TEST(IntroFrames, KeyFramesMatchTheirGoldenPictures) {
   const GoldenCase cases[] = {
-      {20, "square_last"},         // the growing square at its largest
-      {43, "tilt_middle"},         // half tilted
-      {65, "tilt_last"},           // the diamond
-      {74, "banner_9"},            // the first piece of the title, letters 6 and 7
-      {113, "banner_48"},          // pieces 2 to 6
-      {120, "banner_last"},        // the whole banner and title at the centre
-      {200, "slide_middle"},       // on its way up
-      {320, "slide_last"},         // in the header's place
+      {20, "square_last"},    // the growing square at its largest
+      {43, "tilt_middle"},    // half tilted
+      {65, "tilt_last"},      // the diamond
+      {74, "banner_9"},       // the first piece of the title, letters 6 and 7
+      {113, "banner_48"},     // pieces 2 to 6
+      {120, "banner_last"},   // the whole banner and title at the centre
+      {200, "slide_middle"},  // on its way up
+      {320, "slide_last"},    // in the header's place
   };
   RunResult run = RunWithFrames("");
   ASSERT_EQ(run.status, 250) << run.output;
   for (const GoldenCase& c : cases)
-    ExpectMatchesGolden(FramePath(run, c.frame), std::string("tests/golden/intro/") + c.golden + ".png");
+    ExpectMatchesGolden(FramePath(run, c.frame),
+                        std::string("tests/golden/intro/") + c.golden + ".png");
 }
 
 }  // namespace

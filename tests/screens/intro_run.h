@@ -1,18 +1,18 @@
 // Shared by the animation scenarios: the runner on an empty data file, and its --frames pictures.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/support.h"
 
 // The program with an empty data file, these keys and this canvas (empty: the default).
 inline RunResult RunScenario(const std::string& keys, const std::string& canvas = "",
-                     const std::vector<std::string>& extraArgs = {}, bool shots = false,
-                     const std::string& dir = "") {
+                             const std::vector<std::string>& extraArgs = {}, bool shots = false,
+                             const std::string& dir = "") {
   RunOptions options;
   options.keys = keys;
   options.canvas = canvas;

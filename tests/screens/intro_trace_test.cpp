@@ -21,7 +21,8 @@ std::vector<Lines> IntroFrames(const Lines& trace) {
   Lines frame;
   for (size_t i = static_cast<size_t>(start) + 1; i < trace.size(); ++i) {
     const std::string& line = trace[i];
-    if (line.rfind("WaitKey ", 0) == 0 || line == "EndOfScript" || line.rfind("Exit ", 0) == 0) break;
+    if (line.rfind("WaitKey ", 0) == 0 || line == "EndOfScript" || line.rfind("Exit ", 0) == 0)
+      break;
     frame.push_back(line);
     if (line.rfind("PauseMs ", 0) == 0) {
       frames.push_back(frame);
@@ -115,7 +116,8 @@ TEST_P(IntroCanvas, EveryFrameIsClearDrawPauseAndTheirNumberFollowsTheHeight) {
 INSTANTIATE_TEST_SUITE_P(Intro, IntroCanvas,
                          ::testing::Values(CanvasCase{"640x480", 320}, CanvasCase{"1024x768", 464},
                                            CanvasCase{"640x350", 255}, CanvasCase{"640x200", 180},
-                                           CanvasCase{"640x81", 121},  // centerY 40: one slide frame
+                                           CanvasCase{"640x81",
+                                                      121},  // centerY 40: one slide frame
                                            CanvasCase{"640x80", 120},  // centerY 39: no slide
                                            CanvasCase{"640x40", 120}),
                          [](const ::testing::TestParamInfo<CanvasCase>& param) {
@@ -128,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Intro, IntroCanvas,
 struct KeyFrames {
   const char* canvas;
   int frames;
-  Lines squareFirst, squareLast, tiltFirst, tiltLast, bannerFirst, bannerLast, slideFirst, slideLast;
+  Lines squareFirst, squareLast, tiltFirst, tiltLast, bannerFirst, bannerLast, slideFirst,
+      slideLast;
 };
 
 KeyFrames Vga() {
@@ -137,11 +140,12 @@ KeyFrames Vga() {
   k.squareLast = {"ClearDevice", "Rectangle 299 219 339 259", "PauseMs 10"};
   k.tiltFirst = SquareFrame({339, 259}, {299, 259}, {299, 219}, {339, 219});
   k.tiltLast = SquareFrame({329, 229}, {309, 249}, {289, 229}, {309, 209});
-  k.bannerFirst = BannerFrame({{310, 249}, {308, 249}, {288, 229}, {308, 209}, {310, 209}, {330, 229}}, {});
+  k.bannerFirst =
+      BannerFrame({{310, 249}, {308, 249}, {288, 229}, {308, 209}, {310, 209}, {330, 229}}, {});
   const Point wide[6] = {{364, 249}, {254, 249}, {234, 229}, {254, 209}, {364, 209}, {384, 229}};
-  k.bannerLast = BannerFrame(wide, {Text(264, 229, "SO"), Text(280, 229, "LB"), Text(296, 229, "E"),
-                                    Text(304, 229, "RI"), Text(320, 229, "A"), Text(326, 229, "NT"),
-                                    Text(342, 229, "US")});
+  k.bannerLast = BannerFrame(
+      wide, {Text(264, 229, "SO"), Text(280, 229, "LB"), Text(296, 229, "E"), Text(304, 229, "RI"),
+             Text(320, 229, "A"), Text(326, 229, "NT"), Text(342, 229, "US")});
   k.slideFirst = BannerFrame(wide, {Text(264, 229, "SOLBERIANTUS")});
   k.slideLast = BannerFrame({{364, 50}, {254, 50}, {234, 30}, {254, 10}, {364, 10}, {384, 30}},
                             {Text(264, 30, "SOLBERIANTUS")});
@@ -154,11 +158,12 @@ KeyFrames Xga() {
   k.squareLast = {"ClearDevice", "Rectangle 491 363 531 403", "PauseMs 10"};
   k.tiltFirst = SquareFrame({531, 403}, {491, 403}, {491, 363}, {531, 363});
   k.tiltLast = SquareFrame({521, 373}, {501, 393}, {481, 373}, {501, 353});
-  k.bannerFirst = BannerFrame({{502, 393}, {500, 393}, {480, 373}, {500, 353}, {502, 353}, {522, 373}}, {});
+  k.bannerFirst =
+      BannerFrame({{502, 393}, {500, 393}, {480, 373}, {500, 353}, {502, 353}, {522, 373}}, {});
   const Point wide[6] = {{556, 393}, {446, 393}, {426, 373}, {446, 353}, {556, 353}, {576, 373}};
-  k.bannerLast = BannerFrame(wide, {Text(456, 373, "SO"), Text(472, 373, "LB"), Text(488, 373, "E"),
-                                    Text(496, 373, "RI"), Text(512, 373, "A"), Text(518, 373, "NT"),
-                                    Text(534, 373, "US")});
+  k.bannerLast = BannerFrame(
+      wide, {Text(456, 373, "SO"), Text(472, 373, "LB"), Text(488, 373, "E"), Text(496, 373, "RI"),
+             Text(512, 373, "A"), Text(518, 373, "NT"), Text(534, 373, "US")});
   k.slideFirst = BannerFrame(wide, {Text(456, 373, "SOLBERIANTUS")});
   k.slideLast = BannerFrame({{556, 50}, {446, 50}, {426, 30}, {446, 10}, {556, 10}, {576, 30}},
                             {Text(456, 30, "SOLBERIANTUS")});
@@ -203,11 +208,11 @@ TEST(IntroTitle, PiecesAppearFromTheMiddleOutward) {
     Lines texts;
   };
   const Range ranges[] = {
-      {1, 8, {}},                          // the banner alone
-      {9, 18, {ri}},                       // letters 6 and 7 first
-      {19, 30, {e, ri, a}},                //
-      {31, 48, {lb, e, ri, a, nt}},        // pieces 2 to 6
-      {49, 55, {so, lb, e, ri, a, nt, us}} // the whole title
+      {1, 8, {}},                           // the banner alone
+      {9, 18, {ri}},                        // letters 6 and 7 first
+      {19, 30, {e, ri, a}},                 //
+      {31, 48, {lb, e, ri, a, nt}},         // pieces 2 to 6
+      {49, 55, {so, lb, e, ri, a, nt, us}}  // the whole title
   };
   for (const Range& range : ranges) {
     for (int i = range.first; i <= range.last; ++i) {
@@ -217,7 +222,8 @@ TEST(IntroTitle, PiecesAppearFromTheMiddleOutward) {
       EXPECT_EQ(texts, range.texts);
       // Width 2i: the bottom edge's right end is at x0 + w - h = 309 + i, the right point at 329 + i.
       ASSERT_GE(frame.size(), 2u);
-      EXPECT_EQ(frame[1], "Line " + std::to_string(309 + i) + " 249 " + std::to_string(329 + i) + " 229");
+      EXPECT_EQ(frame[1],
+                "Line " + std::to_string(309 + i) + " 249 " + std::to_string(329 + i) + " 229");
     }
   }
 }
@@ -239,8 +245,10 @@ TEST(IntroSlide, MovesUpOneRowAFrame) {
     for (int n = c.centerY; n >= 40; --n) {
       const Lines& frame = frames[static_cast<size_t>(120 + c.centerY - n)];
       ASSERT_EQ(frame.size(), 10u);
-      EXPECT_EQ(frame[2].substr(frame[2].rfind(' ') + 1), std::to_string(n + 10)) << frame[2];  // MoveTo P1
-      EXPECT_EQ(frame[8], "OutTextXY " + c.title + " " + std::to_string(n - 10) + " \"SOLBERIANTUS\"");
+      EXPECT_EQ(frame[2].substr(frame[2].rfind(' ') + 1), std::to_string(n + 10))
+          << frame[2];  // MoveTo P1
+      EXPECT_EQ(frame[8],
+                "OutTextXY " + c.title + " " + std::to_string(n - 10) + " \"SOLBERIANTUS\"");
     }
   }
 }

@@ -3,19 +3,18 @@
 // start. Every such change fails like a full disk (101) before anything is written; changes
 // that fit, and reading, work as they always did.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <ostream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/support.h"
 
 namespace {
 
-constexpr uint64_t kRecords = 5800000;               // 4,489,200,000 bytes: past 2^32
+constexpr uint64_t kRecords = 5800000;  // 4,489,200,000 bytes: past 2^32
 constexpr uint64_t kListSize = kRecords * 774;
 constexpr uint64_t kWrapped = kListSize % (uint64_t{1} << 32);  // where a wrapped append lands
 
@@ -31,11 +30,14 @@ struct LargeCase {
 };
 
 const LargeCase kLargeCases[] = {
-    {"AppendFailsBeforeWriting", "down enter enter enter \"Ala\" enter down down down down down down enter", 101,
+    {"AppendFailsBeforeWriting",
+     "down enter enter enter \"Ala\" enter down down down down down down enter", 101,
      "Runtime error 101 at 0C02:010B.\r\n", false},
-    {"DeleteFailsBeforeWriting", "down enter down down enter enter", 101, "Runtime error 101 at 0C02:01A1.\r\n", false},
-    {"SaveOverTheFirstRecordFits", "down enter down enter enter enter \"Ala\" enter down down down down down down enter",
-     250, "", true},
+    {"DeleteFailsBeforeWriting", "down enter down down enter enter", 101,
+     "Runtime error 101 at 0C02:01A1.\r\n", false},
+    {"SaveOverTheFirstRecordFits",
+     "down enter down enter enter enter \"Ala\" enter down down down down down down enter", 250, "",
+     true},
     {"BrowsingReadsAsBefore", "down enter down enter down down", 250, "", false},
 };
 
@@ -44,7 +46,8 @@ void PrintTo(const LargeCase& c, std::ostream* out) { *out << c.name; }
 class LargeList : public testing::TestWithParam<LargeCase> {};
 
 void PutAt(int fd, const Bytes& bytes, uint64_t offset) {
-  ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+            static_cast<ssize_t>(bytes.size()));
 }
 
 Bytes GetAt(const std::string& path, uint64_t offset, size_t count) {
@@ -69,21 +72,22 @@ TEST_P(LargeList, ChangesPast4GiBFailBeforeWriting) {
   PutAt(fd, kFirst, 0);
   PutAt(fd, kMark, kWrapped);
   close(fd);
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat(list.c_str(), &before), 0);
 
   RunResult run = RunProgram({.keys = c.keys, .dir = dir});
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.output, c.report);
 
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat(list.c_str(), &after), 0);
   EXPECT_EQ(static_cast<uint64_t>(after.st_size), kListSize);
   EXPECT_EQ(GetAt(list, kWrapped, kMark.size()), kMark);
   EXPECT_EQ(GetAt(list, kListSize - 774, 774), Bytes(774, 0));
   Bytes first = GetAt(list, 0, 774);
   if (c.firstChanged) {
-    EXPECT_EQ(first, RecordBytes("AnnaAla", "Kowalska", "", 3, 1, 1984));  // typing adds to the name
+    EXPECT_EQ(first,
+              RecordBytes("AnnaAla", "Kowalska", "", 3, 1, 1984));  // typing adds to the name
   } else {
     EXPECT_EQ(first, kFirst);
     EXPECT_EQ(after.st_blocks, before.st_blocks);  // not a byte written anywhere
@@ -93,6 +97,8 @@ TEST_P(LargeList, ChangesPast4GiBFailBeforeWriting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LargeList, testing::ValuesIn(kLargeCases),
-                         [](const testing::TestParamInfo<LargeCase>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<LargeCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

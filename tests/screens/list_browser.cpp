@@ -1,10 +1,10 @@
 // The list browser through the runner: the table's layout and colours, scrolling over files
 // of 5 to 300 records, the keys it reacts to, and what Enter and Escape hand back.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/screens/list_scenarios.h"
 
@@ -38,7 +38,8 @@ std::vector<std::string> EmptyTable() {
       "Line 564 100 564 479",
       Text(574, 100, "R"),
   };
-  for (int i = 0; i <= 20; ++i) lines.push_back("Line 0 " + std::to_string(RowY(i)) + " 639 " + std::to_string(RowY(i)));
+  for (int i = 0; i <= 20; ++i)
+    lines.push_back("Line 0 " + std::to_string(RowY(i)) + " 639 " + std::to_string(RowY(i)));
   return lines;
 }
 
@@ -46,7 +47,7 @@ std::vector<std::string> Row(int row, const std::string& first, const std::strin
                              const std::string& nick, const std::string& day,
                              const std::string& month, const std::string& year) {
   int y = RowY(row);
-  return {Text(10, y, first), Text(164, y, last),   Text(318, y, nick),
+  return {Text(10, y, first), Text(164, y, last),  Text(318, y, nick),
           Text(474, y, day),  Text(524, y, month), Text(574, y, year)};
 }
 
@@ -64,15 +65,16 @@ TEST(ListBrowser, FirstDrawingOfTableAndRows) {
   RunResult run = RunList(kEdit, file);
   ASSERT_EQ(run.status, 250);
 
-  std::vector<std::string> expected = {"ToneOn 494", "PauseMs 20", "ToneOff"};  // the submenu's Enter
+  std::vector<std::string> expected = {"ToneOn 494", "PauseMs 20",
+                                       "ToneOff"};  // the submenu's Enter
   Append(&expected, EmptyTable());
   expected.push_back("FileOpen");
   for (int r = 1; r <= 20; ++r) {
     expected.push_back(r == 1 ? "SetColor 4" : "SetColor 1");
     if (r <= 5)
-      Append(&expected, Row(r, std::to_string(r) + ") " + FirstOf(r), LastOf(r), NickOf(r),
-                            std::to_string(DayOf(r)), std::to_string(MonthOf(r)),
-                            std::to_string(YearOf(r))));
+      Append(&expected,
+             Row(r, std::to_string(r) + ") " + FirstOf(r), LastOf(r), NickOf(r),
+                 std::to_string(DayOf(r)), std::to_string(MonthOf(r)), std::to_string(YearOf(r))));
     if (r == 6) Append(&expected, Row(6, "6) ", "", "", "65535", "0", "65535"));
     if (r == 7) Append(&expected, Row(7, "7) Ola", "Kowalska", "Olka", "5", "10", "0"));
   }
@@ -93,8 +95,9 @@ TEST(ListBrowser, LayoutFollowsTheCanvasHeight) {
   EXPECT_EQ(Count(run.trace, "Line 0 340 639 340"), 1);
   EXPECT_EQ(Count(run.trace, "Line 0 352 639 352"), 0);
   std::vector<std::string> screen = FinalScreen(run.trace);
-  EXPECT_EQ(FirstColumn(screen), (std::vector<std::string>{Text(10, 112, "1) Imie1"), Text(10, 124, "2) Imie2"),
-                                                           Text(10, 136, "3) Imie3")}));
+  EXPECT_EQ(FirstColumn(screen),
+            (std::vector<std::string>{Text(10, 112, "1) Imie1"), Text(10, 124, "2) Imie2"),
+                                      Text(10, 136, "3) Imie3")}));
   EXPECT_EQ(ColourBefore(screen, Text(10, 124, "2) Imie2")), "4");
   EXPECT_EQ(Count(screen, Text(574, 136, std::to_string(YearOf(3)))), 1);
 }
@@ -106,7 +109,8 @@ TEST(ListBrowser, HighlightColours) {
     std::string keys;
     int redRow;
   };
-  for (const Case& c : {Case{"", 1}, Case{" down", 2}, Case{" down down up", 2}, Case{Times(7, "down"), 5}}) {
+  for (const Case& c :
+       {Case{"", 1}, Case{" down", 2}, Case{" down down up", 2}, Case{Times(7, "down"), 5}}) {
     SCOPED_TRACE(c.keys);
     RunResult run = RunList(kEdit + c.keys, People(1, 5), true);
     ASSERT_EQ(run.status, 250);
@@ -175,7 +179,8 @@ TEST(ListBrowser, ScrollingAndTheNumberChosen) {
     }
     EXPECT_EQ(FirstColumn(screen), expected);
     int chosenRow = c.chosen - c.firstShown + 1;
-    std::string chosenLine = Text(10, RowY(chosenRow), std::to_string(c.chosen) + ") " + FirstOf(c.chosen));
+    std::string chosenLine =
+        Text(10, RowY(chosenRow), std::to_string(c.chosen) + ") " + FirstOf(c.chosen));
     EXPECT_EQ(ColourBefore(screen, chosenLine), "4");
     for (const std::string& line : expected) {
       if (line != chosenLine) {
@@ -199,7 +204,9 @@ TEST(ListBrowser, MovingTheWindowRedrawsTheTable) {
   std::vector<std::string> screen = FinalScreen(run.trace);
   std::vector<std::string> table = EmptyTable();
   ASSERT_GE(screen.size(), table.size());
-  EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + static_cast<long>(table.size())), table);
+  EXPECT_EQ(
+      std::vector<std::string>(screen.begin(), screen.begin() + static_cast<long>(table.size())),
+      table);
   EXPECT_EQ(screen.back(), "EndOfScript");
 }
 
@@ -245,7 +252,9 @@ TEST(ListBrowser, EscapeCancels) {
     EXPECT_EQ(Count(run.trace, "FileOpen"), 1);
     EXPECT_EQ(Count(run.trace, "FileClose"), 1);
     EXPECT_EQ(FindLine(run.trace, "WaitKey 27", open), close - 1);
-    EXPECT_EQ(Count(std::vector<std::string>(run.trace.begin() + open, run.trace.begin() + close), "WaitKey 0"), 2);
+    EXPECT_EQ(Count(std::vector<std::string>(run.trace.begin() + open, run.trace.begin() + close),
+                    "WaitKey 0"),
+              2);
     EXPECT_EQ(ColourBefore(FinalScreen(run.trace), Text(239, 95, "Dodaj urodziny")), "4");
   }
 }
@@ -258,7 +267,8 @@ TEST(ListBrowser, LongTextsInTheFirstColumn) {
   RunResult run = RunList(kEdit, RecordBytes(name, last, "", 1, 2, 3));
   ASSERT_EQ(run.status, 250);
   std::vector<std::string> screen = FinalScreen(run.trace);
-  EXPECT_EQ(FirstColumn(screen), std::vector<std::string>{Text(10, RowY(1), "1) " + name.substr(0, 252))});
+  EXPECT_EQ(FirstColumn(screen),
+            std::vector<std::string>{Text(10, RowY(1), "1) " + name.substr(0, 252))});
   EXPECT_EQ(Count(screen, Text(164, RowY(1), last)), 1);
 }
 
@@ -272,10 +282,12 @@ TEST(ListBrowser, WindowStopsAtRecord32767) {
   std::string keys = kDelete + Times(32770, "down") + " enter";
   WriteBytes(dir + "/keys.txt", Bytes(keys.begin(), keys.end()));
   std::string output;
-  int status = RunCommand({SOL_RUNNER, "--keys-file", dir + "/keys.txt", "--today", "2024-09-15"}, dir, &output);
+  int status = RunCommand({SOL_RUNNER, "--keys-file", dir + "/keys.txt", "--today", "2024-09-15"},
+                          dir, &output);
   EXPECT_EQ(status, 250) << output;
   Bytes left = ReadBytes(dir + "/urodziny.dat");
-  file.erase(file.begin() + 32766 * static_cast<long>(kRecord), file.begin() + 32767 * static_cast<long>(kRecord));
+  file.erase(file.begin() + 32766 * static_cast<long>(kRecord),
+             file.begin() + 32767 * static_cast<long>(kRecord));
   EXPECT_EQ(left.size(), file.size());
   EXPECT_TRUE(left == file);
   std::filesystem::remove_all(dir);
@@ -283,7 +295,8 @@ TEST(ListBrowser, WindowStopsAtRecord32767) {
 
 // The 21-record list scrolled down by one: records 2 to 21, the last row red.
 TEST(ListBrowser, GoldenScrolledList) {
-  RunResult run = RunList(KeysFile("tests/golden/list/browse-21-scrolled.keys"), People(1, 21), true);
+  RunResult run =
+      RunList(KeysFile("tests/golden/list/browse-21-scrolled.keys"), People(1, 21), true);
   ASSERT_EQ(run.status, 250);
   ExpectMatchesGolden(LastShot(run), "tests/golden/list/browse-21-scrolled.png");
 }

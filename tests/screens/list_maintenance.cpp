@@ -1,16 +1,16 @@
 // "Edytuj spis urodzin" through the runner: the submenu, adding, deleting, cancelling, and a
 // missing data file; every file is checked byte by byte against fixtures made here.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/screens/list_scenarios.h"
 
 namespace {
 
-const std::string kOk = Times(6, "down") + " enter";       // editor item 7, from item 1
-const std::string kCancel = Times(7, "down") + " enter";   // editor item 8
+const std::string kOk = Times(6, "down") + " enter";      // editor item 7, from item 1
+const std::string kCancel = Times(7, "down") + " enter";  // editor item 8
 
 // The location XXXX:XXXX of a report "Runtime error 002 at XXXX:XXXX." CR LF; empty when the
 // output is anything else.
@@ -21,7 +21,8 @@ std::string ErrorTwoLocation(const std::string& output) {
     return "";
   std::string location = output.substr(head.size(), 9);
   for (size_t i = 0; i < 9; ++i) {
-    bool hex = (location[i] >= '0' && location[i] <= '9') || (location[i] >= 'A' && location[i] <= 'F');
+    bool hex =
+        (location[i] >= '0' && location[i] <= '9') || (location[i] >= 'A' && location[i] <= 'F');
     if (i == 4 ? location[i] != ':' : !hex) return "";
   }
   return location;
@@ -49,7 +50,9 @@ TEST(ListMaintenance, SubmenuAndWayBack) {
   EXPECT_EQ(LinesStartingWith(screen, "OutTextXY 239 ").size(), 4u);
   // The arrow's two characters and Enter gave three tones.
   int submenu = FindLine(run.trace, Text(239, 95, "Dodaj urodziny"));
-  EXPECT_EQ(Count(std::vector<std::string>(run.trace.begin(), run.trace.begin() + submenu), "ToneOn 494"), 3);
+  EXPECT_EQ(
+      Count(std::vector<std::string>(run.trace.begin(), run.trace.begin() + submenu), "ToneOn 494"),
+      3);
 
   RunResult arrow = RunList("down", People(1, 3));
   ASSERT_EQ(arrow.status, 250);
@@ -89,8 +92,9 @@ TEST(ListMaintenance, DeleteFirstMiddleLastAndOnly) {
     int records;
     int number;  // as the list shows it
   };
-  for (const Case& c : {Case{"first", 5, 1}, Case{"middle", 5, 3}, Case{"last", 5, 5}, Case{"only", 1, 1},
-                        Case{"last after scrolling", 21, 21}, Case{"past 255", 300, 257}}) {
+  for (const Case& c :
+       {Case{"first", 5, 1}, Case{"middle", 5, 3}, Case{"last", 5, 5}, Case{"only", 1, 1},
+        Case{"last after scrolling", 21, 21}, Case{"past 255", 300, 257}}) {
     SCOPED_TRACE(c.what);
     RunResult run = RunList(kDelete + Times(c.number - 1, "down") + " enter", People(1, c.records));
     ASSERT_EQ(run.status, 250);
@@ -106,10 +110,12 @@ TEST(ListMaintenance, CancelLeavesTheFileAsItWas) {
   // Every field changed in turn: the text fields get a letter more, the numbers a new value.
   std::string changeAll;
   for (int item = 1; item <= 6; ++item)
-    changeAll += Times(item - 1, "down") + (item <= 3 ? " enter \"zz\" enter" : " enter bs bs bs bs \"77\" enter");
+    changeAll += Times(item - 1, "down") +
+                 (item <= 3 ? " enter \"zz\" enter" : " enter bs bs bs bs \"77\" enter");
   Bytes file = People(1, 4);
-  for (const std::string& keys : {kEdit + " down enter" + changeAll + kCancel, kEdit + " enter" + kCancel,
-                                  kAdd + changeAll + kCancel, kAdd + kCancel}) {
+  for (const std::string& keys :
+       {kEdit + " down enter" + changeAll + kCancel, kEdit + " enter" + kCancel,
+        kAdd + changeAll + kCancel, kAdd + kCancel}) {
     SCOPED_TRACE(keys);
     RunResult run = RunList(keys, file);
     ASSERT_EQ(run.status, 250);
@@ -140,7 +146,8 @@ TEST(ListMaintenance, MissingFile) {
       // The table is on the screen; nothing after the submenu's Enter waited for a key.
       int table = FindLine(run.trace, Text(574, 100, "R"));
       ASSERT_GE(table, 0);
-      EXPECT_EQ(FindLine(run.trace, "Line 0 460 639 460", table), static_cast<int>(run.trace.size()) - 3);
+      EXPECT_EQ(FindLine(run.trace, "Line 0 460 639 460", table),
+                static_cast<int>(run.trace.size()) - 3);
       EXPECT_EQ(run.trace[run.trace.size() - 2], "FileOpen");
       EXPECT_EQ(FindLine(run.trace, "WaitKey 13", table), -1);
     } else {

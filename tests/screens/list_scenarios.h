@@ -64,7 +64,6 @@ inline uint16_t Number(const Bytes& record, int which) {
   return static_cast<uint16_t>(record[at] | (record[at + 1] << 8));
 }
 
-
 inline std::string Text(int x, int y, const std::string& text) {
   return "OutTextXY " + std::to_string(x) + " " + std::to_string(y) + " " + Quoted(text);
 }
@@ -102,10 +101,9 @@ inline std::string ColourBefore(const std::vector<std::string>& lines, const std
   return "(not drawn)";
 }
 
-
-
 // The whole program on keys, with the data file given (none: no file), shots when asked.
-inline RunResult RunList(const std::string& keys, const std::optional<Bytes>& dataFile, bool shots = false) {
+inline RunResult RunList(const std::string& keys, const std::optional<Bytes>& dataFile,
+                         bool shots = false) {
   RunOptions options;
   options.keys = keys;
   options.dataFile = dataFile;

@@ -9,8 +9,8 @@
 
 namespace {
 
-const std::vector<std::string> kMainItems = {"Pokaz urodziny", "Edytuj spis urodzin", "Kalkulator dat",
-                                             "Informacje", "Wyjscie"};
+const std::vector<std::string> kMainItems = {"Pokaz urodziny", "Edytuj spis urodzin",
+                                             "Kalkulator dat", "Informacje", "Wyjscie"};
 
 // The colours of the menu items drawn after the last WaitKey line of the trace.
 std::vector<int> ColoursAfterLastKey(const std::vector<std::string>& trace, size_t from = 0) {
@@ -43,16 +43,20 @@ TEST(MainMenu, DrawsItsItemsUnderTheHeaderWithItemOneRed) {
   int first = FindLine(run.trace, "OutTextXY 239 79 \"Pokaz urodziny\"");
   ASSERT_GE(first, 0);
   // The header comes first: clear, blue, the banner's primitives and the title.
-  std::vector<std::string> header = {"ClearDevice", "SetColor 1", "Line 364 50 384 30", "MoveTo 364 50",
-                                     "LineTo 254 50", "LineTo 234 30", "LineTo 254 10", "LineTo 364 10",
-                                     "LineTo 384 30", "OutTextXY 264 30 \"SOLBERIANTUS\""};
+  std::vector<std::string> header = {"ClearDevice",        "SetColor 1",
+                                     "Line 364 50 384 30", "MoveTo 364 50",
+                                     "LineTo 254 50",      "LineTo 234 30",
+                                     "LineTo 254 10",      "LineTo 364 10",
+                                     "LineTo 384 30",      "OutTextXY 264 30 \"SOLBERIANTUS\""};
   int at = FindLine(run.trace, "OutTextXY 264 30 \"SOLBERIANTUS\"", first - 12);
   ASSERT_GE(at, 9);
   for (size_t i = 0; i < header.size(); ++i)
     EXPECT_EQ(run.trace[static_cast<size_t>(at - 9) + i], header[i]);
   const int ys[] = {79, 158, 237, 316, 395};
   for (size_t i = 0; i < kMainItems.size(); ++i)
-    EXPECT_GE(FindLine(run.trace, "OutTextXY 239 " + std::to_string(ys[i]) + " \"" + kMainItems[i] + "\""), 0);
+    EXPECT_GE(FindLine(run.trace,
+                       "OutTextXY 239 " + std::to_string(ys[i]) + " \"" + kMainItems[i] + "\""),
+              0);
   EXPECT_EQ(ColoursAfterLastKey(run.trace), HighlightOn(1));
   EXPECT_EQ(run.trace.back(), "EndOfScript");
   ExpectMatchesGolden(run.ShotPath(1), "tests/golden/menu/main_menu.png");
@@ -80,12 +84,13 @@ TEST_P(MenuKeys, MoveTheHighlightAndSoundOnEveryCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainMenu, MenuKeys,
-    ::testing::Values(KeyCase{"Down", "down", 2, 2}, KeyCase{"FourDowns", "down down down down", 5, 8},
-                      KeyCase{"FifthDownStays", "down down down down down", 5, 10},
-                      KeyCase{"UpOnFirstStays", "up", 1, 2}, KeyCase{"DownUp", "down down up", 2, 6},
-                      KeyCase{"CapitalPMovesDown", "\"P\"", 2, 1}, KeyCase{"CapitalHMovesUp", "\"PPH\"", 2, 3},
-                      KeyCase{"LowerCaseOnlySounds", "\"ph\"", 1, 2}, KeyCase{"EscapeOnlySounds", "esc", 1, 1},
-                      KeyCase{"OtherBytesOnlySound", "byte:0 byte:255 tab ctrl-c", 1, 4}),
+    ::testing::Values(
+        KeyCase{"Down", "down", 2, 2}, KeyCase{"FourDowns", "down down down down", 5, 8},
+        KeyCase{"FifthDownStays", "down down down down down", 5, 10},
+        KeyCase{"UpOnFirstStays", "up", 1, 2}, KeyCase{"DownUp", "down down up", 2, 6},
+        KeyCase{"CapitalPMovesDown", "\"P\"", 2, 1}, KeyCase{"CapitalHMovesUp", "\"PPH\"", 2, 3},
+        KeyCase{"LowerCaseOnlySounds", "\"ph\"", 1, 2}, KeyCase{"EscapeOnlySounds", "esc", 1, 1},
+        KeyCase{"OtherBytesOnlySound", "byte:0 byte:255 tab ctrl-c", 1, 4}),
     [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
 
 TEST(MainMenu, EnterAtOnceChoosesTheFirstItem) {
@@ -114,7 +119,8 @@ TEST(InfoScreen, ShowsTheCreditAndVersionAndReturnsOnAnyKey) {
                                        "OutTextXY 279 279 \"wroc\"",
                                        "EndOfScript"};
   ASSERT_EQ(run.trace.size(), static_cast<size_t>(enter) + 1 + expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(run.trace[static_cast<size_t>(enter) + 1 + i], expected[i]);
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(run.trace[static_cast<size_t>(enter) + 1 + i], expected[i]);
   ExpectMatchesGolden(LastShot(run), "tests/golden/menu/info_screen.png");
 }
 

@@ -47,8 +47,16 @@ const std::vector<Someone> kPeople = {
     {"S T U V W X Y Z", "\xA1 \xC6 \xCA \xA3 \xD1 \xD3 \xA6 \xAC \xAF", "", 4, 9, 1990},
     {"zabcdefghikl", "lmnopqrstuvwxyz", "", 5, 9, 1990},
     {"BCDEFGHIJKLM", "MNOPQRSUXZB", "", 6, 9, 1990},
-    {"b\xE6\xEA\xB3\xF1\xF3\xB6\xBC\xBF" "b", "B\xC6\xCA\xD1\xD3\xA6\xAC\xAF" "B", "", 7, 9, 1990},
-    {"Ja Ab Tb Vb Wb Yb", "\xA1" "b \xA3" "b Adam Kaczmarek", "", 8, 9, 1990},
+    {"b\xE6\xEA\xB3\xF1\xF3\xB6\xBC\xBF"
+     "b",
+     "B\xC6\xCA\xD1\xD3\xA6\xAC\xAF"
+     "B",
+     "", 7, 9, 1990},
+    {"Ja Ab Tb Vb Wb Yb",
+     "\xA1"
+     "b \xA3"
+     "b Adam Kaczmarek",
+     "", 8, 9, 1990},
     {"Ma\xB3gorzata Zbigniew", "W\xB3odarczyk Wrona", "", 9, 9, 1990},
 };
 
@@ -98,8 +106,8 @@ TEST(MonthLineSpacing, WordsStandFurtherApartThanLetters) {
     }
   }
   EXPECT_GE(narrowestBetween, widestInWord + 2)
-      << "between words " << narrowestBetween << " (" << Quoted(narrowestAt) << "), between letters "
-      << widestInWord << " (" << Quoted(widestAt) << ")";
+      << "between words " << narrowestBetween << " (" << Quoted(narrowestAt)
+      << "), between letters " << widestInWord << " (" << Quoted(widestAt) << ")";
 }
 
 }  // namespace

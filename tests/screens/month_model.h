@@ -28,11 +28,9 @@ inline Bytes FileOf(const std::vector<Someone>& people) {
   return out;
 }
 
-inline const char* const kMonthTitles[13] = {"",         "Styczen",  "Luty",     "Marzec",
-                                             "Kwiecien", "Maj",      "Czerwiec", "Lipiec",
-                                             "Sierpien", "Wrzesien", "Pazdziernik",
-                                             "Listopad", "Grudzien"};
-
+inline const char* const kMonthTitles[13] = {
+    "",       "Styczen",  "Luty",     "Marzec",      "Kwiecien", "Maj",     "Czerwiec",
+    "Lipiec", "Sierpien", "Wrzesien", "Pazdziernik", "Listopad", "Grudzien"};
 
 inline std::string Call(const std::string& name, std::initializer_list<int> numbers) {
   std::string out = name;
@@ -51,15 +49,16 @@ inline int FirstColumn(int month, int year) {
 }
 inline int MonthLength(int month, int year) {
   using namespace std::chrono;
-  return static_cast<int>(static_cast<unsigned>(
-      year_month_day_last{::std::chrono::year{year}, month_day_last{::std::chrono::month(static_cast<unsigned>(month))}}
-          .day()));
+  return static_cast<int>(static_cast<unsigned>(year_month_day_last{
+      ::std::chrono::year{year}, month_day_last{::std::chrono::month(static_cast<unsigned>(
+                                     month))}}.day()));
 }
 
 // The margin line of someone born on day: cut at 255 like every text.
 inline std::string MarginLine(const Someone& p, int day) {
   std::string nickPart = p.nick.empty() ? " " : " \"" + p.nick + "\" ";
-  std::string line = std::to_string(day) + " - Urodziny " + p.first + nickPart.substr(0, 255) + p.last;
+  std::string line =
+      std::to_string(day) + " - Urodziny " + p.first + nickPart.substr(0, 255) + p.last;
   return line.substr(0, 255);
 }
 
@@ -73,14 +72,24 @@ inline std::vector<std::string> DrawingHead(int month, int year, Frame c = {}) {
   int cx = c.maxX / 2;
   // DrawBanner(cx + 100, 40, 20, 160): k 20, h 10, x0 = x - 80
   int x0 = cx + 100 - 80;
-  std::vector<std::string> out = {"ClearDevice", "SetColor 1", "SetTextStyle 2 0 5",
-                                  Call("Line", {x0 + 150, 50, x0 + 170, 30}), Call("MoveTo", {x0 + 150, 50}),
-                                  Call("LineTo", {x0 - 10, 50}), Call("LineTo", {x0 - 30, 30}),
-                                  Call("LineTo", {x0 - 10, 10}), Call("LineTo", {x0 + 150, 10}),
-                                  Call("LineTo", {x0 + 170, 30}),
-                                  TextAt(cx + 40, 25, std::string(kMonthTitles[month]) + " " + std::to_string(year))};
-  for (int i = 0; i <= 6; ++i) out.push_back(Call("Line", {200, (c.maxY - 200) / 6 * i + 100, c.maxX, (c.maxY - 200) / 6 * i + 100}));
-  for (int i = 0; i <= 7; ++i) out.push_back(Call("Line", {(c.maxX - 200) / 7 * i + 200, 100, (c.maxX - 200) / 7 * i + 200, c.maxY - 100}));
+  std::vector<std::string> out = {
+      "ClearDevice",
+      "SetColor 1",
+      "SetTextStyle 2 0 5",
+      Call("Line", {x0 + 150, 50, x0 + 170, 30}),
+      Call("MoveTo", {x0 + 150, 50}),
+      Call("LineTo", {x0 - 10, 50}),
+      Call("LineTo", {x0 - 30, 30}),
+      Call("LineTo", {x0 - 10, 10}),
+      Call("LineTo", {x0 + 150, 10}),
+      Call("LineTo", {x0 + 170, 30}),
+      TextAt(cx + 40, 25, std::string(kMonthTitles[month]) + " " + std::to_string(year))};
+  for (int i = 0; i <= 6; ++i)
+    out.push_back(
+        Call("Line", {200, (c.maxY - 200) / 6 * i + 100, c.maxX, (c.maxY - 200) / 6 * i + 100}));
+  for (int i = 0; i <= 7; ++i)
+    out.push_back(Call(
+        "Line", {(c.maxX - 200) / 7 * i + 200, 100, (c.maxX - 200) / 7 * i + 200, c.maxY - 100}));
   out.push_back("FileOpen");
   return out;
 }
@@ -97,14 +106,16 @@ inline Cell DayCell(int day, int month, int year, Frame c = {}) {
 }
 
 // The lines of day's scan: the rewind's style, the day's birthdays in file order, its number.
-inline void AppendDay(std::vector<std::string>* out, const std::vector<Someone>& people, int day, int month,
-                      int year, int* lineCount, Frame c = {}) {
+inline void AppendDay(std::vector<std::string>* out, const std::vector<Someone>& people, int day,
+                      int month, int year, int* lineCount, Frame c = {}) {
   out->push_back("SetColor 1");
   out->push_back("SetTextStyle 2 0 5");
   for (const Someone& p : people) {
     if (p.month != month || p.day != day) continue;
-    out->insert(out->end(), {"SetTextStyle 2 0 3", "SetColor 1", TextAt(10, static_cast<int16_t>(10 * *lineCount + 10), MarginLine(p, day)),
-                             "SetTextStyle 2 0 7", "SetColor 12"});
+    out->insert(out->end(),
+                {"SetTextStyle 2 0 3", "SetColor 1",
+                 TextAt(10, static_cast<int16_t>(10 * *lineCount + 10), MarginLine(p, day)),
+                 "SetTextStyle 2 0 7", "SetColor 12"});
     ++*lineCount;
   }
   Cell cell = DayCell(day, month, year, c);
@@ -112,10 +123,12 @@ inline void AppendDay(std::vector<std::string>* out, const std::vector<Someone>&
 }
 
 // One whole drawing of month over people, from ClearDevice to FileClose.
-inline std::vector<std::string> Drawing(const std::vector<Someone>& people, int month, int year, Frame c = {}) {
+inline std::vector<std::string> Drawing(const std::vector<Someone>& people, int month, int year,
+                                        Frame c = {}) {
   std::vector<std::string> out = DrawingHead(month, year, c);
   int lineCount = 0;
-  for (int day = 1; day <= MonthLength(month, year); ++day) AppendDay(&out, people, day, month, year, &lineCount, c);
+  for (int day = 1; day <= MonthLength(month, year); ++day)
+    AppendDay(&out, people, day, month, year, &lineCount, c);
   out.push_back("FileClose");
   return out;
 }
@@ -125,8 +138,8 @@ inline std::vector<std::string> Drawing(const std::vector<Someone>& people, int 
 inline std::vector<std::vector<std::string>> DrawingsIn(const std::vector<std::string>& trace) {
   std::vector<std::vector<std::string>> out;
   for (size_t i = 0; i + 3 < trace.size(); ++i) {
-    if (trace[i] != "ClearDevice" || trace[i + 1] != "SetColor 1" || trace[i + 2] != "SetTextStyle 2 0 5" ||
-        trace[i + 3].rfind("Line ", 0) != 0)
+    if (trace[i] != "ClearDevice" || trace[i + 1] != "SetColor 1" ||
+        trace[i + 2] != "SetTextStyle 2 0 5" || trace[i + 3].rfind("Line ", 0) != 0)
       continue;
     std::vector<std::string> one;
     size_t j = i;
@@ -152,7 +165,7 @@ inline RunResult RunOnFile(std::optional<Bytes> file, const std::string& today =
   return RunProgram(options);
 }
 
-inline RunResult RunMonth(const std::vector<Someone>& people, const std::string& today, const std::string& keys = "",
-                          bool shots = false) {
+inline RunResult RunMonth(const std::vector<Someone>& people, const std::string& today,
+                          const std::string& keys = "", bool shots = false) {
   return RunOnFile(FileOf(people), today, keys, shots);
 }

@@ -27,13 +27,14 @@ std::vector<int16_t> ReadWav(const std::string& path) {
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
   EXPECT_EQ(Le(wav, 4, 4), wav.size() - 8);
   EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
-  EXPECT_EQ(Le(wav, 20, 2), 1u);   // PCM
-  EXPECT_EQ(Le(wav, 22, 2), 1u);   // mono
+  EXPECT_EQ(Le(wav, 20, 2), 1u);  // PCM
+  EXPECT_EQ(Le(wav, 22, 2), 1u);  // mono
   EXPECT_EQ(Le(wav, 24, 4), static_cast<uint32_t>(kRate));
   EXPECT_EQ(Le(wav, 34, 2), 16u);  // bits a sample
   EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");
   EXPECT_EQ(Le(wav, 40, 4), wav.size() - 44);
-  for (size_t at = 44; at + 1 < wav.size(); at += 2) samples.push_back(static_cast<int16_t>(Le(wav, at, 2)));
+  for (size_t at = 44; at + 1 < wav.size(); at += 2)
+    samples.push_back(static_cast<int16_t>(Le(wav, at, 2)));
   return samples;
 }
 
@@ -87,7 +88,8 @@ TEST(RunnerAudio, EveryMenuCharacterGivesA20MsBurstAt494Hz) {
   EXPECT_EQ(bursts[1].start - bursts[0].start, static_cast<size_t>(0.120 * kRate));
   EXPECT_EQ(bursts[2].start - bursts[1].start, static_cast<size_t>(0.120 * kRate));
   // The recording runs to the end: the last wait's 50 ms of silence are in it.
-  EXPECT_EQ(samples.size() - (bursts[2].start + bursts[2].length), static_cast<size_t>(0.050 * kRate));
+  EXPECT_EQ(samples.size() - (bursts[2].start + bursts[2].length),
+            static_cast<size_t>(0.050 * kRate));
 }
 
 }  // namespace

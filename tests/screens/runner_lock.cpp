@@ -2,13 +2,12 @@
 // folder, so beside a holder it ends with 75 having done nothing, and after the holder
 // has gone it runs.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/support.h"
 
@@ -23,7 +22,8 @@ TEST(RunnerLock, RefusedBesideAHolderAndRunsAfterIt) {
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
 
   // Keys that would delete the person at once, if the runner got that far.
-  std::vector<std::string> argv = {SOL_RUNNER, "--today", "2024-09-15", "--keys", "down enter down down enter enter"};
+  std::vector<std::string> argv = {SOL_RUNNER, "--today", "2024-09-15", "--keys",
+                                   "down enter down down enter enter"};
   std::string output, errors;
   EXPECT_EQ(RunCommand(argv, dir, &output, &errors), 75);
   EXPECT_EQ(output, "");

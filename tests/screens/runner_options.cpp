@@ -14,7 +14,8 @@ namespace {
 
 // The weekday of a date, 0 = Sunday, by the standard library's calendar.
 unsigned WeekdayOf(int year, unsigned month, unsigned day) {
-  return std::chrono::weekday(std::chrono::sys_days(std::chrono::year(year) / month / day)).c_encoding();
+  return std::chrono::weekday(std::chrono::sys_days(std::chrono::year(year) / month / day))
+      .c_encoding();
 }
 
 // Enter opens the month view, which asks for today's date.
@@ -24,13 +25,14 @@ TEST(RunnerToday, TheProgramGetsTheDateWithItsWeekday) {
     int year;
     unsigned month, day;
   };
-  for (Case c : {Case{"1980-01-01", 1980, 1, 1}, Case{"2000-02-29", 2000, 2, 29}, Case{"2024-09-15", 2024, 9, 15},
-                 Case{"2099-12-31", 2099, 12, 31}}) {
+  for (Case c : {Case{"1980-01-01", 1980, 1, 1}, Case{"2000-02-29", 2000, 2, 29},
+                 Case{"2024-09-15", 2024, 9, 15}, Case{"2099-12-31", 2099, 12, 31}}) {
     SCOPED_TRACE(c.today);
     RunResult run = RunProgram({.keys = "enter", .today = c.today, .dataFile = Bytes{}});
     EXPECT_EQ(run.status, 250);
-    std::string expected = "TodayDate " + std::to_string(c.year) + " " + std::to_string(c.month) + " " +
-                           std::to_string(c.day) + " " + std::to_string(WeekdayOf(c.year, c.month, c.day));
+    std::string expected = "TodayDate " + std::to_string(c.year) + " " + std::to_string(c.month) +
+                           " " + std::to_string(c.day) + " " +
+                           std::to_string(WeekdayOf(c.year, c.month, c.day));
     EXPECT_EQ(LinesStartingWith(run.trace, "TodayDate "), std::vector<std::string>{expected});
   }
 }
@@ -40,8 +42,9 @@ std::string TodayLine() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return "TodayDate " + std::to_string(local.tm_year + 1900) + " " + std::to_string(local.tm_mon + 1) + " " +
-         std::to_string(local.tm_mday) + " " + std::to_string(local.tm_wday);
+  return "TodayDate " + std::to_string(local.tm_year + 1900) + " " +
+         std::to_string(local.tm_mon + 1) + " " + std::to_string(local.tm_mday) + " " +
+         std::to_string(local.tm_wday);
 }
 
 // The date before the run or after it: a run across midnight may give either.
@@ -51,7 +54,8 @@ TEST(RunnerToday, WithoutTheOptionTheSystemsLocalDateIsGiven) {
   std::string after = TodayLine();
   std::vector<std::string> lines = LinesStartingWith(run.trace, "TodayDate ");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(lines[0] == before || lines[0] == after) << lines[0] << ", not " << before << " or " << after;
+  EXPECT_TRUE(lines[0] == before || lines[0] == after)
+      << lines[0] << ", not " << before << " or " << after;
 }
 
 TEST(RunnerUsage, BadOptionsEndTheRunnerWith64BeforeTheProgramStarts) {
@@ -99,13 +103,18 @@ TEST(RunnerUsage, OutputFilesThatCannotBeWrittenEndWith64) {
       {"trace on a full device", {"--trace", "/dev/full"}, "cannot write /dev/full"},
       {"audio on a full device", {"--audio", "/dev/full"}, "cannot write /dev/full"},
       {"a shot where a folder stands", {"--shots", "DIR/shots"}, "cannot write DIR/shots/0001.png"},
-      {"the exit shot where a folder stands", {"--shots", "DIR/late"}, "cannot write DIR/late/exit.png"},
-      {"a frame where a folder stands", {"--frames", "DIR/frames"}, "cannot write DIR/frames/p0001.png"},
+      {"the exit shot where a folder stands",
+       {"--shots", "DIR/late"},
+       "cannot write DIR/late/exit.png"},
+      {"a frame where a folder stands",
+       {"--frames", "DIR/frames"},
+       "cannot write DIR/frames/p0001.png"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::string dir = MakeTempDir();
-    std::filesystem::copy(SourcePath("bgi"), dir + "/bgi", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(SourcePath("bgi"), dir + "/bgi",
+                          std::filesystem::copy_options::recursive);
     WriteBytes(dir + "/urodziny.dat", {});
     std::filesystem::create_directories(dir + "/shots/0001.png");
     std::filesystem::create_directories(dir + "/late/exit.png");
@@ -115,7 +124,8 @@ TEST(RunnerUsage, OutputFilesThatCannotBeWrittenEndWith64) {
       return at == std::string::npos ? text : text.replace(at, 3, dir);
     };
     // "Wyjscie": the program ends with 0 of its own, after the farewell's pauses.
-    std::vector<std::string> argv = {SOL_RUNNER, "--today", "2024-09-15", "--keys", "down down down down enter"};
+    std::vector<std::string> argv = {SOL_RUNNER, "--today", "2024-09-15", "--keys",
+                                     "down down down down enter"};
     for (const std::string& option : c.options) argv.push_back(inDir(option));
     std::string output, errors;
     EXPECT_EQ(RunCommand(argv, dir, &output, &errors), 64);

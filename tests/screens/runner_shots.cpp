@@ -30,7 +30,8 @@ TEST(RunnerShots, OneShotPerKeyWaitAndTheLastAgainAtTheEnd) {
   ASSERT_FALSE(run.trace.empty());
   EXPECT_EQ(run.trace.back(), "EndOfScript");
   EXPECT_EQ(FindLine(run.trace, "Exit 250"), -1);
-  Image first = Shot(run.ShotPath(1)), second = Shot(run.ShotPath(2)), third = Shot(run.ShotPath(3));
+  Image first = Shot(run.ShotPath(1)), second = Shot(run.ShotPath(2)),
+        third = Shot(run.ShotPath(3));
   EXPECT_FALSE(FileExists(run.ShotPath(4)));
   EXPECT_TRUE(SameImage(third, Shot(run.ExitShotPath())));
   EXPECT_FALSE(SameImage(first, second));  // the highlight moved each time
@@ -52,7 +53,8 @@ TEST(RunnerShots, AnEmptyScriptEndsAtTheFirstKeyWait) {
 
 // exit.png is written however the program ends: here through "Wyjscie", after the farewell.
 TEST(RunnerShots, TheExitShotShowsTheCanvasAsTheProgramLeftIt) {
-  RunResult run = RunProgram({.keys = "down down down down enter", .shots = true, .dataFile = Bytes{}});
+  RunResult run =
+      RunProgram({.keys = "down down down down enter", .shots = true, .dataFile = Bytes{}});
   EXPECT_EQ(run.status, 0);
   ASSERT_FALSE(run.trace.empty());
   EXPECT_EQ(run.trace.back(), "Exit 0");
@@ -69,7 +71,8 @@ TEST(RunnerCanvas, TheCanvasHasTheSizeAskedFor) {
   };
   for (Case c : {Case{"", 640, 480}, Case{"640x350", 640, 350}, Case{"1024x768", 1024, 768}}) {
     SCOPED_TRACE(c.canvas);
-    RunResult run = RunProgram({.keys = "", .canvas = c.canvas, .shots = true, .dataFile = Bytes{}});
+    RunResult run =
+        RunProgram({.keys = "", .canvas = c.canvas, .shots = true, .dataFile = Bytes{}});
     EXPECT_EQ(run.status, 250);
     Image image = Shot(run.ShotPath(1));
     EXPECT_EQ(image.width, c.width);

@@ -11,6 +11,7 @@
 // (what lies after a text's length may read back as zeros), one written by the keys may
 // hold anything. After every run the file must match the model, and it then becomes the
 // model for the next run.
+#include <gtest/gtest.h>
 #include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
@@ -23,8 +24,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/support.h"
 
@@ -47,25 +46,10 @@ struct NamedKey {
 
 static constexpr NamedKey kNamedKeys[] = {
     // token   code  scan
-    {"enter",  13,   -1},
-    {"esc",    27,   -1},
-    {"bs",     8,    -1},
-    {"tab",    9,    -1},
-    {"up",     0,    72},
-    {"down",   0,    80},
-    {"left",   0,    75},
-    {"right",  0,    77},
-    {"home",   0,    71},
-    {"end",    0,    79},
-    {"pgup",   0,    73},
-    {"pgdn",   0,    81},
-    {"ins",    0,    82},
-    {"del",    0,    83},
-    {"f1",     0,    59},
-    {"f5",     0,    63},
-    {"f10",    0,    68},
-    {"f11",    0,    133},
-    {"f12",    0,    134},
+    {"enter", 13, -1}, {"esc", 27, -1}, {"bs", 8, -1},    {"tab", 9, -1},  {"up", 0, 72},
+    {"down", 0, 80},   {"left", 0, 75}, {"right", 0, 77}, {"home", 0, 71}, {"end", 0, 79},
+    {"pgup", 0, 73},   {"pgdn", 0, 81}, {"ins", 0, 82},   {"del", 0, 83},  {"f1", 0, 59},
+    {"f5", 0, 63},     {"f10", 0, 68},  {"f11", 0, 133},  {"f12", 0, 134},
 };
 constexpr int kFirstOtherExtended = 8;  // rows from "home" on: the extended keys no screen uses
 
@@ -78,8 +62,8 @@ enum class Pick : uint8_t {
   kExtended,     // one of the other extended keys
   kAnyScan,      // byte:0 and then any byte: an extended key with any scan code
   kCtrl,         // ctrl-a to ctrl-z
-  kArrowRun,     // 2 to 10 of ↓ (or, one time in three, of ↑) in a row, as a held key gives them
-  kEnterBurst,   // 2 to 30 Enters in a row
+  kArrowRun,    // 2 to 10 of ↓ (or, one time in three, of ↑) in a row, as a held key gives them
+  kEnterBurst,  // 2 to 30 Enters in a row
   kEscapeBurst,  // 2 to 30 Escapes in a row
   kPhrase,       // the keys of an errand from the main menu: add, edit or delete an entry
   kBreak,        // Ctrl+Break
@@ -93,25 +77,13 @@ struct KeyWeight {
 
 static constexpr KeyWeight kKeyWeights[] = {
     // pick                 token    weight (of about 900)
-    {Pick::kNamed,          "up",    80},
-    {Pick::kNamed,          "down",  110},
-    {Pick::kNamed,          "left",  50},
-    {Pick::kNamed,          "right", 50},
-    {Pick::kNamed,          "enter", 120},
-    {Pick::kNamed,          "esc",   50},
-    {Pick::kNamed,          "bs",    40},
-    {Pick::kDigit,          "",      80},
-    {Pick::kLetter,         "",      70},
-    {Pick::kArrowLetter,    "",      40},
-    {Pick::kAnyByte,        "",      40},
-    {Pick::kExtended,       "",      30},
-    {Pick::kAnyScan,        "",      10},
-    {Pick::kCtrl,           "",      10},
-    {Pick::kArrowRun,       "",      90},
-    {Pick::kEnterBurst,     "",      8},
-    {Pick::kEscapeBurst,    "",      8},
-    {Pick::kPhrase,         "",      25},
-    {Pick::kBreak,          "",      1},
+    {Pick::kNamed, "up", 80},     {Pick::kNamed, "down", 110},  {Pick::kNamed, "left", 50},
+    {Pick::kNamed, "right", 50},  {Pick::kNamed, "enter", 120}, {Pick::kNamed, "esc", 50},
+    {Pick::kNamed, "bs", 40},     {Pick::kDigit, "", 80},       {Pick::kLetter, "", 70},
+    {Pick::kArrowLetter, "", 40}, {Pick::kAnyByte, "", 40},     {Pick::kExtended, "", 30},
+    {Pick::kAnyScan, "", 10},     {Pick::kCtrl, "", 10},        {Pick::kArrowRun, "", 90},
+    {Pick::kEnterBurst, "", 8},   {Pick::kEscapeBurst, "", 8},  {Pick::kPhrase, "", 25},
+    {Pick::kBreak, "", 1},
 };
 
 struct Token {
@@ -201,8 +173,9 @@ Script MakeScript(uint32_t seed) {
         AddByte(&script, byteRound[nextInRound++]);
         break;
       case Pick::kExtended:
-        AddNamed(&script, kNamedKeys[kFirstOtherExtended +
-                                     below(static_cast<int>(std::size(kNamedKeys)) - kFirstOtherExtended)]);
+        AddNamed(&script,
+                 kNamedKeys[kFirstOtherExtended +
+                            below(static_cast<int>(std::size(kNamedKeys)) - kFirstOtherExtended)]);
         break;
       case Pick::kAnyScan: {
         int scan = below(256);
@@ -224,7 +197,8 @@ Script MakeScript(uint32_t seed) {
       case Pick::kEnterBurst:
       case Pick::kEscapeBurst:
         presses = 2 + below(29);
-        for (int i = 0; i < presses; ++i) AddNamed(&script, Named(row.pick == Pick::kEnterBurst ? "enter" : "esc"));
+        for (int i = 0; i < presses; ++i)
+          AddNamed(&script, Named(row.pick == Pick::kEnterBurst ? "enter" : "esc"));
         break;
       case Pick::kPhrase: presses = AddPhrase(&script, below(3), below(25)); break;
       case Pick::kBreak: AddToken(&script, "ctrl-break", {kBreakStep}); break;
@@ -237,8 +211,9 @@ Script MakeScript(uint32_t seed) {
 // The script from step `from` on: the rest of the token holding that step as bytes, then
 // the later tokens whole.
 std::string ScriptFrom(const Script& script, size_t from) {
-  auto later = std::upper_bound(script.tokens.begin(), script.tokens.end(), from,
-                                [](size_t step, const Token& token) { return step < token.firstStep; });
+  auto later =
+      std::upper_bound(script.tokens.begin(), script.tokens.end(), from,
+                       [](size_t step, const Token& token) { return step < token.firstStep; });
   size_t next = static_cast<size_t>(later - script.tokens.begin());  // the first token after `from`
   std::string out;
   if (next > 0 && script.tokens[next - 1].firstStep == from) {
@@ -246,7 +221,8 @@ std::string ScriptFrom(const Script& script, size_t from) {
   } else {
     size_t end = next < script.tokens.size() ? script.tokens[next].firstStep : script.steps.size();
     for (size_t s = from; s < end; ++s)
-      out += script.steps[s] == kBreakStep ? "ctrl-break\n" : "byte:" + std::to_string(script.steps[s]) + "\n";
+      out += script.steps[s] == kBreakStep ? "ctrl-break\n"
+                                           : "byte:" + std::to_string(script.steps[s]) + "\n";
   }
   for (; next < script.tokens.size(); ++next) out += script.tokens[next].text + "\n";
   return out;
@@ -254,7 +230,14 @@ std::string ScriptFrom(const Script& script, size_t from) {
 
 // --- the data files
 
-enum class Shape : uint8_t { kEmpty, kOne, kTwentyOne, kThreeHundred, kThousandBytes, kRandomFields };
+enum class Shape : uint8_t {
+  kEmpty,
+  kOne,
+  kTwentyOne,
+  kThreeHundred,
+  kThousandBytes,
+  kRandomFields
+};
 
 struct ShapeRow {
   Shape shape;
@@ -263,12 +246,9 @@ struct ShapeRow {
 
 static constexpr ShapeRow kShapes[] = {
     // shape                  name
-    {Shape::kEmpty,           "0 records"},
-    {Shape::kOne,             "1 record"},
-    {Shape::kTwentyOne,       "21 records"},
-    {Shape::kThreeHundred,    "300 records"},
-    {Shape::kThousandBytes,   "1000 bytes"},
-    {Shape::kRandomFields,    "21 records of random bytes"},
+    {Shape::kEmpty, "0 records"},          {Shape::kOne, "1 record"},
+    {Shape::kTwentyOne, "21 records"},     {Shape::kThreeHundred, "300 records"},
+    {Shape::kThousandBytes, "1000 bytes"}, {Shape::kRandomFields, "21 records of random bytes"},
 };
 
 static constexpr const char* kCanvases[] = {"640x480", "640x350", "640x200", "203x117"};
@@ -280,7 +260,8 @@ Bytes PlausibleRecord(std::mt19937* random) {
   auto below = [random](size_t n) { return static_cast<size_t>((*random)() % n); };
   return RecordBytes(kFirst[below(std::size(kFirst))], kLast[below(std::size(kLast))],
                      kNick[below(std::size(kNick))], static_cast<uint16_t>(1 + below(31)),
-                     static_cast<uint16_t>(1 + below(12)), static_cast<uint16_t>(1900 + below(130)));
+                     static_cast<uint16_t>(1 + below(12)),
+                     static_cast<uint16_t>(1900 + below(130)));
 }
 
 // Every byte random: any text length, characters and leftovers after them, any day, month, year.
@@ -292,7 +273,9 @@ Bytes RandomRecord(std::mt19937* random) {
 
 Bytes MakeDataFile(Shape shape, std::mt19937* random) {
   Bytes file;
-  auto add = [&file](const Bytes& record) { file.insert(file.end(), record.begin(), record.end()); };
+  auto add = [&file](const Bytes& record) {
+    file.insert(file.end(), record.begin(), record.end());
+  };
   switch (shape) {
     case Shape::kEmpty: break;
     case Shape::kOne: add(PlausibleRecord(random)); break;
@@ -365,8 +348,10 @@ Replayed Replay(FileModel* model, const std::string& line, std::string* problem)
     }
     places.push_back({Bytes(kRecord), false});
   } else if (index("OverwriteRecordAt ")) {
-    if (n < 0 || static_cast<size_t>(n) >= places.size()) *problem = "overwrite past the records: " + line;
-    else places[static_cast<size_t>(n)] = {Bytes(kRecord), false};
+    if (n < 0 || static_cast<size_t>(n) >= places.size())
+      *problem = "overwrite past the records: " + line;
+    else
+      places[static_cast<size_t>(n)] = {Bytes(kRecord), false};
   } else if (index("DeleteRecordAt ")) {
     if (n < 0 || static_cast<size_t>(n) >= places.size()) {
       *problem = "delete past the records: " + line;
@@ -376,7 +361,8 @@ Replayed Replay(FileModel* model, const std::string& line, std::string* problem)
       places[j - 1] = places[j];
       places[j - 1].moved = true;
     }
-    if (!model->tail.empty()) return Replayed::kFailsShortRead;  // the incomplete record is read next
+    if (!model->tail.empty())
+      return Replayed::kFailsShortRead;  // the incomplete record is read next
     places.pop_back();
   } else if (index("ReadRecordAt ")) {
     if (n < 0 || static_cast<size_t>(n) >= places.size()) return Replayed::kFailsShortRead;
@@ -390,15 +376,20 @@ Replayed Replay(FileModel* model, const std::string& line, std::string* problem)
 std::string Compare(const FileModel& model, const Bytes& file) {
   size_t expected = model.places.size() * kRecord + model.tail.size();
   if (file.size() != expected)
-    return "the file has " + std::to_string(file.size()) + " bytes, the model " + std::to_string(expected);
+    return "the file has " + std::to_string(file.size()) + " bytes, the model " +
+           std::to_string(expected);
   for (size_t i = 0; i < model.places.size(); ++i) {
     const Place& place = model.places[i];
-    Bytes actual(file.begin() + static_cast<long>(i * kRecord), file.begin() + static_cast<long>((i + 1) * kRecord));
+    Bytes actual(file.begin() + static_cast<long>(i * kRecord),
+                 file.begin() + static_cast<long>((i + 1) * kRecord));
     if (!place.known) continue;
-    bool same = place.moved ? Significant(actual) == Significant(place.bytes) : actual == place.bytes;
-    if (!same) return "record " + std::to_string(i) + (place.moved ? " (moved down)" : "") + " differs";
+    bool same =
+        place.moved ? Significant(actual) == Significant(place.bytes) : actual == place.bytes;
+    if (!same)
+      return "record " + std::to_string(i) + (place.moved ? " (moved down)" : "") + " differs";
   }
-  if (!std::equal(model.tail.begin(), model.tail.end(), file.end() - static_cast<long>(model.tail.size())))
+  if (!std::equal(model.tail.begin(), model.tail.end(),
+                  file.end() - static_cast<long>(model.tail.size())))
     return "the incomplete last record differs";
   return "";
 }
@@ -421,14 +412,16 @@ RunFacts RunOnce(const std::string& dir, const std::string& script, const std::s
     keys << script;
   }
   RunFacts facts;
-  facts.status = RunCommand({SOL_RUNNER, "--keys-file", dir + "/keys.txt", "--trace", dir + "/trace.txt",
-                             "--today", today, "--canvas", canvas},
+  facts.status = RunCommand({SOL_RUNNER, "--keys-file", dir + "/keys.txt", "--trace",
+                             dir + "/trace.txt", "--today", today, "--canvas", canvas},
                             dir, &facts.output, &facts.errors);
   std::ifstream trace(dir + "/trace.txt");
   for (std::string line; std::getline(trace, line);) {
-    if (line.compare(0, 8, "WaitKey ") == 0) ++facts.keyReads;
+    if (line.compare(0, 8, "WaitKey ") == 0)
+      ++facts.keyReads;
     else if (line == "AppendRecord" || line.compare(0, 18, "OverwriteRecordAt ") == 0 ||
-             line.compare(0, 15, "DeleteRecordAt ") == 0 || line.compare(0, 13, "ReadRecordAt ") == 0)
+             line.compare(0, 15, "DeleteRecordAt ") == 0 ||
+             line.compare(0, 13, "ReadRecordAt ") == 0)
       facts.storeLines.push_back(line);
     facts.lastLine = line;
   }
@@ -458,7 +451,8 @@ std::string Advance(const Script& script, const RunFacts& facts, size_t* step) {
       return "status 255 with no Ctrl+Break next in the script";
     ++at;
   }
-  if (facts.status == 250 && at != script.steps.size()) return "status 250 before the script was used up";
+  if (facts.status == 250 && at != script.steps.size())
+    return "status 250 before the script was used up";
   *step = at;
   return "";
 }
@@ -478,7 +472,8 @@ bool IsRuntimeError(const std::string& output, int number) {
 // A folder of the seed's own, kept when the test fails so the run can be looked at again.
 std::string SoakDir(int seed) {
   std::string pattern =
-      (std::filesystem::temp_directory_path() / ("sol-soak-" + std::to_string(seed) + "-XXXXXX")).string();
+      (std::filesystem::temp_directory_path() / ("sol-soak-" + std::to_string(seed) + "-XXXXXX"))
+          .string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
@@ -495,26 +490,26 @@ struct Reach {
 
 static constexpr Reach kMustReach[kSeeds] = {
     // appends overwrites deletes
-    {54,  23,  30},  // seed 0
-    {59,  32,  35},  // seed 1
-    {48,  25,  33},  // seed 2
-    {54,  27,  32},  // seed 3
-    {66,  28,  18},  // seed 4
-    {49,  53,  37},  // seed 5
-    {47,  29,  21},  // seed 6
-    {48,  31,  38},  // seed 7
-    {48,  32,  27},  // seed 8
-    {74,  25,  42},  // seed 9
-    {36,  30,  29},  // seed 10
-    {47,  30,  36},  // seed 11
-    {54,  25,  23},  // seed 12
-    {68,  42,  27},  // seed 13
-    {67,  41,  30},  // seed 14
-    {57,  24,  43},  // seed 15
-    {55,  29,  32},  // seed 16
-    {67,  33,  35},  // seed 17
-    {61,  28,  42},  // seed 18
-    {60,  43,  41},  // seed 19
+    {54, 23, 30},  // seed 0
+    {59, 32, 35},  // seed 1
+    {48, 25, 33},  // seed 2
+    {54, 27, 32},  // seed 3
+    {66, 28, 18},  // seed 4
+    {49, 53, 37},  // seed 5
+    {47, 29, 21},  // seed 6
+    {48, 31, 38},  // seed 7
+    {48, 32, 27},  // seed 8
+    {74, 25, 42},  // seed 9
+    {36, 30, 29},  // seed 10
+    {47, 30, 36},  // seed 11
+    {54, 25, 23},  // seed 12
+    {68, 42, 27},  // seed 13
+    {67, 41, 30},  // seed 14
+    {57, 24, 43},  // seed 15
+    {55, 29, 32},  // seed 16
+    {67, 33, 35},  // seed 17
+    {61, 28, 42},  // seed 18
+    {60, 43, 41},  // seed 19
 };
 
 class RandomKeys : public ::testing::TestWithParam<int> {};
@@ -532,7 +527,8 @@ TEST_P(RandomKeys, NothingLostNothingTorn) {
   std::filesystem::copy(SourcePath("bgi"), dir + "/bgi", std::filesystem::copy_options::recursive);
   const Bytes start = MakeDataFile(shape.shape, &random);
   WriteBytes(dir + "/urodziny.dat", start);
-  WriteBytes(dir + "/start.dat", start);  // the whole script and the first file, to run again by hand
+  WriteBytes(dir + "/start.dat",
+             start);  // the whole script and the first file, to run again by hand
   {
     std::ofstream whole(dir + "/script.txt", std::ios::binary);
     whole << ScriptFrom(script, 0);
@@ -567,9 +563,18 @@ TEST_P(RandomKeys, NothingLostNothingTorn) {
     ASSERT_EQ(problem, "") << where;
 
     switch (facts.status) {
-      case 0: EXPECT_EQ(facts.output, "") << where; EXPECT_EQ(facts.lastLine, "Exit 0") << where; break;
-      case 250: EXPECT_EQ(facts.output, "") << where; EXPECT_EQ(facts.lastLine, "EndOfScript") << where; break;
-      case 255: EXPECT_EQ(facts.output, "^C\n") << where; EXPECT_EQ(facts.lastLine, "Exit 255") << where; break;
+      case 0:
+        EXPECT_EQ(facts.output, "") << where;
+        EXPECT_EQ(facts.lastLine, "Exit 0") << where;
+        break;
+      case 250:
+        EXPECT_EQ(facts.output, "") << where;
+        EXPECT_EQ(facts.lastLine, "EndOfScript") << where;
+        break;
+      case 255:
+        EXPECT_EQ(facts.output, "^C\n") << where;
+        EXPECT_EQ(facts.lastLine, "Exit 255") << where;
+        break;
       case 100:
         // a short read only where the file holds an incomplete record
         EXPECT_TRUE(!model.tail.empty()) << "error 100 on a file of whole records, " << where;
@@ -592,17 +597,21 @@ TEST_P(RandomKeys, NothingLostNothingTorn) {
     if (HasFailure()) return;
   }
 
-  ASSERT_EQ(step, script.steps.size()) << "the script was not used up in " << starts << " starts, " << where;
+  ASSERT_EQ(step, script.steps.size())
+      << "the script was not used up in " << starts << " starts, " << where;
 
   std::string statusText, operationText;
-  for (const auto& [status, count] : statuses) statusText += " " + std::to_string(status) + ":" + std::to_string(count);
-  for (const auto& [name, count] : operations) operationText += " " + name + ":" + std::to_string(count);
+  for (const auto& [status, count] : statuses)
+    statusText += " " + std::to_string(status) + ":" + std::to_string(count);
+  for (const auto& [name, count] : operations)
+    operationText += " " + name + ":" + std::to_string(count);
   long pressed = 0;  // key presses of the script the runs took
   for (size_t t = 0; t < script.tokens.size() && script.tokens[t].firstStep < step; ++t) ++pressed;
-  std::printf("soak seed %d: %s on %s, %ld key presses (%ld characters read) in %d starts;"
-              " statuses%s; store%s; %zu records left\n",
-              seed, shape.name, canvas.c_str(), pressed, keyReads, starts, statusText.c_str(),
-              operationText.c_str(), model.places.size());
+  std::printf(
+      "soak seed %d: %s on %s, %ld key presses (%ld characters read) in %d starts;"
+      " statuses%s; store%s; %zu records left\n",
+      seed, shape.name, canvas.c_str(), pressed, keyReads, starts, statusText.c_str(),
+      operationText.c_str(), model.places.size());
   const Reach& must = kMustReach[seed];
   EXPECT_GE(operations["AppendRecord"], must.appends) << "new entries saved, " << where;
   EXPECT_GE(operations["OverwriteRecordAt"], must.overwrites) << "edited entries saved, " << where;
@@ -613,6 +622,8 @@ TEST_P(RandomKeys, NothingLostNothingTorn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Soak, RandomKeys, ::testing::Range(0, kSeeds),
-                         [](const ::testing::TestParamInfo<int>& seed) { return "Seed" + std::to_string(seed.param); });
+                         [](const ::testing::TestParamInfo<int>& seed) {
+                           return "Seed" + std::to_string(seed.param);
+                         });
 
 }  // namespace

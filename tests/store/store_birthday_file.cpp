@@ -2,6 +2,7 @@
 // failure report and its exit status, and the all-or-nothing record write.
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,8 +16,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/file_sites.h"
 #include "platform/dos_file.h"
@@ -62,9 +61,9 @@ static void ExpectSame(const BirthdayRecord& r, const Person& p) {
 }
 
 static Person Numbered(int i) {
-  return Person{"Imie" + std::to_string(i), "Nazwisko" + std::to_string(i), "N" + std::to_string(i),
-                static_cast<uint16_t>(i % 31 + 1), static_cast<uint16_t>(i % 12 + 1),
-                static_cast<uint16_t>(1900 + i)};
+  return Person{"Imie" + std::to_string(i),        "Nazwisko" + std::to_string(i),
+                "N" + std::to_string(i),           static_cast<uint16_t>(i % 31 + 1),
+                static_cast<uint16_t>(i % 12 + 1), static_cast<uint16_t>(1900 + i)};
 }
 
 static std::vector<Person> People(int n) {
@@ -89,8 +88,8 @@ static constexpr int kChildNoLimit = 99;  // a setrlimit failed
 static const Person kAla{"Ala", "Nowak", "Alka", 15, 9, 1980};
 static const Person kBolek{"Bolek", "Kowalski", "", 1, 1, 0};
 static const Person kCela{"Cela", "Wisniewska", "Cel", 29, 2, 2000};
-static const Person kWide{std::string(255, 'x'), std::string(255, '\xF1'), std::string(255, '\x01'),
-                          65535, 65535, 65535};
+static const Person kWide{
+    std::string(255, 'x'), std::string(255, '\xF1'), std::string(255, '\x01'), 65535, 65535, 65535};
 
 // Bytes 1 to 255 in order: every character kept exactly as it is.
 static std::string AllBytes() {
@@ -209,10 +208,13 @@ TEST_F(StoreTest, ScanFromTheStartReadsEveryRecordInOrder) {
 TEST_F(StoreTest, EndOfFileIsTheBytePosition) {
   WriteBytes(path, Concat({kAla.Disk(), Bytes(226, 0x55)}));  // 1000 bytes
   OpenBirthdayFile(At(kSiteBrowseOpen));
-  struct Case { uint32_t index; bool atEnd; };
+  struct Case {
+    uint32_t index;
+    bool atEnd;
+  };
   const Case kCases[] = {
-      {0, false}, {1, false}, {2, true}, {5, true}, {0xFFFFFFFF, true},
-      {0x80000000, false},  // 0x80000000 x 774 wraps to byte 0 in 32 bits
+      {0, false},         {1, false},          {2, true}, {5, true},
+      {0xFFFFFFFF, true}, {0x80000000, false},  // 0x80000000 x 774 wraps to byte 0 in 32 bits
   };
   for (const Case& c : kCases) {
     SeekRecord(c.index, At(kSiteBrowseSeek));
@@ -239,7 +241,10 @@ TEST_F(StoreTest, ReadRecordAtGivesThatPlace) {
 }
 
 TEST_F(StoreTest, DeleteMovesLaterRecordsDownAndCuts) {
-  struct Case { int count; uint32_t index; };
+  struct Case {
+    int count;
+    uint32_t index;
+  };
   const Case kCases[] = {{3, 0}, {3, 1}, {3, 2}, {1, 0}, {301, 0}, {301, 150}, {301, 300}};
   for (const Case& c : kCases) {
     std::vector<Person> people = People(c.count);
@@ -259,7 +264,8 @@ static Bytes DirtyList(int n) {
   for (int i = 0; i < n; ++i) {
     Bytes r = Numbered(i).Disk();
     for (int slot : {0, 256, 512})
-      for (int k = 1 + r[static_cast<size_t>(slot)]; k < 256; ++k) r[static_cast<size_t>(slot + k)] = static_cast<uint8_t>(i + k);
+      for (int k = 1 + r[static_cast<size_t>(slot)]; k < 256; ++k)
+        r[static_cast<size_t>(slot + k)] = static_cast<uint8_t>(i + k);
     out.insert(out.end(), r.begin(), r.end());
   }
   return out;
@@ -273,7 +279,8 @@ static Bytes RecordOf(const Bytes& list, int i) {
 
 static Bytes Rewritten(Bytes record) {
   for (int slot : {0, 256, 512})
-    for (int k = 1 + record[static_cast<size_t>(slot)]; k < 256; ++k) record[static_cast<size_t>(slot + k)] = 0;
+    for (int k = 1 + record[static_cast<size_t>(slot)]; k < 256; ++k)
+      record[static_cast<size_t>(slot + k)] = 0;
   return record;
 }
 
@@ -334,12 +341,15 @@ TEST_F(StoreTest, AWriteFailingInABlockStopsWhereTheOldDeleteStopped) {
     EXPECT_EQ(after, OldDelete(list, c.index, c.stop)) << c.name;
     std::set<Bytes> present;
     for (size_t at = 0; at + kRecordSize <= after.size(); at += kRecordSize)
-      present.insert(Rewritten(Bytes(after.begin() + static_cast<long>(at), after.begin() + static_cast<long>(at) + kRecordSize)));
+      present.insert(Rewritten(Bytes(after.begin() + static_cast<long>(at),
+                                     after.begin() + static_cast<long>(at) + kRecordSize)));
     for (int i = 0; i < 5000; ++i) {
       if (i == c.index) continue;
-      EXPECT_TRUE(present.count(Rewritten(RecordOf(list, i))) == 1) << c.name << ": record " << i << " lost";
+      EXPECT_TRUE(present.count(Rewritten(RecordOf(list, i))) == 1)
+          << c.name << ": record " << i << " lost";
     }
-    EXPECT_EQ(ReadBytes(dir + "/urodziny-usuniete.dat"), RecordOf(list, c.index)) << c.name << ": the deleted one kept";
+    EXPECT_EQ(ReadBytes(dir + "/urodziny-usuniete.dat"), RecordOf(list, c.index))
+        << c.name << ": the deleted one kept";
   }
 }
 
@@ -356,7 +366,8 @@ TEST_F(StoreTest, ACutRecordAtTheEndStopsTheDeleteAfterTheWholeOnes) {
     });
     EXPECT_EQ(o.status, 100) << cut;
     EXPECT_EQ(o.output, Report(100, "0C02:017C")) << cut;
-    Bytes expected = Concat({OldDelete(list, 1, 3000), RecordOf(list, 2999), Bytes(static_cast<size_t>(cut), 0x5A)});
+    Bytes expected = Concat(
+        {OldDelete(list, 1, 3000), RecordOf(list, 2999), Bytes(static_cast<size_t>(cut), 0x5A)});
     EXPECT_EQ(ReadBytes(path), expected) << cut;
   }
 }
@@ -432,9 +443,9 @@ TEST_F(StoreTest, CompositesTraceTheirNameThenTheOpenAndClose) {
   std::ifstream trace(tracePath);
   for (std::string line; std::getline(trace, line);) lines.push_back(line);
   const std::vector<std::string> kExpected = {
-      "ReadRecordAt 2",      "FileOpen", "FileClose", "OverwriteRecordAt 1", "FileOpen",
-      "FileClose",           "AppendRecord", "FileOpen", "FileClose", "DeleteRecordAt 0",
-      "FileOpen",            "FileClose", "FileOpen", "FileClose"};
+      "ReadRecordAt 2", "FileOpen", "FileClose", "OverwriteRecordAt 1", "FileOpen", "FileClose",
+      "AppendRecord",   "FileOpen", "FileClose", "DeleteRecordAt 0",    "FileOpen", "FileClose",
+      "FileOpen",       "FileClose"};
   EXPECT_EQ(lines, kExpected);
   EXPECT_EQ(ReadBytes(path), DiskOf({kCela, kCela, kCela}));
 }
@@ -444,7 +455,8 @@ TEST_F(StoreTest, CompositesTraceTheirNameThenTheOpenAndClose) {
 // "Runtime error NNN at XXXX:XXXX." and CR LF, with uppercase hex digits.
 static bool HasReportForm(const std::string& report, const std::string& number) {
   const std::string head = "Runtime error " + number + " at ";
-  if (report.size() != head.size() + 9 + 3 || report.compare(0, head.size(), head) != 0) return false;
+  if (report.size() != head.size() + 9 + 3 || report.compare(0, head.size(), head) != 0)
+    return false;
   for (size_t i = 0; i < 9; ++i) {
     char c = report[head.size() + i];
     bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -461,40 +473,40 @@ struct SitePin {
 };
 
 static const SitePin kSitePins[] = {
-    {"MonthOpen",        At(kSiteMonthOpen),      "0A47:0136"},
-    {"MonthRewind",      At(kSiteMonthRewind),    "0A47:0191"},
-    {"MonthEnd",         At(kSiteMonthEnd),       "0A47:01B8"},
-    {"MonthRead",        At(kSiteMonthRead),      "0A47:01D2"},
-    {"MonthClose",       At(kSiteMonthClose),     "0A47:02E4"},
-    {"BrowseOpen",       At(kSiteBrowseOpen),     "0B1C:00A3"},
-    {"BrowseEnd",        At(kSiteBrowseEnd),      "0B1C:0175"},
-    {"BrowseSeek",       At(kSiteBrowseSeek),     "0B1C:019E"},
-    {"BrowseRead",       At(kSiteBrowseRead),     "0B1C:01C0"},
-    {"BrowseProbeSeek",  At(kSiteBrowseProbeSeek), "0B1C:028A"},
-    {"BrowseProbeEnd",   At(kSiteBrowseProbeEnd), "0B1C:029D"},
-    {"BrowseRewind",     At(kSiteBrowseRewind),   "0B1C:035B"},
-    {"BrowseClose",      At(kSiteBrowseClose),    "0B1C:03F9"},
-    {"ReadAtOpen",       At(kSiteReadAtOpen),     "0C02:0021"},
-    {"ReadAtSeek",       At(kSiteReadAtSeek),     "0C02:0034"},
-    {"ReadAtRead",       At(kSiteReadAtRead),     "0C02:0047"},
-    {"ReadAtClose",      At(kSiteReadAtClose),    "0C02:0056"},
-    {"OverwriteOpen",    At(kSiteOverwriteOpen),  "0C02:0079"},
-    {"OverwriteSeek",    At(kSiteOverwriteSeek),  "0C02:008C"},
-    {"OverwriteWrite",   At(kSiteOverwriteWrite), "0C02:009F"},
-    {"OverwriteClose",   At(kSiteOverwriteClose), "0C02:00AE"},
-    {"AppendOpen",       At(kSiteAppendOpen),     "0C02:00D1"},
-    {"AppendSeek",       At(kSiteAppendSeek),     "0C02:00F8"},
-    {"AppendWrite",      At(kSiteAppendWrite),    "0C02:010B"},
-    {"AppendClose",      At(kSiteAppendClose),    "0C02:011A"},
-    {"DeleteOpen",       At(kSiteDeleteOpen),     "0C02:013D"},
-    {"DeleteSeek",       At(kSiteDeleteSeek),     "0C02:015A"},
-    {"DeleteEnd",        At(kSiteDeleteEnd),      "0C02:0169"},
-    {"DeleteRead",       At(kSiteDeleteRead),     "0C02:017C"},
-    {"DeleteWrite",      At(kSiteDeleteWrite),    "0C02:01A1"},
-    {"DeleteTruncate",   At(kSiteDeleteTruncate), "0C02:01CE"},
-    {"DeleteClose",      At(kSiteDeleteClose),    "0C02:01DD"},
-    {"DeleteSeekDown",   At(kSiteDeleteSeekDown), "0C02:018F"},
-    {"DeleteSeekLast",   At(kSiteDeleteSeekLast), "0C02:01BB"},
+    {"MonthOpen", At(kSiteMonthOpen), "0A47:0136"},
+    {"MonthRewind", At(kSiteMonthRewind), "0A47:0191"},
+    {"MonthEnd", At(kSiteMonthEnd), "0A47:01B8"},
+    {"MonthRead", At(kSiteMonthRead), "0A47:01D2"},
+    {"MonthClose", At(kSiteMonthClose), "0A47:02E4"},
+    {"BrowseOpen", At(kSiteBrowseOpen), "0B1C:00A3"},
+    {"BrowseEnd", At(kSiteBrowseEnd), "0B1C:0175"},
+    {"BrowseSeek", At(kSiteBrowseSeek), "0B1C:019E"},
+    {"BrowseRead", At(kSiteBrowseRead), "0B1C:01C0"},
+    {"BrowseProbeSeek", At(kSiteBrowseProbeSeek), "0B1C:028A"},
+    {"BrowseProbeEnd", At(kSiteBrowseProbeEnd), "0B1C:029D"},
+    {"BrowseRewind", At(kSiteBrowseRewind), "0B1C:035B"},
+    {"BrowseClose", At(kSiteBrowseClose), "0B1C:03F9"},
+    {"ReadAtOpen", At(kSiteReadAtOpen), "0C02:0021"},
+    {"ReadAtSeek", At(kSiteReadAtSeek), "0C02:0034"},
+    {"ReadAtRead", At(kSiteReadAtRead), "0C02:0047"},
+    {"ReadAtClose", At(kSiteReadAtClose), "0C02:0056"},
+    {"OverwriteOpen", At(kSiteOverwriteOpen), "0C02:0079"},
+    {"OverwriteSeek", At(kSiteOverwriteSeek), "0C02:008C"},
+    {"OverwriteWrite", At(kSiteOverwriteWrite), "0C02:009F"},
+    {"OverwriteClose", At(kSiteOverwriteClose), "0C02:00AE"},
+    {"AppendOpen", At(kSiteAppendOpen), "0C02:00D1"},
+    {"AppendSeek", At(kSiteAppendSeek), "0C02:00F8"},
+    {"AppendWrite", At(kSiteAppendWrite), "0C02:010B"},
+    {"AppendClose", At(kSiteAppendClose), "0C02:011A"},
+    {"DeleteOpen", At(kSiteDeleteOpen), "0C02:013D"},
+    {"DeleteSeek", At(kSiteDeleteSeek), "0C02:015A"},
+    {"DeleteEnd", At(kSiteDeleteEnd), "0C02:0169"},
+    {"DeleteRead", At(kSiteDeleteRead), "0C02:017C"},
+    {"DeleteWrite", At(kSiteDeleteWrite), "0C02:01A1"},
+    {"DeleteTruncate", At(kSiteDeleteTruncate), "0C02:01CE"},
+    {"DeleteClose", At(kSiteDeleteClose), "0C02:01DD"},
+    {"DeleteSeekDown", At(kSiteDeleteSeekDown), "0C02:018F"},
+    {"DeleteSeekLast", At(kSiteDeleteSeekLast), "0C02:01BB"},
 };
 
 TEST_F(StoreTest, EverySiteReportsItsOwnLocation) {
@@ -508,7 +520,10 @@ TEST_F(StoreTest, EverySiteReportsItsOwnLocation) {
     seen.insert(pin.location);
   }
   EXPECT_EQ(seen.size(), std::size(kSitePins)) << "each site its own location";
-  struct Number { int error; const char* shown; };
+  struct Number {
+    int error;
+    const char* shown;
+  };
   for (Number n : {Number{103, "103"}, {2, "002"}, {0, "000"}, {999, "999"}, {1000, "999"}}) {
     Outcome o = InChild([&] { FileError(n.error, At(kSiteMonthOpen)); });
     EXPECT_EQ(o.output, std::string("Runtime error ") + n.shown + " at 0A47:0136.\r\n") << n.error;
@@ -518,7 +533,11 @@ TEST_F(StoreTest, EverySiteReportsItsOwnLocation) {
 }
 
 TEST_F(StoreTest, MissingFileIsError2AndStaysMissing) {
-  struct Case { const char* name; std::function<void()> run; const char* site; };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* site;
+  };
   BirthdayRecord r = kAla.Record();
   const Case kCases[] = {
       {"open", [] { OpenBirthdayFile(At(kSiteMonthOpen)); }, "0A47:0136"},
@@ -543,10 +562,12 @@ TEST_F(StoreTest, OpenFailuresMapToTheirNumbers) {
     int error;
   };
   const Case kCases[] = {
-      {"a file where a folder should be",
-       [](const std::string& p) { WriteBytes(p + ".d", {}); }, 2},
-      {"a folder where the file should be", [](const std::string& p) { mkdir(p.c_str(), 0755); }, 5},
-      {"a loop of links", [](const std::string& p) { (void)!symlink(p.c_str(), p.c_str()); }, ELOOP},
+      {"a file where a folder should be", [](const std::string& p) { WriteBytes(p + ".d", {}); },
+       2},
+      {"a folder where the file should be", [](const std::string& p) { mkdir(p.c_str(), 0755); },
+       5},
+      {"a loop of links", [](const std::string& p) { (void)!symlink(p.c_str(), p.c_str()); },
+       ELOOP},
   };
   for (const Case& c : kCases) {
     std::string target = dir + "/" + std::to_string(&c - kCases) + "urodziny.dat";
@@ -565,7 +586,8 @@ TEST_F(StoreTest, ReadOnlyFileIsError5AndUnchanged) {
   ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
   Outcome o = InChild([] {
     if (geteuid() == 0) {  // root ignores file modes: become nobody first
-      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(kChildNoUser);
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        _exit(kChildNoUser);
     }
     OverwriteRecordAt(0, kBolek.Record());
   });
@@ -613,19 +635,30 @@ TEST_F(StoreTest, IncompleteRecordIsError100) {
 
 TEST_F(StoreTest, OperationsOnAClosedFileAreError103) {
   WriteBytes(path, DiskOf({kAla}));
-  struct Case { const char* name; std::function<void()> run; const char* site; };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* site;
+  };
   const Case kCases[] = {
       {"seek", [] { SeekRecord(0, At(kSiteBrowseSeek)); }, "0B1C:019E"},
       {"end", [] { AtEndOfFile(At(kSiteBrowseEnd)); }, "0B1C:0175"},
-      {"read", [] { BirthdayRecord r{}; ReadRecord(&r, At(kSiteBrowseRead)); }, "0B1C:01C0"},
+      {"read",
+       [] {
+         BirthdayRecord r{};
+         ReadRecord(&r, At(kSiteBrowseRead));
+       },
+       "0B1C:01C0"},
       {"write", [] { WriteRecord(kBolek.Record(), At(kSiteDeleteWrite)); }, "0C02:01A1"},
       {"truncate", [] { TruncateAtPosition(At(kSiteDeleteTruncate)); }, "0C02:01CE"},
       {"close", [] { CloseBirthdayFile(At(kSiteBrowseClose)); }, "0B1C:03F9"},
-      {"close twice", [] {
+      {"close twice",
+       [] {
          OpenBirthdayFile(At(kSiteMonthOpen));
          CloseBirthdayFile(At(kSiteMonthClose));
          CloseBirthdayFile(At(kSiteMonthClose));
-       }, "0A47:02E4"},
+       },
+       "0A47:02E4"},
   };
   for (const Case& c : kCases) {
     Outcome o = InChild(c.run);
@@ -652,8 +685,8 @@ TEST_F(StoreTest, ShortWriteIsError101AndLeavesTheFileAsItWas) {
       {"append, nothing written", DiskOf({kAla, kBolek}), 2 * 774,
        [] { AppendRecord(kCela.Record()); }, "0C02:010B"},
       {"append past a gap", kOdd, 1600, [] { AppendRecord(kCela.Record()); }, "0C02:010B"},
-      {"overwrite over the end", kOdd, 1200,
-       [] { OverwriteRecordAt(1, kWide.Record()); }, "0C02:009F"},
+      {"overwrite over the end", kOdd, 1200, [] { OverwriteRecordAt(1, kWide.Record()); },
+       "0C02:009F"},
       {"append to an empty file", {}, 500, [] { AppendRecord(kWide.Record()); }, "0C02:010B"},
   };
   for (const Case& c : kCases) {

@@ -35,13 +35,13 @@ struct RunOptions {
 };
 
 struct RunResult {
-  int status = -1;                  // exit status, or 128 + signal
-  std::string output;               // what the program wrote on standard output
-  std::vector<std::string> trace;   // the trace lines
-  std::string dir;                  // the folder it ran in
-  std::string ShotPath(int n) const;      // DIR/shots/000n.png
-  std::string ExitShotPath() const;       // DIR/shots/exit.png
-  Bytes DataFile() const;                 // DIR/urodziny.dat as it was left
+  int status = -1;                    // exit status, or 128 + signal
+  std::string output;                 // what the program wrote on standard output
+  std::vector<std::string> trace;     // the trace lines
+  std::string dir;                    // the folder it ran in
+  std::string ShotPath(int n) const;  // DIR/shots/000n.png
+  std::string ExitShotPath() const;   // DIR/shots/exit.png
+  Bytes DataFile() const;             // DIR/urodziny.dat as it was left
 };
 
 RunResult RunProgram(const RunOptions& options);
@@ -83,6 +83,7 @@ bool SameImage(const Image& a, const Image& b);
 // SOL_UPDATE_GOLDEN=1 in the environment a golden file that differs is written instead and
 // named on standard error, and the test fails either way, so that an update never passes.
 void ExpectMatchesGolden(const std::string& pngPath, const std::string& goldenPath);
-void ExpectMatchesGoldenFile(const std::string& pngPath, const std::string& goldenFile);  // any path
+void ExpectMatchesGoldenFile(const std::string& pngPath,
+                             const std::string& goldenFile);  // any path
 
 std::string SourcePath(const std::string& relative);  // the repository's file

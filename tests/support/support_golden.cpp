@@ -37,23 +37,29 @@ class Golden : public ::testing::Test {
 
 TEST_F(Golden, ComparesThePictures) {
   ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/same.png");
-  EXPECT_NONFATAL_FAILURE(ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/other.png"), "differs from");
-  EXPECT_FATAL_FAILURE(ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/missing.png"), "missing golden");
+  EXPECT_NONFATAL_FAILURE(ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/other.png"),
+                          "differs from");
+  EXPECT_FATAL_FAILURE(ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/missing.png"),
+                       "missing golden");
 }
 
 TEST_F(Golden, UpdateModeRewritesWhatDiffersAndAlwaysFails) {
   setenv("SOL_UPDATE_GOLDEN", "1", 1);
   const Bytes same = ReadBytes(dir + "/same.png");
-  EXPECT_NONFATAL_FAILURE(ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/same.png"), "unchanged");
+  EXPECT_NONFATAL_FAILURE(ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/same.png"),
+                          "unchanged");
   EXPECT_EQ(ReadBytes(dir + "/same.png"), same);
 
   testing::internal::CaptureStderr();
-  EXPECT_NONFATAL_FAILURE(ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/other.png"), "rewrote");
-  EXPECT_NONFATAL_FAILURE(ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/new/made.png"), "rewrote");
+  EXPECT_NONFATAL_FAILURE(ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/other.png"),
+                          "rewrote");
+  EXPECT_NONFATAL_FAILURE(ExpectMatchesGoldenFile(dir + "/shot.png", dir + "/new/made.png"),
+                          "rewrote");
   std::string announced = testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReadBytes(dir + "/other.png"), ReadBytes(dir + "/shot.png"));
   EXPECT_EQ(ReadBytes(dir + "/new/made.png"), ReadBytes(dir + "/shot.png"));
-  EXPECT_EQ(announced, "golden rewritten: " + dir + "/other.png\ngolden rewritten: " + dir + "/new/made.png\n");
+  EXPECT_EQ(announced, "golden rewritten: " + dir + "/other.png\ngolden rewritten: " + dir +
+                           "/new/made.png\n");
 }
 
 }  // namespace

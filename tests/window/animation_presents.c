@@ -52,7 +52,8 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
 }
 
 static void SeeEvent(int got, const SDL_Event* event) {
-  if (got && event != NULL && event->type == SDL_KEYDOWN) Log("key", (long)event->key.keysym.sym, 1);
+  if (got && event != NULL && event->type == SDL_KEYDOWN)
+    Log("key", (long)event->key.keysym.sym, 1);
 }
 
 int SDL_PollEvent(SDL_Event* event) {

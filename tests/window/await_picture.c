@@ -32,16 +32,20 @@ static int Shift(unsigned long mask) {
   return shift;
 }
 
-static int Shows(Display* display, Window window, const unsigned char* picture, int width, int height) {
-  XImage* image = XGetImage(display, window, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
+static int Shows(Display* display, Window window, const unsigned char* picture, int width,
+                 int height) {
+  XImage* image =
+      XGetImage(display, window, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
   if (image == NULL) return 0;
   int same = 1;
-  int red = Shift(image->red_mask), green = Shift(image->green_mask), blue = Shift(image->blue_mask);
+  int red = Shift(image->red_mask), green = Shift(image->green_mask),
+      blue = Shift(image->blue_mask);
   for (int y = 0; y < height && same; ++y) {
     for (int x = 0; x < width; ++x) {
       unsigned long pixel = XGetPixel(image, x, y);
       const unsigned char* want = picture + ((size_t)y * (size_t)width + (size_t)x) * 3;
-      if (((pixel & image->red_mask) >> red) != want[0] || ((pixel & image->green_mask) >> green) != want[1] ||
+      if (((pixel & image->red_mask) >> red) != want[0] ||
+          ((pixel & image->green_mask) >> green) != want[1] ||
           ((pixel & image->blue_mask) >> blue) != want[2]) {
         same = 0;
         break;

@@ -19,7 +19,8 @@ static void Append(int fd, const char* text) {
   }
 }
 
-int SDL_ShowSimpleMessageBox(Uint32 flags, const char* title, const char* message, SDL_Window* window) {
+int SDL_ShowSimpleMessageBox(Uint32 flags, const char* title, const char* message,
+                             SDL_Window* window) {
   const char* path = getenv("BOX_TEXT_LOG");
   int fd = path != NULL ? open(path, O_WRONLY | O_CREAT | O_APPEND, 0644) : -1;
   if (fd >= 0) {
@@ -29,7 +30,7 @@ int SDL_ShowSimpleMessageBox(Uint32 flags, const char* title, const char* messag
     Append(fd, "\n");
     close(fd);
   }
-  int (*real)(Uint32, const char*, const char*, SDL_Window*) =
-      (int (*)(Uint32, const char*, const char*, SDL_Window*))dlsym(RTLD_NEXT, "SDL_ShowSimpleMessageBox");
+  int (*real)(Uint32, const char*, const char*, SDL_Window*) = (int (*)(
+      Uint32, const char*, const char*, SDL_Window*))dlsym(RTLD_NEXT, "SDL_ShowSimpleMessageBox");
   return real(flags, title, message, window);
 }

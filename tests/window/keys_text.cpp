@@ -2,10 +2,10 @@
 // letter ISO-8859-2 has stays its byte, one it lacks becomes its nearest form, never nothing,
 // and that form is the one the companion's import writes for the same letter (the built
 // companion is the peer here: both must give the same bytes for one name).
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/sdl/sdl_keys.h"
 #include "tests/support/support.h"
@@ -24,18 +24,39 @@ TEST(KeysText, TypedTextBecomesTheListsBytes) {
   };
   const Case cases[] = {
       {"ASCII", "Jan 2", "Jan 2"},
-      {"Polish letters", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xA3\xF3" "d\xBC"},                  // Łódź
-      {"other letters of the set", "Zo\xC3\xA9 M\xC3\xBCller-\xC5\x9E" "ahin", "Zo\xE9 M\xFCller-\xAA" "ahin"},
-      {"the no-break space and signs", "\xC2\xA0\xC2\xA7\xC3\x97", "\xA0\xA7\xD7"},        // nbsp § ×
-      {"a letter the set lacks: its bare letter", "\xC3\x85sa", "Asa"},                     // Åsa
-      {"another mark the set has", "\xC8\x99" "tefan", "\xBAtefan"},                         // ș: ş
-      {"two letters for one", "\xC5\x92uvre \xC3\x86", "OEuvre AE"},                        // Œuvre Æ
-      {"a sign as letters", "5\xE2\x82\xAC \xC2\xBD", "5EUR 1/2"},                           // 5€ ½
-      {"a combining mark on its letter", "Zo" "e\xCC\x81 A\xCC\x8A", "Zo\xE9 A"},           // e + acute, A + ring
+      {"Polish letters",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "\xA3\xF3"
+       "d\xBC"},  // Łódź
+      {"other letters of the set",
+       "Zo\xC3\xA9 M\xC3\xBCller-\xC5\x9E"
+       "ahin",
+       "Zo\xE9 M\xFCller-\xAA"
+       "ahin"},
+      {"the no-break space and signs", "\xC2\xA0\xC2\xA7\xC3\x97", "\xA0\xA7\xD7"},  // nbsp § ×
+      {"a letter the set lacks: its bare letter", "\xC3\x85sa", "Asa"},              // Åsa
+      {"another mark the set has",
+       "\xC8\x99"
+       "tefan",
+       "\xBAtefan"},                                                  // ș: ş
+      {"two letters for one", "\xC5\x92uvre \xC3\x86", "OEuvre AE"},  // Œuvre Æ
+      {"a sign as letters", "5\xE2\x82\xAC \xC2\xBD", "5EUR 1/2"},    // 5€ ½
+      {"a combining mark on its letter",
+       "Zo"
+       "e\xCC\x81 A\xCC\x8A",
+       "Zo\xE9 A"},  // e + acute, A + ring
       {"a mark the set cannot put on", "x\xCC\x81", "x"},
-      {"a wide space and one of no width", "a\xE2\x80\x83" "b\xE2\x80\x8B" "c", "a bc"},
-      {"a character with no near form", "\xE6\x9D\xB1 \xF0\x9F\x8E\x82", "? ?"},           // 東 🎂
-      {"controls and broken UTF-8", "a\x01\xC2\x85" "b\x80\xC3", "ab"},
+      {"a wide space and one of no width",
+       "a\xE2\x80\x83"
+       "b\xE2\x80\x8B"
+       "c",
+       "a bc"},
+      {"a character with no near form", "\xE6\x9D\xB1 \xF0\x9F\x8E\x82", "? ?"},  // 東 🎂
+      {"controls and broken UTF-8",
+       "a\x01\xC2\x85"
+       "b\x80\xC3",
+       "ab"},
   };
   for (const Case& c : cases) EXPECT_EQ(Typed(c.utf8), c.bytes) << c.what;
 }
@@ -48,10 +69,12 @@ TEST(KeysText, ANearestFormIsNeverCut) {
     int max;
     const char* bytes;
   };
-  const Case cases[] = {{"ab\xE2\x82\xAC", 4, "ab"}, {"ab\xE2\x82\xAC", 5, "abEUR"}, {"\xC3\x85\xC3\x85", 1, "A"}};
+  const Case cases[] = {
+      {"ab\xE2\x82\xAC", 4, "ab"}, {"ab\xE2\x82\xAC", 5, "abEUR"}, {"\xC3\x85\xC3\x85", 1, "A"}};
   for (const Case& c : cases) {
     int n = TranslateText(c.utf8, chars, c.max);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chars), static_cast<size_t>(n)), c.bytes) << c.max;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chars), static_cast<size_t>(n)), c.bytes)
+        << c.max;
   }
 }
 
@@ -76,7 +99,9 @@ TEST(KeysText, TypedLettersMatchTheImport) {
   WriteBytes(dir + "/cards.vcf", Bytes(cards.begin(), cards.end()));
   WriteBytes(dir + "/urodziny.dat", {});
   std::string out, errors;
-  ASSERT_EQ(RunCommand({SOL_CLI, "import", "--file", dir + "/urodziny.dat", dir + "/cards.vcf"}, dir, &out, &errors), 0)
+  ASSERT_EQ(RunCommand({SOL_CLI, "import", "--file", dir + "/urodziny.dat", dir + "/cards.vcf"},
+                       dir, &out, &errors),
+            0)
       << out << errors;
   Bytes list = ReadBytes(dir + "/urodziny.dat");
   ASSERT_EQ(list.size(), names.size() * 774) << out << errors;

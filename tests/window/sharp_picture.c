@@ -30,7 +30,8 @@ static void Touched(long x, long screen, long canvas, long* first, long* last) {
 
 int main(int argc, char** argv) {
   if (argc != 7) {
-    fprintf(stderr, "usage: sharp_picture SCREEN.rgb WIDTH HEIGHT CANVAS.rgb CANVAS-WIDTH CANVAS-HEIGHT\n");
+    fprintf(stderr,
+            "usage: sharp_picture SCREEN.rgb WIDTH HEIGHT CANVAS.rgb CANVAS-WIDTH CANVAS-HEIGHT\n");
     return 2;
   }
   long sw = atol(argv[2]), sh = atol(argv[3]), cw = atol(argv[5]), ch = atol(argv[6]);
@@ -55,10 +56,11 @@ int main(int argc, char** argv) {
           }
         if (got[c] < low || got[c] > high) {
           if (low == high)
-            printf("screen pixel %ld,%ld lies in canvas pixel %ld,%ld but is not its colour\n", x, y, left, top);
+            printf("screen pixel %ld,%ld lies in canvas pixel %ld,%ld but is not its colour\n", x,
+                   y, left, top);
           else
-            printf("screen pixel %ld,%ld is not a mix of canvas pixels %ld..%ld,%ld..%ld\n", x, y, left, right, top,
-                   bottom);
+            printf("screen pixel %ld,%ld is not a mix of canvas pixels %ld..%ld,%ld..%ld\n", x, y,
+                   left, right, top, bottom);
           return 1;
         }
       }

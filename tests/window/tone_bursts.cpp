@@ -19,9 +19,9 @@ static constexpr int kJoinSamples = 44;   // 1 ms: shorter silences stay inside 
 static constexpr int kQuiet = 64;         // |sample| up to this counts as silence
 
 struct Burst {
-  size_t first;      // first loud sample
-  size_t last;       // last loud sample
-  long crossings;    // sign changes between loud samples
+  size_t first;    // first loud sample
+  size_t last;     // last loud sample
+  long crossings;  // sign changes between loud samples
   size_t firstCross;
   size_t lastCross;
   int peak;
@@ -35,7 +35,8 @@ static uint32_t Le32(const unsigned char* bytes) {
 // False for a WAV file without a data chunk.
 static bool SkipWavHeader(std::FILE* file) {
   unsigned char riff[12];
-  if (std::fread(riff, 1, 12, file) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+  if (std::fread(riff, 1, 12, file) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0)
     return std::fseek(file, 0, SEEK_SET) == 0;
   unsigned char chunk[8];
   while (std::fread(chunk, 1, 8, file) == 8) {
@@ -52,7 +53,8 @@ static bool ReadSamples(const char* path, std::vector<int16_t>* samples) {
   bool read = SkipWavHeader(file);
   int16_t block[4096];
   size_t n;
-  while (read && (n = std::fread(block, sizeof block[0], 4096, file)) > 0) samples->insert(samples->end(), block, block + n);
+  while (read && (n = std::fread(block, sizeof block[0], 4096, file)) > 0)
+    samples->insert(samples->end(), block, block + n);
   read = read && std::ferror(file) == 0;
   std::fclose(file);
   return read;
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
       frequency = (static_cast<double>(burst.crossings) - 1) / 2 /
                   (static_cast<double>(burst.lastCross - burst.firstCross) / kRate);
     std::printf("burst %.1f %.1f %.1f %d\n", static_cast<double>(burst.first) * 1000 / kRate,
-                static_cast<double>(burst.last - burst.first + 1) * 1000 / kRate, frequency, burst.peak);
+                static_cast<double>(burst.last - burst.first + 1) * 1000 / kRate, frequency,
+                burst.peak);
   }
   std::printf("bursts %zu\n", bursts.size());
   return 0;

@@ -35,7 +35,8 @@ const CheckCase kCheckCases[] = {
     {"EmptyList", {}, 0, "0 people: no problems found\n"},
     {"Clean", Concat({Person("Jan", "Kowalski", 3, 5, 1970), Person("Ola", "Nowak", 31, 12, 1990)}),
      0, "2 people: no problems found\n"},
-    {"LeapDayInACommonYear", Person("Ola", "Nowak", 29, 2, 1999), 0, "1 person: no problems found\n"},
+    {"LeapDayInACommonYear", Person("Ola", "Nowak", 29, 2, 1999), 0,
+     "1 person: no problems found\n"},
     {"CutRecord", Concat({Person("Jan", "Kowalski", 3, 5, 1970), Bytes(100, 0x41)}), 1,
      "the end of the list: 100 bytes that are not a whole record (a cut record)\n"
      "1 person: 1 cut record (100 bytes)\n"},
@@ -45,26 +46,30 @@ const CheckCase kCheckCases[] = {
      "person 1 (Jan Kowalski): impossible date: day 3, month 0\n1 person: 1 impossible date\n"},
     {"MonthThirteen", Person("Jan", "Kowalski", 3, 13, 1970), 1,
      "person 1 (Jan Kowalski): impossible date: day 3, month 13\n1 person: 1 impossible date\n"},
-    {"ThirtyFirstOfApril", Concat({Person("Ola", "Nowak", 30, 4, 1990), Person("Jan", "Kowalski", 31, 4, 1970)}),
-     1, "person 2 (Jan Kowalski): impossible date: day 31, month 4\n2 people: 1 impossible date\n"},
+    {"ThirtyFirstOfApril",
+     Concat({Person("Ola", "Nowak", 30, 4, 1990), Person("Jan", "Kowalski", 31, 4, 1970)}), 1,
+     "person 2 (Jan Kowalski): impossible date: day 31, month 4\n2 people: 1 impossible date\n"},
     {"ThirtiethOfFebruary", Person("Jan", "Kowalski", 30, 2, 1972), 1,
      "person 1 (Jan Kowalski): impossible date: day 30, month 2\n1 person: 1 impossible date\n"},
     {"UnknownYear", Person("Ola", "Nowak", 1, 1, 0), 1,
      "person 1 (Ola Nowak): unknown year (0)\n1 person: 1 unknown year\n"},
     {"Duplicates",
-     Concat({Person("Jan", "Kowalski", 3, 5, 1970), Person("Ola", "Nowak", 1, 1, 1990), KowalskiWithSlack(),
-             Person("Jan", "Kowalski", 3, 5, 1970)}),
+     Concat({Person("Jan", "Kowalski", 3, 5, 1970), Person("Ola", "Nowak", 1, 1, 1990),
+             KowalskiWithSlack(), Person("Jan", "Kowalski", 3, 5, 1970)}),
      1,
-     "person 3 (Jan Kowalski): the same as person 1\nperson 4 (Jan Kowalski): the same as person 1\n"
+     "person 3 (Jan Kowalski): the same as person 1\nperson 4 (Jan Kowalski): the same as person "
+     "1\n"
      "4 people: 2 duplicates\n"},
-    {"SameNamesOtherYear", Concat({Person("Jan", "Kowalski", 3, 5, 1970), Person("Jan", "Kowalski", 3, 5, 1971)}),
-     0, "2 people: no problems found\n"},
-    {"SameNamesOtherNickname",
-     Concat({Person("Jan", "Kowalski", 3, 5, 1970), RecordBytes("Jan", "Kowalski", "Janek", 3, 5, 1970)}), 0,
+    {"SameNamesOtherYear",
+     Concat({Person("Jan", "Kowalski", 3, 5, 1970), Person("Jan", "Kowalski", 3, 5, 1971)}), 0,
      "2 people: no problems found\n"},
+    {"SameNamesOtherNickname",
+     Concat({Person("Jan", "Kowalski", 3, 5, 1970),
+             RecordBytes("Jan", "Kowalski", "Janek", 3, 5, 1970)}),
+     0, "2 people: no problems found\n"},
     {"EverythingAtOnce",
-     Concat({RecordBytes("Jan", "Kowalski", "Janek", 0, 0, 0), RecordBytes("Jan", "Kowalski", "Janek", 0, 0, 0),
-             Bytes(773, 0)}),
+     Concat({RecordBytes("Jan", "Kowalski", "Janek", 0, 0, 0),
+             RecordBytes("Jan", "Kowalski", "Janek", 0, 0, 0), Bytes(773, 0)}),
      1,
      "person 1 (Jan \"Janek\" Kowalski): impossible date: day 0, month 0\n"
      "person 1 (Jan \"Janek\" Kowalski): unknown year (0)\n"
@@ -96,12 +101,15 @@ TEST_P(CheckTest, ReportsEachFindingAndLeavesTheListAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, CheckTest, testing::ValuesIn(kCheckCases),
-                         [](const testing::TestParamInfo<CheckCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<CheckCase>& param) {
+                           return param.param.name;
+                         });
 
 TEST(CheckTest, AMissingListIsStatus66) {
   std::string dir = MakeTempDir();
   std::string output, errors;
-  EXPECT_EQ(RunCommand({kCli, "check", "--file", dir + "/urodziny.dat"}, dir, &output, &errors), 66);
+  EXPECT_EQ(RunCommand({kCli, "check", "--file", dir + "/urodziny.dat"}, dir, &output, &errors),
+            66);
   EXPECT_EQ(output, "");
   EXPECT_EQ(errors, "solberiantus: " + dir + "/urodziny.dat: No such file or directory\n");
 }
@@ -119,7 +127,8 @@ std::vector<std::string> NamesStarting(const std::string& dir, const std::string
 // A list cut in the middle of its last record: the window's month view ends with error 100
 // on it; the repair moves exactly the cut bytes aside, and then the month view opens.
 TEST(CheckRepairTest, MovesACutRecordAsideAndTheWindowReadsTheList) {
-  Bytes whole = Concat({Person("Jan", "Kowalski", 15, 9, 1970), Person("Ola", "Nowak", 20, 9, 1990)});
+  Bytes whole =
+      Concat({Person("Jan", "Kowalski", 15, 9, 1970), Person("Ola", "Nowak", 20, 9, 1990)});
   Bytes third = Person("Ewa", "Lis", 1, 9, 1980);
   Bytes cut(third.begin(), third.begin() + 300);
 
@@ -128,7 +137,9 @@ TEST(CheckRepairTest, MovesACutRecordAsideAndTheWindowReadsTheList) {
 
   std::string dir = before.dir;
   std::string output, errors;
-  ASSERT_EQ(RunCommand({kCli, "check", "--repair", "--file", dir + "/urodziny.dat"}, dir, &output, &errors), 1)
+  ASSERT_EQ(RunCommand({kCli, "check", "--repair", "--file", dir + "/urodziny.dat"}, dir, &output,
+                       &errors),
+            1)
       << errors;
   std::vector<std::string> sides = NamesStarting(dir, "urodziny.dat.cut-");
   ASSERT_EQ(sides.size(), 1u);
@@ -137,8 +148,8 @@ TEST(CheckRepairTest, MovesACutRecordAsideAndTheWindowReadsTheList) {
   EXPECT_EQ(output,
             "the end of the list: 300 bytes that are not a whole record (a cut record)\n"
             "2 people: 1 cut record (300 bytes)\n"
-            "repaired: the last 300 bytes moved to " + dir + "/" + sides[0] +
-                "; the list holds its 2 whole records\n");
+            "repaired: the last 300 bytes moved to " +
+                dir + "/" + sides[0] + "; the list holds its 2 whole records\n");
 
   RunResult after = RunProgram({.keys = "enter", .dir = dir});
   EXPECT_EQ(after.status, 250) << after.output;
@@ -147,9 +158,12 @@ TEST(CheckRepairTest, MovesACutRecordAsideAndTheWindowReadsTheList) {
   // A second cut, repaired in the same second, goes to a file of its own.
   Bytes again = Concat({whole, cut});
   WriteBytes(dir + "/urodziny.dat", again);
-  ASSERT_EQ(RunCommand({kCli, "check", "--repair", "--file", dir + "/urodziny.dat"}, dir, &output, &errors), 1);
+  ASSERT_EQ(RunCommand({kCli, "check", "--repair", "--file", dir + "/urodziny.dat"}, dir, &output,
+                       &errors),
+            1);
   EXPECT_EQ(NamesStarting(dir, "urodziny.dat.cut-").size(), 2u);
-  for (const std::string& side : NamesStarting(dir, "urodziny.dat.cut-")) EXPECT_EQ(ReadBytes(dir + "/" + side), cut);
+  for (const std::string& side : NamesStarting(dir, "urodziny.dat.cut-"))
+    EXPECT_EQ(ReadBytes(dir + "/" + side), cut);
 }
 
 TEST(CheckRepairTest, ReportsButLeavesEverythingElse) {
@@ -157,7 +171,9 @@ TEST(CheckRepairTest, ReportsButLeavesEverythingElse) {
   Bytes list = Concat({Person("Jan", "Kowalski", 31, 2, 0), Person("Jan", "Kowalski", 31, 2, 0)});
   WriteBytes(dir + "/urodziny.dat", list);
   std::string output, errors;
-  EXPECT_EQ(RunCommand({kCli, "check", "--repair", "--file", dir + "/urodziny.dat"}, dir, &output, &errors), 1);
+  EXPECT_EQ(RunCommand({kCli, "check", "--repair", "--file", dir + "/urodziny.dat"}, dir, &output,
+                       &errors),
+            1);
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), list);
   EXPECT_TRUE(NamesStarting(dir, "urodziny.dat.cut-").empty());
   EXPECT_NE(output.find("left as they are"), std::string::npos) << output;

@@ -28,12 +28,14 @@ TEST(FirstRun, ReadersSayThereIsNoListYet) {
     std::vector<std::string> args;
     std::string output;
   };
-  for (const Reader& r : {Reader{{"upcoming"}, ""}, Reader{{"upcoming", "--json"}, "[]\n"}, Reader{{"remind"}, ""}}) {
+  for (const Reader& r :
+       {Reader{{"upcoming"}, ""}, Reader{{"upcoming", "--json"}, "[]\n"}, Reader{{"remind"}, ""}}) {
     CliRun run = Cli(r.args, h.home);
     EXPECT_EQ(run.status, 0) << r.args[0] << run.errors;
     EXPECT_EQ(run.output, r.output) << r.args[0];
     EXPECT_EQ(run.errors, "solberiantus: there is no birthday list yet (" + h.list +
-                              "): start the window with 'solberiantus', or add people with 'solberiantus import FILE'\n");
+                              "): start the window with 'solberiantus', or add people with "
+                              "'solberiantus import FILE'\n");
   }
   struct stat info;
   EXPECT_NE(stat((h.data + "/solberiantus").c_str(), &info), 0) << "a reader made the folder";

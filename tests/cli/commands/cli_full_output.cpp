@@ -30,14 +30,21 @@ class FullOutput : public testing::TestWithParam<FullOutputCase> {};
 TEST_P(FullOutput, IsAnIoError) {
   std::string dir = MakeTempDir();
   WriteBytes(dir + "/l.dat", RecordBytes("Jan", "Kowalski", "", 3, 5, 1970));
-  std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ola Nowak\r\nN:Nowak;Ola;;;\r\nBDAY:1990-05-04\r\nEND:VCARD\r\n";
+  std::string card =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ola "
+      "Nowak\r\nN:Nowak;Ola;;;\r\nBDAY:1990-05-04\r\nEND:VCARD\r\n";
   WriteBytes(dir + "/one.vcf", Bytes(card.begin(), card.end()));
   std::string errors;
-  EXPECT_EQ(RunCommand({"/bin/bash", "-c", GetParam().command + " > /dev/full"}, dir, nullptr, &errors), 74);
-  EXPECT_NE(errors.find("solberiantus: cannot write to standard output: "), std::string::npos) << errors;
+  EXPECT_EQ(
+      RunCommand({"/bin/bash", "-c", GetParam().command + " > /dev/full"}, dir, nullptr, &errors),
+      74);
+  EXPECT_NE(errors.find("solberiantus: cannot write to standard output: "), std::string::npos)
+      << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullOutput, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<FullOutputCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<FullOutputCase>& param) {
+                           return param.param.name;
+                         });
 
 }  // namespace

@@ -3,8 +3,8 @@
 // pieces whose contacts straddle the cuts in every way that matters; and the built
 // companion, run on large files, keeps its memory bounded, keeps its report whole and in
 // order, and leaves the list as it was when the disk fills after some blocks were written.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +28,8 @@ constexpr size_t kManyPieces = 3 << 20;  // the reader's pieces are 1 MiB
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // unit(i) repeated until the text passes size, then tail.
-std::string Repeated(const std::function<std::string(int)>& unit, size_t size, const std::string& head = "",
-                     const std::string& tail = "") {
+std::string Repeated(const std::function<std::string(int)>& unit, size_t size,
+                     const std::string& head = "", const std::string& tail = "") {
   std::string text = head;
   for (int i = 0; text.size() < size; ++i) text += unit(i);
   return text + tail;
@@ -48,9 +48,9 @@ const StreamCase kVCardCases[] = {
      [] {
        return Repeated(
            [](int i) {
-             return "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Kot" + std::to_string(i) +
-                    ";=C5=81uc=\r\nja;;;\r\nFN:Ala\r\n  Kot\r\nBDAY:1970-01-" + std::to_string(10 + i % 19) +
-                    "\r\nEND:VCARD\r\n";
+             return "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Kot" +
+                    std::to_string(i) + ";=C5=81uc=\r\nja;;;\r\nFN:Ala\r\n  Kot\r\nBDAY:1970-01-" +
+                    std::to_string(10 + i % 19) + "\r\nEND:VCARD\r\n";
            },
            kManyPieces);
      }},
@@ -58,8 +58,8 @@ const StreamCase kVCardCases[] = {
      [] {
        return Repeated(
            [](int i) {
-             return std::string(i % 7 == 0 ? "\xEF\xBB\xBF" : "") + "BEGIN:VCARD\nN:Lis;Ewa" + std::to_string(i) +
-                    "\nBDAY:--0315\nEND:VCARD\n";
+             return std::string(i % 7 == 0 ? "\xEF\xBB\xBF" : "") + "BEGIN:VCARD\nN:Lis;Ewa" +
+                    std::to_string(i) + "\nBDAY:--0315\nEND:VCARD\n";
            },
            kManyPieces, "\xEF\xBB\xBF");
      }},
@@ -68,7 +68,8 @@ const StreamCase kVCardCases[] = {
        return Repeated(
            [](int i) {
              return std::string(i % 5 == 0 ? "a line outside\r\n\r\n" : "") +
-                    "BEGIN:VCARD\r\nN:Nowak;Jan\r\nAGENT:BEGIN:VCARD\r\nBEGIN:VCARD\r\nN:Inner\r\nEND:VCARD\r\n" +
+                    "BEGIN:VCARD\r\nN:Nowak;Jan\r\nAGENT:BEGIN:VCARD\r\nBEGIN:VCARD\r\nN:"
+                    "Inner\r\nEND:VCARD\r\n" +
                     (i % 11 == 0 ? "no colon here\r\n" : "") + "BDAY:19800202\r\nEND:VCARD\r\n";
            },
            kManyPieces, "", "BEGIN:VCARD\r\nN:Cut;Off\r\n");
@@ -77,8 +78,9 @@ const StreamCase kVCardCases[] = {
      [] {
        return Repeated(
            [](int i) {
-             return "BEGIN:VCARD\r\nVERSION:" + std::string(i % 2 ? "3.0" : "4.0") + "\r\nN:Cut" + std::to_string(i) +
-                    ";Ola\r\nBDAY:2001-09-11\r\n" + (i % 3 == 0 ? "END:VCARD \r\n" : "");
+             return "BEGIN:VCARD\r\nVERSION:" + std::string(i % 2 ? "3.0" : "4.0") + "\r\nN:Cut" +
+                    std::to_string(i) + ";Ola\r\nBDAY:2001-09-11\r\n" +
+                    (i % 3 == 0 ? "END:VCARD \r\n" : "");
            },
            kManyPieces, "", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Last;One\r\nBDAY:2001-09");
      }},
@@ -96,8 +98,12 @@ const StreamCase kVCardCases[] = {
      [] {
        return "BEGIN:VCARD\r\nN:Big;Note\r\nNOTE:" + std::string(5 << 20, 'x') +
               "\r\nBDAY:1999-12-31\r\nEND:VCARD\r\n" +
-              Repeated([](int) { return std::string("BEGIN:VCARD\r\nN:Small;One\r\nBDAY:19990101\r\nEND:VCARD\r\n"); },
-                       1 << 20);
+              Repeated(
+                  [](int) {
+                    return std::string(
+                        "BEGIN:VCARD\r\nN:Small;One\r\nBDAY:19990101\r\nEND:VCARD\r\n");
+                  },
+                  1 << 20);
      }},
 };
 
@@ -106,24 +112,28 @@ const StreamCase kCsvCases[] = {
      [] {
        return Repeated(
            [](int i) {
-             return std::string(i % 4 == 0 ? "\"Ala\r\nma;\"\"kota\"\"\"" : "Ewa") + ";Lis" + std::to_string(i) +
-                    ";;1990-01-02\r\n" + (i % 9 == 0 ? "\r\n" : "");
+             return std::string(i % 4 == 0 ? "\"Ala\r\nma;\"\"kota\"\"\"" : "Ewa") + ";Lis" +
+                    std::to_string(i) + ";;1990-01-02\r\n" + (i % 9 == 0 ? "\r\n" : "");
            },
            kManyPieces, "First Name;Last Name;Nickname;Birthday\r\n");
      }},
     {"CommasAfterABlankFirstLine",
      [] {
-       return Repeated([](int i) { return "Jan,Kowalski" + std::to_string(i) + ",x\"y,--03-04\n"; }, kManyPieces,
-                       "\nFirst Name,Last Name,Nickname,Birthday\n");
+       return Repeated([](int i) { return "Jan,Kowalski" + std::to_string(i) + ",x\"y,--03-04\n"; },
+                       kManyPieces, "\nFirst Name,Last Name,Nickname,Birthday\n");
      }},
     {"LoneCarriageReturns",
      [] {
-       return Repeated([](int i) { return "Ola,Nowak" + std::to_string(i) + ",,4.5.1990" + (i % 2 ? "\r" : "\n"); },
-                       kManyPieces, "First Name,Last Name,Nickname,Birthday\r");
+       return Repeated(
+           [](int i) {
+             return "Ola,Nowak" + std::to_string(i) + ",,4.5.1990" + (i % 2 ? "\r" : "\n");
+           },
+           kManyPieces, "First Name,Last Name,Nickname,Birthday\r");
      }},
     {"AQuoteLeftOpenAtTheEnd",
      [] {
-       return Repeated([](int i) { return "Jan,Lis" + std::to_string(i) + ",,2/3/1980\r\n"; }, kManyPieces,
+       return Repeated([](int i) { return "Jan,Lis" + std::to_string(i) + ",,2/3/1980\r\n"; },
+                       kManyPieces,
                        "\xEF\xBB\xBF"
                        "First Name,Last Name,Nickname,Birthday\r\n",
                        "\"open\r\nstill open");
@@ -131,7 +141,8 @@ const StreamCase kCsvCases[] = {
     {"ARowLargerThanAPiece",
      [] {
        return "Name,Birthday\n\"" + std::string(3 << 20, 'q') + "\n\",1990-01-01\n" +
-              Repeated([](int i) { return "Ala Kot" + std::to_string(i) + ",1990-01-01\n"; }, 1 << 20);
+              Repeated([](int i) { return "Ala Kot" + std::to_string(i) + ",1990-01-01\n"; },
+                       1 << 20);
      }},
 };
 
@@ -149,29 +160,33 @@ TEST_P(VCardStream, GivesWhatTheWholeTextGives) {
   ASSERT_TRUE(file);
   ContactProblems problems(SIZE_MAX);
   size_t at = 0, counted = 0, line = 1;
-  Result<size_t> cards = (*file)->ForEachVCard(&problems, [&](size_t cardLine, const VCard& card) -> Status {
-    EXPECT_LT(at, whole.size());
-    if (at >= whole.size()) return Failure{1, "more cards than the whole text has"};
-    const VCard& expected = whole[at++];
-    line += static_cast<size_t>(std::count(text.begin() + static_cast<long>(counted),
-                                           text.begin() + static_cast<long>(expected.rawBegin), '\n'));
-    counted = expected.rawBegin;
-    EXPECT_EQ(cardLine, line) << "card " << at;
-    EXPECT_EQ(card.properties.size(), expected.properties.size()) << "card " << at;
-    for (size_t i = 0; i < std::min(card.properties.size(), expected.properties.size()); ++i) {
-      EXPECT_EQ(card.properties[i].name, expected.properties[i].name) << "card " << at;
-      EXPECT_EQ(card.properties[i].value, expected.properties[i].value) << "card " << at;
-      EXPECT_EQ(card.properties[i].params, expected.properties[i].params) << "card " << at;
-    }
-    return Done{};
-  });
+  Result<size_t> cards =
+      (*file)->ForEachVCard(&problems, [&](size_t cardLine, const VCard& card) -> Status {
+        EXPECT_LT(at, whole.size());
+        if (at >= whole.size()) return Failure{1, "more cards than the whole text has"};
+        const VCard& expected = whole[at++];
+        line += static_cast<size_t>(std::count(text.begin() + static_cast<long>(counted),
+                                               text.begin() + static_cast<long>(expected.rawBegin),
+                                               '\n'));
+        counted = expected.rawBegin;
+        EXPECT_EQ(cardLine, line) << "card " << at;
+        EXPECT_EQ(card.properties.size(), expected.properties.size()) << "card " << at;
+        for (size_t i = 0; i < std::min(card.properties.size(), expected.properties.size()); ++i) {
+          EXPECT_EQ(card.properties[i].name, expected.properties[i].name) << "card " << at;
+          EXPECT_EQ(card.properties[i].value, expected.properties[i].value) << "card " << at;
+          EXPECT_EQ(card.properties[i].params, expected.properties[i].params) << "card " << at;
+        }
+        return Done{};
+      });
   ASSERT_TRUE(cards) << cards.error().message;
   EXPECT_EQ(*cards, whole.size());
   EXPECT_EQ(problems.kept, wholeProblems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VCardStream, testing::ValuesIn(kVCardCases),
-                         [](const testing::TestParamInfo<StreamCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<StreamCase>& param) {
+                           return param.param.name;
+                         });
 
 class CsvStream : public testing::TestWithParam<StreamCase> {};
 
@@ -201,16 +216,19 @@ TEST_P(CsvStream, GivesWhatTheWholeTextGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CsvStream, testing::ValuesIn(kCsvCases),
-                         [](const testing::TestParamInfo<StreamCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<StreamCase>& param) {
+                           return param.param.name;
+                         });
 
 // n vCards of distinct people, "Osoba<i> Import", born on a day of 1990 that i picks.
 std::string Cards(int n) {
   std::string text;
   char card[160];
   for (int i = 0; i < n; ++i) {
-    std::snprintf(card, sizeof card,
-                  "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Import;Osoba%d;;;\r\nBDAY:1990-%02d-%02d\r\nEND:VCARD\r\n", i,
-                  i % 12 + 1, i % 28 + 1);
+    std::snprintf(
+        card, sizeof card,
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Import;Osoba%d;;;\r\nBDAY:1990-%02d-%02d\r\nEND:VCARD\r\n",
+        i, i % 12 + 1, i % 28 + 1);
     text += card;
   }
   return text;
@@ -272,9 +290,9 @@ TEST(ImportStream, ALongReportComesOutWholeOrTheImportIsRefused) {
   WriteBytes(dir + "/in.vcf", Text(Cards(kCards)));
 
   std::string output, errors;
-  int status = RunCommand(
-      {"/usr/bin/env", "TMPDIR=" + dir + "/no such folder", SOL_CLI, "import", "in.vcf", "--file", "urodziny.dat"}, dir,
-      &output, &errors);
+  int status = RunCommand({"/usr/bin/env", "TMPDIR=" + dir + "/no such folder", SOL_CLI, "import",
+                           "in.vcf", "--file", "urodziny.dat"},
+                          dir, &output, &errors);
   EXPECT_EQ(status, 73) << errors;
   EXPECT_EQ(output, "");
   EXPECT_NE(errors.find("temporary file"), std::string::npos) << errors;
@@ -283,17 +301,19 @@ TEST(ImportStream, ALongReportComesOutWholeOrTheImportIsRefused) {
   std::string expected;
   char line[96];
   for (int i = 0; i < kCards; ++i) {
-    std::snprintf(line, sizeof line, "line %d: taken: Osoba%d Import, 1990-%02d-%02d\n", 1 + 5 * i, i, i % 12 + 1,
-                  i % 28 + 1);
+    std::snprintf(line, sizeof line, "line %d: taken: Osoba%d Import, 1990-%02d-%02d\n", 1 + 5 * i,
+                  i, i % 12 + 1, i % 28 + 1);
     expected += line;
   }
-  expected +=
-      std::to_string(kCards) + " taken, 0 changed, 0 skipped: " + std::to_string(kCards) + " added to urodziny.dat\n";
-  status = RunCommand({"/usr/bin/env", "TMPDIR=" + dir, SOL_CLI, "import", "in.vcf", "--file", "urodziny.dat"}, dir,
-                      &output, &errors);
+  expected += std::to_string(kCards) + " taken, 0 changed, 0 skipped: " + std::to_string(kCards) +
+              " added to urodziny.dat\n";
+  status = RunCommand(
+      {"/usr/bin/env", "TMPDIR=" + dir, SOL_CLI, "import", "in.vcf", "--file", "urodziny.dat"}, dir,
+      &output, &errors);
   EXPECT_EQ(status, 0) << errors;
   EXPECT_EQ(output, expected);
-  EXPECT_EQ(ReadBytes(dir + "/urodziny.dat").size(), start.size() + static_cast<size_t>(kCards) * 774);
+  EXPECT_EQ(ReadBytes(dir + "/urodziny.dat").size(),
+            start.size() + static_cast<size_t>(kCards) * 774);
 }
 
 // The disk full after some blocks of records were written: all of them are taken back.
@@ -304,8 +324,9 @@ TEST(ImportStream, AFullDiskAfterSomeBlocksLeavesTheListAsItWas) {
   WriteBytes(dir + "/in.vcf", Text(Cards(6000)));
   std::string limit = "--fsize=" + std::to_string(start.size() + 4000 * 774);
   std::string output, errors;
-  int status = RunCommand({"/usr/bin/prlimit", limit, SOL_CLI, "import", "in.vcf", "--file", "urodziny.dat"}, dir,
-                          &output, &errors);
+  int status =
+      RunCommand({"/usr/bin/prlimit", limit, SOL_CLI, "import", "in.vcf", "--file", "urodziny.dat"},
+                 dir, &output, &errors);
   EXPECT_EQ(status, 74) << errors;
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), start);
   EXPECT_NE(errors.find("nothing was changed"), std::string::npos) << errors;
@@ -318,8 +339,9 @@ TEST(ImportStream, ReadsAPipe) {
   WriteBytes(dir + "/urodziny.dat", {});
   WriteBytes(dir + "/in.vcf", Text(Cards(20000)));
   std::string output;
-  int status = RunCommand({"/bin/sh", "-c", "exec \"$0\" import /dev/stdin --file urodziny.dat < in.vcf", SOL_CLI}, dir,
-                          &output);
+  int status = RunCommand(
+      {"/bin/sh", "-c", "exec \"$0\" import /dev/stdin --file urodziny.dat < in.vcf", SOL_CLI}, dir,
+      &output);
   EXPECT_EQ(status, 0);
   EXPECT_NE(output.find("20000 taken, 0 changed, 0 skipped: 20000 added"), std::string::npos);
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat").size(), 20000u * 774);

@@ -32,11 +32,15 @@ struct ReminderCase {
 void PrintTo(const ReminderCase& c, std::ostream* out) { *out << c.name; }
 
 const ReminderCase kCases[] = {
-    {"BirthdayAndNameDayTogether", {}, "2024-07-25",
+    {"BirthdayAndNameDayTogether",
+     {},
+     "2024-07-25",
      "jutro  Anna Nowak, kończy 34 lata\n"
      "jutro  Anna Nowak, imieniny\n"
      "jutro  Zbyszko Bogdaniec, kończy 54 lata\n"},
-    {"NameDaysOff", {"--name-days", "off"}, "2024-07-25",
+    {"NameDaysOff",
+     {"--name-days", "off"},
+     "2024-07-25",
      "jutro  Anna Nowak, kończy 34 lata\n"
      "jutro  Zbyszko Bogdaniec, kończy 54 lata\n"},
     {"ADiminutiveHasItsNamesDay", {}, "2024-11-24", "jutro  Kasia Lis, imieniny\n"},
@@ -47,7 +51,8 @@ class NameDayReminders : public testing::TestWithParam<ReminderCase> {};
 TEST_P(NameDayReminders, UpcomingListsBoth) {
   const ReminderCase& c = GetParam();
   std::string dir = MakeTempDir();
-  std::vector<std::string> args = {"upcoming", "--file", List(dir), "--date", c.date, "--days", "1"};
+  std::vector<std::string> args = {"upcoming", "--file", List(dir), "--date",
+                                   c.date,     "--days", "1"};
   args.insert(args.end(), c.more.begin(), c.more.end());
   CliRun run = Cli(args, dir);
   EXPECT_EQ(run.status, 0) << run.errors;
@@ -55,13 +60,17 @@ TEST_P(NameDayReminders, UpcomingListsBoth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NameDayReminders, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ReminderCase>& p) { return p.param.name; });
+                         [](const testing::TestParamInfo<ReminderCase>& p) {
+                           return p.param.name;
+                         });
 
 TEST(NameDayReminders, EveryDateWithAll) {
   std::string dir = MakeTempDir();
   std::string list = List(dir);
   CliRun main = Cli({"upcoming", "--file", list, "--date", "2024-01-02", "--days", "366"}, dir);
-  CliRun all = Cli({"upcoming", "--file", list, "--date", "2024-01-02", "--days", "366", "--name-days", "all"}, dir);
+  CliRun all = Cli(
+      {"upcoming", "--file", list, "--date", "2024-01-02", "--days", "366", "--name-days", "all"},
+      dir);
   auto count = [](const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -75,7 +84,8 @@ TEST(NameDayReminders, EveryDateWithAll) {
 // JSON read by Python: each object says its kind, a name day has no age, the rest as a birthday's.
 TEST(NameDayReminders, JsonSaysTheKind) {
   std::string dir = MakeTempDir();
-  CliRun run = Cli({"upcoming", "--file", List(dir), "--date", "2024-07-26", "--days", "0", "--json"}, dir);
+  CliRun run =
+      Cli({"upcoming", "--file", List(dir), "--date", "2024-07-26", "--days", "0", "--json"}, dir);
   ASSERT_EQ(run.status, 0) << run.errors;
   WriteBytes(dir + "/out.json", Bytes(run.output.begin(), run.output.end()));
   std::string read, errors;
@@ -114,7 +124,9 @@ TEST(NameDayReminders, IcsHasANameDayEventOfItsOwn) {
   EXPECT_NE(run.output.find("DTSTART;VALUE=DATE:20000726"), std::string::npos);
   EXPECT_NE(run.output.find("SUMMARY:Imieniny Kasia Lis"), std::string::npos);
   EXPECT_EQ(run.output.find("Imieniny Zbyszko"), std::string::npos);
-  EXPECT_EQ(Cli({"export", "--format", "vcf", "--name-days", "main", "--file", "urodziny.dat"}, dir).status, 64);
+  EXPECT_EQ(Cli({"export", "--format", "vcf", "--name-days", "main", "--file", "urodziny.dat"}, dir)
+                .status,
+            64);
 }
 
 }  // namespace

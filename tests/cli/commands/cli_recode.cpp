@@ -1,14 +1,12 @@
 // recode: lists written byte by byte under code page 852 and the Mazovia code, against the
 // ISO-8859-2 bytes they must become; the tables against glibc's iconv where it has the page.
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <iconv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <ostream>
 #include <string>
@@ -31,7 +29,8 @@ const std::string kMazoviaSmalls = "\x86\x8D\x91\x92\xA4\xA2\x9E\xA6\xA7";
 // A record laid out here: each text's slot holds its length, its bytes, then filler bytes
 // that are not zero (a list written by another program may have anything there); then the
 // date words.
-Bytes Record(const std::string& first, const std::string& last, const std::string& nickname, uint8_t filler) {
+Bytes Record(const std::string& first, const std::string& last, const std::string& nickname,
+             uint8_t filler) {
   Bytes bytes;
   for (const std::string* text : {&first, &last, &nickname}) {
     bytes.push_back(static_cast<uint8_t>(text->size()));
@@ -57,7 +56,8 @@ const PageCase kPages[] = {
 
 // The list under a code page, and what it must become: only the text bytes change.
 Bytes ListIn(const std::string& capitals, const std::string& smalls) {
-  return Concat({Record(capitals, smalls, "Jan " + smalls.substr(3, 1), 0x5A), Record("Anna", "Nowak", "", 0xFF),
+  return Concat({Record(capitals, smalls, "Jan " + smalls.substr(3, 1), 0x5A),
+                 Record("Anna", "Nowak", "", 0xFF),
                  Bytes{0x41, 0x8F, 0x00}});  // a cut record at the end, left as it is
 }
 
@@ -89,8 +89,10 @@ TEST_P(Recode, GivesTheIso88592BytesAndKeepsEveryOtherByte) {
   ASSERT_EQ(sides.size(), 1u);
   EXPECT_EQ(sides[0].size(), std::string("urodziny.dat.recode-20250314-093000").size()) << sides[0];
   EXPECT_EQ(ReadBytes(dir + "/" + sides[0]), before);
-  EXPECT_NE(run.output.find("1 of 2 people changed; the old list is kept as"), std::string::npos) << run.output;
-  EXPECT_EQ(FilesStartingWith(dir, ".urodziny"), std::vector<std::string>{});  // no temporary file left
+  EXPECT_NE(run.output.find("1 of 2 people changed; the old list is kept as"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(FilesStartingWith(dir, ".urodziny"),
+            std::vector<std::string>{});  // no temporary file left
 
   // Again in the same second: a second side file, the first one kept.
   WriteBytes(dir + "/urodziny.dat", before);
@@ -110,7 +112,8 @@ TEST_P(Recode, DryRunSaysWhichPageTheListLooksTypedUnder) {
   EXPECT_EQ(FilesStartingWith(dir, "urodziny.dat.recode-"), std::vector<std::string>{});
   std::string page = c.option == std::string("cp852") ? "code page 852" : "the Mazovia code";
   EXPECT_NE(run.output.find("the names look typed under " + page), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("1 of 2 people would change: nothing written (dry run)"), std::string::npos);
+  EXPECT_NE(run.output.find("1 of 2 people would change: nothing written (dry run)"),
+            std::string::npos);
 }
 
 // A list that does not look typed under the page given is refused and kept byte for byte:
@@ -126,8 +129,9 @@ TEST_P(Recode, RefusesAListNotTypedUnderThePage) {
     Bytes list;
     const char* from;
   };
-  for (const Refused& r : {Refused{"already ISO-8859-2", latin2, c.option},
-                           Refused{"typed under the other page", ListIn(c.capitals, c.smalls), other}}) {
+  for (const Refused& r :
+       {Refused{"already ISO-8859-2", latin2, c.option},
+        Refused{"typed under the other page", ListIn(c.capitals, c.smalls), other}}) {
     SCOPED_TRACE(r.what);
     WriteBytes(dir + "/urodziny.dat", r.list);
     CliRun run = Cli({"recode", "--from", r.from, "--file", "urodziny.dat"}, dir);
@@ -141,7 +145,8 @@ TEST_P(Recode, RefusesAListNotTypedUnderThePage) {
   CliRun once = Cli({"recode", "--from", c.option, "--file", "urodziny.dat"}, dir);
   ASSERT_EQ(once.status, 0) << once.errors;
   EXPECT_NE(once.output.find("(to go back to it: cp "), std::string::npos) << once.output;
-  EXPECT_EQ(Cli({"recode", "--from", c.option, "--file", "urodziny.dat"}, dir).status, 65);  // twice
+  EXPECT_EQ(Cli({"recode", "--from", c.option, "--file", "urodziny.dat"}, dir).status,
+            65);  // twice
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), latin2);
   CliRun forced = Cli({"recode", "--from", c.option, "--force", "--file", "urodziny.dat"}, dir);
   EXPECT_EQ(forced.status, 0) << forced.errors;
@@ -155,30 +160,38 @@ TEST_P(Recode, ImportIntoAListStillInTheCodePageIsRefused) {
   std::string dir = MakeTempDir();
   const Bytes list = ListIn(c.capitals, c.smalls);
   WriteBytes(dir + "/urodziny.dat", list);
-  std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ewa Lis\r\nN:Lis;Ewa;;;\r\nBDAY:1970-04-03\r\nEND:VCARD\r\n";
+  std::string card =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ewa "
+      "Lis\r\nN:Lis;Ewa;;;\r\nBDAY:1970-04-03\r\nEND:VCARD\r\n";
   WriteBytes(dir + "/in.vcf", Bytes(card.begin(), card.end()));
   CliRun run = Cli({"import", "in.vcf", "--file", "urodziny.dat"}, dir);
   EXPECT_EQ(run.status, 65) << run.output << run.errors;
-  EXPECT_NE(run.errors.find("recode --from " + std::string(c.option) + " first"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("recode --from " + std::string(c.option) + " first"), std::string::npos)
+      << run.errors;
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), list);
   run = Cli({"import", "in.vcf", "--force", "--file", "urodziny.dat"}, dir);
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(ReadBytes(dir + "/urodziny.dat").size(), list.size() - 3 + 774);  // after the whole records
+  EXPECT_EQ(ReadBytes(dir + "/urodziny.dat").size(),
+            list.size() - 3 + 774);  // after the whole records
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Recode, testing::ValuesIn(kPages),
-                         [](const testing::TestParamInfo<PageCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<PageCase>& param) {
+                           return param.param.name;
+                         });
 
 // check says so too, as one of its findings.
 TEST_P(Recode, CheckSaysWhichPageTheListLooksTypedUnder) {
   const PageCase& c = GetParam();
   std::string dir = MakeTempDir();
-  WriteBytes(dir + "/urodziny.dat", Concat({Record(c.capitals, c.smalls, "", 0), Record("Anna", "Nowak", "", 0)}));
+  WriteBytes(dir + "/urodziny.dat",
+             Concat({Record(c.capitals, c.smalls, "", 0), Record("Anna", "Nowak", "", 0)}));
   CliRun run = Cli({"check", "--file", "urodziny.dat"}, dir);
   EXPECT_EQ(run.status, 1) << run.errors;
   std::string page = c.option == std::string("cp852") ? "code page 852" : "the Mazovia code";
   EXPECT_NE(run.output.find("the names look typed under " + page), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("recode --from " + std::string(c.option)), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("recode --from " + std::string(c.option)), std::string::npos)
+      << run.output;
 
   WriteBytes(dir + "/urodziny.dat", Concat({Record(kLatin2Capitals, kLatin2Smalls, "", 0)}));
   run = Cli({"check", "--file", "urodziny.dat"}, dir);
@@ -199,8 +212,12 @@ TEST(CodePageDetector, TellsTheTwoPagesApartOnARealName) {
   struct {
     std::string bytes;
     CodePage page;
-  } names[] = {{"\x9D" "ucja Wi\x98niewska-\xBD\xA2\x88\x86", CodePage::kCp852},
-               {"\x9C" "ucja Wi\x9Eniewska-\xA1\xA2\x92\x8D", CodePage::kMazovia}};
+  } names[] = {{"\x9D"
+                "ucja Wi\x98niewska-\xBD\xA2\x88\x86",
+                CodePage::kCp852},
+               {"\x9C"
+                "ucja Wi\x9Eniewska-\xA1\xA2\x92\x8D",
+                CodePage::kMazovia}};
   for (const auto& name : names) {
     CodePageDetector detector;
     detector.Add(std::span(reinterpret_cast<const uint8_t*>(name.bytes.data()), name.bytes.size()));
@@ -215,7 +232,8 @@ TEST(CodePageTables, AgreeWithIconv) {
     CodePage page;
     const char* iconvName;
     std::string polish;  // the Mazovia code's own bytes, which 437 does not have
-  } pages[] = {{CodePage::kCp852, "IBM852", ""}, {CodePage::kMazovia, "IBM437", kMazoviaCapitals + kMazoviaSmalls}};
+  } pages[] = {{CodePage::kCp852, "IBM852", ""},
+               {CodePage::kMazovia, "IBM437", kMazoviaCapitals + kMazoviaSmalls}};
   for (const auto& page : pages) {
     iconv_t converter = iconv_open("ISO-8859-2", page.iconvName);
     ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << page.iconvName;
@@ -272,8 +290,8 @@ TEST(Recode, FullDiskLeavesTheListAndNoOtherFile) {
   const Bytes before = ListIn(kCp852Capitals, kCp852Smalls);
   WriteBytes(dir + "/urodziny.dat", before);
   std::string output, errors;
-  int status = RunCommand({"/usr/bin/prlimit", "--fsize=1000", SOL_CLI, "recode", "--from", "cp852", "--file",
-                           "urodziny.dat"},
+  int status = RunCommand({"/usr/bin/prlimit", "--fsize=1000", SOL_CLI, "recode", "--from", "cp852",
+                           "--file", "urodziny.dat"},
                           dir, &output, &errors);
   EXPECT_EQ(status, 74) << errors;
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), before);

@@ -27,7 +27,8 @@ bool IsUuid4(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     bool dash = i == 8 || i == 13 || i == 18 || i == 23;
     if (dash != (text[i] == '-')) return false;
-    if (!dash && !((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'f'))) return false;
+    if (!dash && !((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'f')))
+      return false;
   }
   return text[14] == '4' && std::string("89ab").find(text[19]) != std::string::npos;
 }
@@ -43,7 +44,9 @@ struct Conflict {
     WriteBytes(b, BytesOf(bText));
     fs::create_directory(vdir);
   }
-  CliRun Run(const std::string& folder) const { return Cli({"sync-conflict", "--vdir", folder, a, b}, dir); }
+  CliRun Run(const std::string& folder) const {
+    return Cli({"sync-conflict", "--vdir", folder, a, b}, dir);
+  }
   CliRun Run() const { return Run(vdir); }
   std::map<std::string, std::string> Folder() const {
     std::map<std::string, std::string> files;
@@ -83,8 +86,9 @@ TEST_P(SyncConflictCopy, BothFilesHoldAAndBIsACardOfItsOwn) {
   std::string expected = c.copy;
   expected.replace(expected.find('@'), 1, uid);
   EXPECT_EQ(folder.begin()->second, expected);
-  EXPECT_EQ(run.output, "folder: added " + name + " for the other version of ewa-lis (Ewa \"Ewcia\" Lis); "
-                        "both versions are kept: delete the one you do not want\n");
+  EXPECT_EQ(run.output, "folder: added " + name +
+                            " for the other version of ewa-lis (Ewa \"Ewcia\" Lis); "
+                            "both versions are kept: delete the one you do not want\n");
   EXPECT_EQ(run.errors, "");
 }
 
@@ -92,26 +96,36 @@ INSTANTIATE_TEST_SUITE_P(
     Versions, SyncConflictCopy,
     testing::Values(
         CopyCase{"PhoneAddedToAnEdit",
-                 "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa-lis\r\nFN:Ewa Lis\r\nN:Lis;Ewa;;;\r\nNICKNAME:Ewcia\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa-lis\r\nFN:Ewa "
+                 "Lis\r\nN:Lis;Ewa;;;\r\nNICKNAME:Ewcia\r\n"
                  "TEL;TYPE=cell:+48 600 100 200\r\nBDAY:1970-04-03\r\nEND:VCARD\r\n",
-                 "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:@\r\nFN:Ewa Lis\r\nN:Lis;Ewa;;;\r\nNICKNAME:Ewcia\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:@\r\nFN:Ewa "
+                 "Lis\r\nN:Lis;Ewa;;;\r\nNICKNAME:Ewcia\r\n"
                  "TEL;TYPE=cell:+48 600 100 200\r\nBDAY:1970-04-03\r\nEND:VCARD\r\n"},
         CopyCase{"LineEndsOfItsOwn",
-                 "BEGIN:VCARD\nVERSION:4.0\nFN:Ewa Lis\nN:Lis;Ewa;;;\nNICKNAME:Ewcia\nUID:ewa-lis\nBDAY:19700403\nEND:VCARD\n",
-                 "BEGIN:VCARD\nVERSION:4.0\nFN:Ewa Lis\nN:Lis;Ewa;;;\nNICKNAME:Ewcia\nUID:@\nBDAY:19700403\nEND:VCARD\n"},
+                 "BEGIN:VCARD\nVERSION:4.0\nFN:Ewa "
+                 "Lis\nN:Lis;Ewa;;;\nNICKNAME:Ewcia\nUID:ewa-lis\nBDAY:19700403\nEND:VCARD\n",
+                 "BEGIN:VCARD\nVERSION:4.0\nFN:Ewa "
+                 "Lis\nN:Lis;Ewa;;;\nNICKNAME:Ewcia\nUID:@\nBDAY:19700403\nEND:VCARD\n"},
         CopyCase{"FoldedUidInAGroup",
-                 "BEGIN:VCARD\r\nVERSION:3.0\r\nitem1.UID:urn:uuid:0e0d6a1c-1111-\r\n 4222-8333-444455556666\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nitem1.UID:urn:uuid:0e0d6a1c-1111-\r\n "
+                 "4222-8333-444455556666\r\n"
                  "FN:Ewa Lis\r\nN:Lis;Ewa;;;\r\nNICKNAME:Ewcia\r\nEND:VCARD\r\n",
-                 "BEGIN:VCARD\r\nVERSION:3.0\r\nitem1.UID:@\r\nFN:Ewa Lis\r\nN:Lis;Ewa;;;\r\nNICKNAME:Ewcia\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nitem1.UID:@\r\nFN:Ewa "
+                 "Lis\r\nN:Lis;Ewa;;;\r\nNICKNAME:Ewcia\r\n"
                  "END:VCARD\r\n"},
         CopyCase{"TwoUidsBecomeOne",
-                 "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa-lis\r\nFN:Ewa Lis\r\nUID:ewa-2\r\nN:Lis;Ewa;;;\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa-lis\r\nFN:Ewa "
+                 "Lis\r\nUID:ewa-2\r\nN:Lis;Ewa;;;\r\n"
                  "NICKNAME:Ewcia\r\nEND:VCARD\r\n",
-                 "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:@\r\nFN:Ewa Lis\r\nN:Lis;Ewa;;;\r\nNICKNAME:Ewcia\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:@\r\nFN:Ewa "
+                 "Lis\r\nN:Lis;Ewa;;;\r\nNICKNAME:Ewcia\r\n"
                  "END:VCARD\r\n"},
-        CopyCase{"NoUidGetsOneAfterVersion",
-                 "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lis;Ewa\r\nNICKNAME:Ewcia\r\nEND:VCARD\r\nafter\r\n",
-                 "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:@\r\nN:Lis;Ewa\r\nNICKNAME:Ewcia\r\nEND:VCARD\r\nafter\r\n"}),
+        CopyCase{
+            "NoUidGetsOneAfterVersion",
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lis;Ewa\r\nNICKNAME:Ewcia\r\nEND:VCARD\r\nafter\r\n",
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:@\r\nN:Lis;Ewa\r\nNICKNAME:Ewcia\r\nEND:"
+            "VCARD\r\nafter\r\n"}),
     [](const testing::TestParamInfo<CopyCase>& param) { return std::string(param.param.name); });
 
 TEST(SyncConflict, VersionsThatDifferOnlyInLineEndsAddNothing) {
@@ -128,7 +142,8 @@ TEST(SyncConflict, VersionsThatDifferOnlyInLineEndsAddNothing) {
 // vdirsyncer asks again when its run failed after the command (the upload, say).
 TEST(SyncConflict, AskedAgainItKeepsTheOneCopy) {
   std::string server =
-      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa-lis\r\nFN:Ewa Lis\r\nN:Lis;Ewa;;;\r\nBDAY:1971-04-03\r\nEND:VCARD\r\n";
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa-lis\r\nFN:Ewa "
+      "Lis\r\nN:Lis;Ewa;;;\r\nBDAY:1971-04-03\r\nEND:VCARD\r\n";
   Conflict conflict(kFolderVersion, server);
   ASSERT_EQ(conflict.Run().status, 0);
   std::map<std::string, std::string> first = conflict.Folder();
@@ -138,24 +153,32 @@ TEST(SyncConflict, AskedAgainItKeepsTheOneCopy) {
   ASSERT_EQ(again.status, 0) << again.errors;
   EXPECT_EQ(conflict.Folder(), first);
   EXPECT_EQ(Text(ReadBytes(conflict.b)), kFolderVersion);
-  EXPECT_EQ(again.output, "folder: " + first.begin()->first + " already holds the other version of ewa-lis (Ewa Lis)\n");
+  EXPECT_EQ(again.output, "folder: " + first.begin()->first +
+                              " already holds the other version of ewa-lis (Ewa Lis)\n");
 }
 
 TEST(SyncConflict, ATildeIsTheHomeFolder) {
-  Conflict conflict(kFolderVersion, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa-lis\r\nFN:Ewa Lis\r\nEND:VCARD\r\n");
+  Conflict conflict(kFolderVersion,
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa-lis\r\nFN:Ewa Lis\r\nEND:VCARD\r\n");
   const char* home = std::getenv("HOME");
   std::string saved = home != nullptr ? home : "";
   setenv("HOME", conflict.dir.c_str(), 1);
   CliRun run = conflict.Run("~/vdir");
-  if (home != nullptr) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
+  if (home != nullptr)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(conflict.Folder().size(), 1u);
   EXPECT_FALSE(fs::exists(conflict.dir + "/~"));
 }
 
 TEST(SyncConflict, TextsFromTheFilesArePrintedPrintable) {
-  std::string a = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa\x1b]0;owned\x07\r\nFN:Ewa\x1b[2J Lis\r\nEND:VCARD\r\n";
-  std::string b = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa\x1b]0;owned\x07\r\nFN:Ewa\x1b[2J Lis\r\nBDAY:1970-04-03\r\nEND:VCARD\r\n";
+  std::string a =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa\x1b]0;owned\x07\r\nFN:Ewa\x1b[2J Lis\r\nEND:VCARD\r\n";
+  std::string b =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa\x1b]0;owned\x07\r\nFN:Ewa\x1b[2J "
+      "Lis\r\nBDAY:1970-04-03\r\nEND:VCARD\r\n";
   Conflict conflict(a, b);
   CliRun run = conflict.Run();
   ASSERT_EQ(run.status, 0) << run.errors;
@@ -169,16 +192,17 @@ TEST(SyncConflict, TextsFromTheFilesArePrintedPrintable) {
 struct RefusalCase {
   const char* name;
   int status;
-  std::string server;                // B's text; empty: no such file
-  std::string folder;                // the --vdir given, relative to the test's folder
-  std::string named;                 // what the message must name
+  std::string server;  // B's text; empty: no such file
+  std::string folder;  // the --vdir given, relative to the test's folder
+  std::string named;   // what the message must name
   bool folderIsAFile = false;
 };
 
 class SyncConflictRefusal : public testing::TestWithParam<RefusalCase> {};
 
 const std::string kServerEdit =
-    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa-lis\r\nFN:Ewa Lis\r\nN:Lis;Ewa;;;\r\nBDAY:1971-04-03\r\nEND:VCARD\r\n";
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa-lis\r\nFN:Ewa "
+    "Lis\r\nN:Lis;Ewa;;;\r\nBDAY:1971-04-03\r\nEND:VCARD\r\n";
 
 TEST_P(SyncConflictRefusal, NothingChanges) {
   const RefusalCase& c = GetParam();
@@ -200,12 +224,11 @@ TEST_P(SyncConflictRefusal, NothingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncConflictRefusal,
-    testing::Values(
-        RefusalCase{"NotAVCard", 65, "Ewa Lis, 3 April\r\n", "vdir", "server"},
-        RefusalCase{"TwoVCards", 65, kServerEdit + kServerEdit, "vdir", "server"},
-        RefusalCase{"NoSuchVersion", 66, "", "vdir", "server"},
-        RefusalCase{"NoSuchFolder", 73, kServerEdit, "gone", "gone"},
-        RefusalCase{"FolderIsAFile", 73, kServerEdit, "plain", "plain", true}),
+    testing::Values(RefusalCase{"NotAVCard", 65, "Ewa Lis, 3 April\r\n", "vdir", "server"},
+                    RefusalCase{"TwoVCards", 65, kServerEdit + kServerEdit, "vdir", "server"},
+                    RefusalCase{"NoSuchVersion", 66, "", "vdir", "server"},
+                    RefusalCase{"NoSuchFolder", 73, kServerEdit, "gone", "gone"},
+                    RefusalCase{"FolderIsAFile", 73, kServerEdit, "plain", "plain", true}),
     [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
 
 // A folder it may not write in: as root, the command runs as user 65534 (root writes anywhere).
@@ -215,15 +238,20 @@ TEST(SyncConflict, AFolderItMayNotWriteInChangesNothing) {
   fs::permissions(conflict.a, fs::perms(0666));
   fs::permissions(conflict.b, fs::perms(0666));
   fs::permissions(conflict.vdir, fs::perms(0555));
-  std::string program = conflict.dir + "/solberiantus-cli";  // the build folder may be out of its reach
+  std::string program =
+      conflict.dir + "/solberiantus-cli";  // the build folder may be out of its reach
   fs::copy_file(SOL_CLI, program);
   fs::permissions(program, fs::perms(0755));
-  std::vector<std::string> argv = {program, "sync-conflict", "--vdir", conflict.vdir, conflict.a, conflict.b};
-  if (geteuid() == 0) argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  std::vector<std::string> argv = {program,       "sync-conflict", "--vdir",
+                                   conflict.vdir, conflict.a,      conflict.b};
+  if (geteuid() == 0)
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   std::string output, errors;
   int status = RunCommand(argv, conflict.dir, &output, &errors);
   EXPECT_EQ(status, 73) << errors;
-  EXPECT_NE(errors.find(conflict.vdir + ": cannot keep the other version there"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(conflict.vdir + ": cannot keep the other version there"), std::string::npos)
+      << errors;
   EXPECT_EQ(Text(ReadBytes(conflict.b)), kServerEdit);
   EXPECT_TRUE(conflict.Folder().empty());
 }

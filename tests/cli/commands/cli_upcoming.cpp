@@ -106,8 +106,9 @@ std::string When(const Expected& e) {
 }
 
 size_t Columns(const std::string& text) {
-  return size_t(std::count_if(text.begin(), text.end(),
-                              [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+  return size_t(std::count_if(text.begin(), text.end(), [](char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  }));
 }
 
 // The fixtures' names are ASCII, so the list's bytes are their UTF-8.
@@ -166,14 +167,16 @@ std::string ReadJson(const std::string& json, const std::string& dir) {
   std::string path = dir + "/out.json";
   WriteBytes(path, Bytes(json.begin(), json.end()));
   std::string parsed, errors;
-  int status = RunCommand({"/usr/bin/env", "python3", "-c", kJsonReader, path}, dir, &parsed, &errors);
+  int status =
+      RunCommand({"/usr/bin/env", "python3", "-c", kJsonReader, path}, dir, &parsed, &errors);
   EXPECT_EQ(status, 0) << "the JSON does not read back: " << errors << json;
   return parsed;
 }
 
 std::string WriteList(const std::vector<Person>& list, const std::string& dir) {
   std::vector<Bytes> records;
-  for (const Person& p : list) records.push_back(RecordBytes(p.first, p.last, p.nick, p.day, p.month, p.year));
+  for (const Person& p : list)
+    records.push_back(RecordBytes(p.first, p.last, p.nick, p.day, p.month, p.year));
   std::string path = dir + "/urodziny.dat";
   WriteBytes(path, Concat(records));
   return path;
@@ -181,7 +184,8 @@ std::string WriteList(const std::vector<Person>& list, const std::string& dir) {
 
 std::vector<std::string> Options(const Case& c, const std::string& path) {
   // The birthdays' rules alone: the name days beside them have tests of their own.
-  std::vector<std::string> args = {"upcoming", "--file", path, "--date", c.today, "--name-days", "off"};
+  std::vector<std::string> args = {"upcoming", "--file",      path, "--date",
+                                   c.today,    "--name-days", "off"};
   if (c.days >= 0) args.insert(args.end(), {"--days", std::to_string(c.days)});
   if (c.leap == Leap::kFeb28) args.insert(args.end(), {"--leap-day", "feb28"});
   if (c.leap == Leap::kMar1) args.insert(args.end(), {"--leap-day", "mar1"});
@@ -197,36 +201,86 @@ Person P(const char* first, uint16_t day, uint16_t month, uint16_t year, const c
 const Person kLeapling = P("Ola", 29, 2, 1996);
 
 const Case kCases[] = {
-    {"YearEnd", {P("Ewa", 30, 12, 1980), P("Jan", 31, 12, 1990, "Janek"), P("Adam", 1, 1, 2000),
-                 P("Iga", 4, 1, 2011), P("Olek", 5, 1, 2012)}, "2024-12-30", 5, Leap::kDefault},
+    {"YearEnd",
+     {P("Ewa", 30, 12, 1980), P("Jan", 31, 12, 1990, "Janek"), P("Adam", 1, 1, 2000),
+      P("Iga", 4, 1, 2011), P("Olek", 5, 1, 2012)},
+     "2024-12-30",
+     5,
+     Leap::kDefault},
     {"LeapYearHasItsDay", {kLeapling, P("Piotr", 1, 3, 1970)}, "2024-02-27", 3, Leap::kDefault},
-    {"CommonYearFeb28", {P("Piotr", 1, 3, 1970), kLeapling, P("Kasia", 28, 2, 1999)}, "2025-02-27", 2, Leap::kDefault},
+    {"CommonYearFeb28",
+     {P("Piotr", 1, 3, 1970), kLeapling, P("Kasia", 28, 2, 1999)},
+     "2025-02-27",
+     2,
+     Leap::kDefault},
     {"CommonYearFeb28Named", {kLeapling}, "2025-02-28", 0, Leap::kFeb28},
-    {"CommonYearMar1", {P("Piotr", 1, 3, 1970), kLeapling, P("Kasia", 28, 2, 1999)}, "2025-02-27", 2, Leap::kMar1},
+    {"CommonYearMar1",
+     {P("Piotr", 1, 3, 1970), kLeapling, P("Kasia", 28, 2, 1999)},
+     "2025-02-27",
+     2,
+     Leap::kMar1},
     {"Year2100IsCommon", {kLeapling}, "2100-02-28", 0, Leap::kDefault},
     {"Year2100Mar1", {kLeapling}, "2100-02-28", 1, Leap::kMar1},
     {"Year2000IsLeap", {kLeapling, P("Kasia", 28, 2, 1999)}, "2000-02-28", 1, Leap::kMar1},
     {"PassedLeapDayNextYear", {kLeapling}, "2027-03-01", 366, Leap::kDefault},
     {"PassedLeapDayCommonNext", {kLeapling}, "2025-03-01", 366, Leap::kMar1},
-    {"EveryPluralForm", {P("A", 1, 6, 2023), P("B", 1, 6, 2022), P("C", 1, 6, 2019), P("D", 1, 6, 2012),
-                         P("E", 1, 6, 2002), P("F", 1, 6, 1923), P("G", 1, 6, 1912), P("H", 1, 6, 1902),
-                         P("I", 1, 6, 2013), P("J", 1, 6, 2003), P("K", 1, 6, 1910), P("L", 1, 6, 2024)},
-     "2024-06-01", 0, Leap::kDefault},
-    {"YearUnknownOrLater", {P("Zero", 2, 6, 0), P("Later", 2, 6, 2025), P("Far", 2, 6, 65535),
-                            P("Known", 2, 6, 2000)}, "2024-06-01", 1, Leap::kDefault},
-    {"BirthdayNextYearAgeFromIt", {P("Adam", 1, 1, 2000), P("Born", 1, 1, 2025)}, "2024-12-31", 1, Leap::kDefault},
-    {"InvalidDatesLeftOut", {P("Day0", 0, 6, 1990), P("Month0", 1, 0, 1990), P("Month13", 1, 13, 1990),
-                             P("April31", 31, 4, 1990), P("Feb30", 30, 2, 1990), P("Jan32", 32, 1, 1990),
-                             P("Huge", 65535, 65535, 65535), P("Good", 3, 6, 1990)}, "2024-06-01", 14, Leap::kDefault},
-    {"SameDayInListOrder", {P("B1", 3, 6, 1990), P("A1", 2, 6, 1991), P("B2", 3, 6, 1992), P("A2", 2, 6, 1993),
-                            P("B3", 3, 6, 1994)}, "2024-06-01", 7, Leap::kDefault},
-    {"DaysZero", {P("Today", 1, 6, 1990), P("Tomorrow", 2, 6, 1990)}, "2024-06-01", 0, Leap::kDefault},
-    {"DaysOne", {P("Today", 1, 6, 1990), P("Tomorrow", 2, 6, 1990), P("After", 3, 6, 1990)}, "2024-06-01", 1, Leap::kDefault},
-    {"Days366ListsEveryone", {P("Yesterday", 31, 5, 1990), P("Today", 1, 6, 1990), kLeapling,
-                              P("NewYear", 1, 1, 1990), P("Bad", 31, 6, 1990)}, "2024-06-01", 366, Leap::kDefault},
-    {"DefaultFourteen", {P("In", 15, 6, 1990), P("Out", 16, 6, 1990)}, "2024-06-01", -1, Leap::kDefault},
+    {"EveryPluralForm",
+     {P("A", 1, 6, 2023), P("B", 1, 6, 2022), P("C", 1, 6, 2019), P("D", 1, 6, 2012),
+      P("E", 1, 6, 2002), P("F", 1, 6, 1923), P("G", 1, 6, 1912), P("H", 1, 6, 1902),
+      P("I", 1, 6, 2013), P("J", 1, 6, 2003), P("K", 1, 6, 1910), P("L", 1, 6, 2024)},
+     "2024-06-01",
+     0,
+     Leap::kDefault},
+    {"YearUnknownOrLater",
+     {P("Zero", 2, 6, 0), P("Later", 2, 6, 2025), P("Far", 2, 6, 65535), P("Known", 2, 6, 2000)},
+     "2024-06-01",
+     1,
+     Leap::kDefault},
+    {"BirthdayNextYearAgeFromIt",
+     {P("Adam", 1, 1, 2000), P("Born", 1, 1, 2025)},
+     "2024-12-31",
+     1,
+     Leap::kDefault},
+    {"InvalidDatesLeftOut",
+     {P("Day0", 0, 6, 1990), P("Month0", 1, 0, 1990), P("Month13", 1, 13, 1990),
+      P("April31", 31, 4, 1990), P("Feb30", 30, 2, 1990), P("Jan32", 32, 1, 1990),
+      P("Huge", 65535, 65535, 65535), P("Good", 3, 6, 1990)},
+     "2024-06-01",
+     14,
+     Leap::kDefault},
+    {"SameDayInListOrder",
+     {P("B1", 3, 6, 1990), P("A1", 2, 6, 1991), P("B2", 3, 6, 1992), P("A2", 2, 6, 1993),
+      P("B3", 3, 6, 1994)},
+     "2024-06-01",
+     7,
+     Leap::kDefault},
+    {"DaysZero",
+     {P("Today", 1, 6, 1990), P("Tomorrow", 2, 6, 1990)},
+     "2024-06-01",
+     0,
+     Leap::kDefault},
+    {"DaysOne",
+     {P("Today", 1, 6, 1990), P("Tomorrow", 2, 6, 1990), P("After", 3, 6, 1990)},
+     "2024-06-01",
+     1,
+     Leap::kDefault},
+    {"Days366ListsEveryone",
+     {P("Yesterday", 31, 5, 1990), P("Today", 1, 6, 1990), kLeapling, P("NewYear", 1, 1, 1990),
+      P("Bad", 31, 6, 1990)},
+     "2024-06-01",
+     366,
+     Leap::kDefault},
+    {"DefaultFourteen",
+     {P("In", 15, 6, 1990), P("Out", 16, 6, 1990)},
+     "2024-06-01",
+     -1,
+     Leap::kDefault},
     {"NothingDue", {P("Far", 1, 9, 1990)}, "2024-06-01", 14, Leap::kDefault},
-    {"LastDayOfYear9999", {P("Eve", 31, 12, 9990), P("NewYear", 1, 1, 9999)}, "9999-12-31", 1, Leap::kDefault},
+    {"LastDayOfYear9999",
+     {P("Eve", 31, 12, 9990), P("NewYear", 1, 1, 9999)},
+     "9999-12-31",
+     1,
+     Leap::kDefault},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -241,11 +295,12 @@ TEST_P(UpcomingTable, TextLinesMatchTheModel) {
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, ExpectedText(model));
   EXPECT_EQ(run.output.find('\x1B'), std::string::npos) << "escape sequences on a file";
-  std::string warning = model.leftOut == 0 ? ""
-                        : "solberiantus: warning: " + dir + "/urodziny.dat: " +
-                              std::to_string(model.leftOut) +
-                              (model.leftOut == 1 ? " entry was" : " entries were") +
-                              " left out: no calendar has its date\n";
+  std::string warning = model.leftOut == 0
+                            ? ""
+                            : "solberiantus: warning: " + dir +
+                                  "/urodziny.dat: " + std::to_string(model.leftOut) +
+                                  (model.leftOut == 1 ? " entry was" : " entries were") +
+                                  " left out: no calendar has its date\n";
   EXPECT_EQ(run.errors, warning);
 }
 
@@ -260,7 +315,9 @@ TEST_P(UpcomingTable, JsonMatchesTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpcomingTable, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<Case>& param) {
+                           return param.param.name;
+                         });
 
 // Many people with names of 255 bytes, quotes and backslashes among them, over a few
 // days: more than one 1 MiB piece of JSON, and many kept names a day.
@@ -290,14 +347,16 @@ TEST(UpcomingLongList, LongNamesComeOutWhole) {
 // The plural, written out by hand for the ages the issue names and their neighbours.
 TEST(UpcomingPlural, EveryFormByHand) {
   const std::pair<int, const char*> kAges[] = {
-      {0, "lat"}, {1, "rok"}, {2, "lata"}, {4, "lata"}, {5, "lat"}, {11, "lat"}, {12, "lat"},
-      {14, "lat"}, {21, "lat"}, {22, "lata"}, {101, "lat"}, {112, "lat"}, {122, "lata"}, {124, "lata"}};
+      {0, "lat"},   {1, "rok"},   {2, "lata"},   {4, "lata"},  {5, "lat"},
+      {11, "lat"},  {12, "lat"},  {14, "lat"},   {21, "lat"},  {22, "lata"},
+      {101, "lat"}, {112, "lat"}, {122, "lata"}, {124, "lata"}};
   for (const auto& [age, word] : kAges) EXPECT_EQ(Plural(age), word) << age;
   // and the program's own words for them, through the model's lines
   std::string dir = MakeTempDir();
   std::vector<Person> list;
   for (const auto& [age, word] : kAges) list.push_back(P("X", 1, 6, uint16_t(2024 - age)));
-  CliRun run = Cli({"upcoming", "--file", WriteList(list, dir), "--date", "2024-06-01", "--days", "0"}, dir);
+  CliRun run =
+      Cli({"upcoming", "--file", WriteList(list, dir), "--date", "2024-06-01", "--days", "0"}, dir);
   std::istringstream lines(run.output);
   std::string line;
   for (const auto& [age, word] : kAges) {
@@ -314,12 +373,18 @@ struct UsageCase {
 };
 
 const UsageCase kUsageCases[] = {
-    {"Days367", {"--days", "367"}},          {"DaysMinusOne", {"--days", "-1"}},
-    {"DaysWord", {"--days", "many"}},        {"DaysEmpty", {"--days="}},
-    {"DateNotReal", {"--date", "2023-02-29"}}, {"DateMonth13", {"--date", "2024-13-01"}},
-    {"DateShortYear", {"--date", "24-01-01"}}, {"DateYearZero", {"--date", "0000-01-01"}},
-    {"LeapDayOther", {"--leap-day", "feb29"}}, {"UnknownOption", {"--bogus"}},
-    {"AWord", {"soon"}},                      {"DaysTwice", {"--days", "1", "--days", "2"}},
+    {"Days367", {"--days", "367"}},
+    {"DaysMinusOne", {"--days", "-1"}},
+    {"DaysWord", {"--days", "many"}},
+    {"DaysEmpty", {"--days="}},
+    {"DateNotReal", {"--date", "2023-02-29"}},
+    {"DateMonth13", {"--date", "2024-13-01"}},
+    {"DateShortYear", {"--date", "24-01-01"}},
+    {"DateYearZero", {"--date", "0000-01-01"}},
+    {"LeapDayOther", {"--leap-day", "feb29"}},
+    {"UnknownOption", {"--bogus"}},
+    {"AWord", {"soon"}},
+    {"DaysTwice", {"--days", "1", "--days", "2"}},
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
@@ -337,7 +402,9 @@ TEST_P(UpcomingUsage, IsRefusedWith64) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpcomingUsage, testing::ValuesIn(kUsageCases),
-                         [](const testing::TestParamInfo<UsageCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<UsageCase>& param) {
+                           return param.param.name;
+                         });
 
 TEST(UpcomingUsage, UnknownCommandIs64) {
   CliRun run = Cli({"soon"}, MakeTempDir());
@@ -353,7 +420,11 @@ TEST(UpcomingUsage, UnknownCommandIs64) {
 bool CleanUtf8(const std::string& text) {
   for (size_t at = 0; at < text.size();) {
     auto lead = static_cast<unsigned char>(text[at]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    size_t length = lead < 0x80         ? 1
+                    : (lead >> 5) == 6  ? 2
+                    : (lead >> 4) == 14 ? 3
+                    : (lead >> 3) == 30 ? 4
+                                        : 0;
     if (length == 0 || at + length > text.size()) return false;
     uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
     for (size_t i = 1; i < length; ++i) {
@@ -369,7 +440,8 @@ bool CleanUtf8(const std::string& text) {
 
 TEST(UpcomingText, Latin2NamesComeOutAsUtf8) {
   std::string dir = MakeTempDir();
-  std::vector<Person> list = {{"\xA3\xF3\x64\xBC", "\xAF\xF3\xB3\xE6", "Ba\xF1ka", 1, 6, 1990}};  // Łódź Żółć Bańka
+  std::vector<Person> list = {
+      {"\xA3\xF3\x64\xBC", "\xAF\xF3\xB3\xE6", "Ba\xF1ka", 1, 6, 1990}};  // Łódź Żółć Bańka
   std::string path = WriteList(list, dir);
   CliRun text = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
   EXPECT_EQ(text.output, "dziś  Łódź \"Bańka\" Żółć, kończy 34 lata\n");
@@ -380,17 +452,21 @@ TEST(UpcomingText, Latin2NamesComeOutAsUtf8) {
 TEST(UpcomingText, ControlBytesNeverComeOut) {
   const std::string fffd = "\xEF\xBF\xBD";
   std::string dir = MakeTempDir();
-  std::vector<Person> list = {{"Jan\x1B]0;owned\x07", "\x9B" "2JX\x7F", "\x1B[31m", 1, 6, 0},
+  std::vector<Person> list = {{"Jan\x1B]0;owned\x07",
+                               "\x9B"
+                               "2JX\x7F",
+                               "\x1B[31m", 1, 6, 0},
                               {"Ala\"\\", "<b>&amp;</b>", "", 1, 6, 0}};
   std::string path = WriteList(list, dir);
   CliRun text = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
-  EXPECT_EQ(text.output, "dziś  Jan" + fffd + "]0;owned" + fffd + " \"" + fffd + "[31m\" " + fffd + "2JX" +
-                          fffd + "\ndziś  Ala\"\\ <b>&amp;</b>\n");
+  EXPECT_EQ(text.output, "dziś  Jan" + fffd + "]0;owned" + fffd + " \"" + fffd + "[31m\" " + fffd +
+                             "2JX" + fffd + "\ndziś  Ala\"\\ <b>&amp;</b>\n");
   CliRun json = Cli({"upcoming", "--file", path, "--date", "2024-06-01", "--json"}, dir);
   for (const std::string& out : {text.output, json.output}) EXPECT_TRUE(CleanUtf8(out)) << out;
-  EXPECT_EQ(ReadJson(json.output, dir), "2024-06-01|0|1|Jan" + fffd + "]0;owned" + fffd + "|" + fffd + "2JX" +
-                                         fffd + "|" + fffd + "[31m|null|null\n"
-                                         "2024-06-01|0|2|Ala\"\\|<b>&amp;</b>||null|null\n");
+  EXPECT_EQ(ReadJson(json.output, dir), "2024-06-01|0|1|Jan" + fffd + "]0;owned" + fffd + "|" +
+                                            fffd + "2JX" + fffd + "|" + fffd +
+                                            "[31m|null|null\n"
+                                            "2024-06-01|0|2|Ala\"\\|<b>&amp;</b>||null|null\n");
 }
 
 // ---- the list: missing, unreadable, a folder, cut short
@@ -402,7 +478,8 @@ struct MissingCase {
 };
 
 const MissingCase kMissingCases[] = {
-    {"Missing", [](const std::string& dir) { return dir + "/none.dat"; }, "No such file or directory"},
+    {"Missing", [](const std::string& dir) { return dir + "/none.dat"; },
+     "No such file or directory"},
     {"Folder", [](const std::string& dir) { return dir; }, "is a folder, not a birthday list"},
     {"DanglingLink",
      [](const std::string& dir) {
@@ -435,7 +512,9 @@ TEST_P(UpcomingNoList, OneLineAnd66) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpcomingNoList, testing::ValuesIn(kMissingCases),
-                         [](const testing::TestParamInfo<MissingCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<MissingCase>& param) {
+                           return param.param.name;
+                         });
 
 // A list without read permission. Root reads it anyway, so as root the companion (a copy
 // the user can reach) runs as user 65534.
@@ -445,13 +524,24 @@ TEST(UpcomingNoList, UnreadableIs66) {
   std::string path = WriteList({P("Today", 1, 6, 1990)}, dir);
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   // Without name days: run as another user, HOME's configuration may be out of its reach.
-  std::vector<std::string> argv = {SOL_CLI, "upcoming", "--file", path, "--date", "2024-06-01", "--name-days", "off"};
+  std::vector<std::string> argv = {SOL_CLI,  "upcoming",   "--file",      path,
+                                   "--date", "2024-06-01", "--name-days", "off"};
   if (geteuid() == 0) {
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "as root without setpriv";
     std::string copy = dir + "/solberiantus-cli";
     std::filesystem::copy_file(SOL_CLI, copy);
-    argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy,
-            "upcoming", "--file", path, "--date", "2024-06-01", "--name-days", "off"};
+    argv = {"/usr/bin/setpriv",
+            "--reuid=65534",
+            "--regid=65534",
+            "--clear-groups",
+            copy,
+            "upcoming",
+            "--file",
+            path,
+            "--date",
+            "2024-06-01",
+            "--name-days",
+            "off"};
   }
   CliRun run{};
   run.status = RunCommand(argv, dir, &run.output, &run.errors);
@@ -473,7 +563,7 @@ TEST(UpcomingNoList, PartRecordLeftOutWithAWarning) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "dziś  Jan Nowak, kończy 34 lata\n");
   EXPECT_EQ(run.errors, "solberiantus: warning: " + path +
-                         ": the last 226 bytes are not a whole record and were left out\n");
+                            ": the last 226 bytes are not a whole record and were left out\n");
   EXPECT_EQ(ReadBytes(path), bytes) << "the list was changed";
 }
 
@@ -494,12 +584,15 @@ TEST(UpcomingDefaultList, FollowsTheXdgRules) {
   std::filesystem::create_directories(dir + "/data/solberiantus");
   std::filesystem::create_directories(dir + "/home/.local/share/solberiantus");
   WriteBytes(dir + "/data/solberiantus/urodziny.dat", RecordBytes("Data", "Home", "", 1, 6, 1990));
-  WriteBytes(dir + "/home/.local/share/solberiantus/urodziny.dat", RecordBytes("Dot", "Local", "", 1, 6, 1990));
+  WriteBytes(dir + "/home/.local/share/solberiantus/urodziny.dat",
+             RecordBytes("Dot", "Local", "", 1, 6, 1990));
   setenv("HOME", (dir + "/home").c_str(), 1);
   setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-  EXPECT_EQ(Cli({"upcoming", "--date", "2024-06-01"}, dir).output, "dziś  Data Home, kończy 34 lata\n");
+  EXPECT_EQ(Cli({"upcoming", "--date", "2024-06-01"}, dir).output,
+            "dziś  Data Home, kończy 34 lata\n");
   setenv("XDG_DATA_HOME", "data", 1);
-  EXPECT_EQ(Cli({"upcoming", "--date", "2024-06-01"}, dir).output, "dziś  Dot Local, kończy 34 lata\n");
+  EXPECT_EQ(Cli({"upcoming", "--date", "2024-06-01"}, dir).output,
+            "dziś  Dot Local, kończy 34 lata\n");
 }
 
 }  // namespace

@@ -50,43 +50,56 @@ const ShapeCase kCases[] = {
     // 25 proves the column day first, so 05/12 is 5 December; 0/0/00 is no birthday.
     {"Windows1250OutlookPolishColumns",
      "Imi\xEA;Drugie imi\xEA;Nazwisko;Pseudonim;Urodziny\r\n"
-     "\xA3ucja;;Wi\x9C" "niewska;;25/12/1980\r\n"
+     "\xA3ucja;;Wi\x9C"
+     "niewska;;25/12/1980\r\n"
      "Jan;Maria;Kowal;Kowal\xEA;05/12/1980\r\n"
      "Ala;;Nic;;0/0/00\r\n",
-     {}, 0,
+     {},
+     0,
      {RecordBytes(kL + "ucja", "Wi" + ks + "niewska", "", 25, 12, 1980),
       RecordBytes("Jan Maria", "Kowal", "Kowal" + ke, 5, 12, 1980)},
      "the file read as windows-1250\n"
      "line 2: taken: \xC5\x81ucja Wi\xC5\x9Bniewska, 1980-12-25\n"
      "line 3: taken: Jan Maria \"Kowal\xC4\x99\" Kowal, 1980-12-05\n"
      "line 4: skipped: Ala Nic: no birthday\n"
-     "2 taken, 0 changed, 1 skipped: 2" + kSummaryEnd},
+     "2 taken, 0 changed, 1 skipped: 2" +
+         kSummaryEnd},
     // Excel's "Unicode text": UTF-16 little-endian; the 25 in the second number proves month first.
     {"Utf16LittleEndianMonthFirst",
      Utf16(u"First Name,Last Name,Birthday\r\n\u0141ucja,Wi\u015Bniewska,12/25/1980\r\n"
-           u"\u017Baneta,G\u00F3ra,05/12/1980\r\n", true),
-     {}, 0,
+           u"\u017Baneta,G\u00F3ra,05/12/1980\r\n",
+           true),
+     {},
+     0,
      {RecordBytes(kL + "ucja", "Wi" + ks + "niewska", "", 25, 12, 1980),
       RecordBytes(kZdot + "aneta", "G" + ko + "ra", "", 12, 5, 1980)},
      "the file read as UTF-16LE\n"
      "line 2: taken: \xC5\x81ucja Wi\xC5\x9Bniewska, 1980-12-25\n"
-     "line 3: taken: \xC5\xBB" "aneta G\xC3\xB3ra, 1980-05-12\n"
-     "2 taken, 0 changed, 0 skipped: 2" + kSummaryEnd},
+     "line 3: taken: \xC5\xBB"
+     "aneta G\xC3\xB3ra, 1980-05-12\n"
+     "2 taken, 0 changed, 0 skipped: 2" +
+         kSummaryEnd},
     {"Utf16BigEndian",
      Utf16(u"Name,Birthday\n\u0141ucja Wi\u015Bniewska,1980-12-25\n", false),
-     {}, 0,
+     {},
+     0,
      {RecordBytes(kL + "ucja", "Wi" + ks + "niewska", "", 25, 12, 1980)},
      "the file read as UTF-16BE\n"
      "line 2: taken: \xC5\x81ucja Wi\xC5\x9Bniewska, 1980-12-25\n"
-     "1 taken, 0 changed, 0 skipped: 1" + kSummaryEnd},
+     "1 taken, 0 changed, 0 skipped: 1" +
+         kSummaryEnd},
     // UTF-8 with its byte-order mark, lines ended by a CR alone, as old Macs wrote them.
     {"Utf8MarkAndCarriageReturnsOnly",
-     "\xEF\xBB\xBF" "First Name,Last Name,Birthday\r\xC5\x81ucja,Kot,1990-02-01\rJan,Wilk,24.12.1970\r",
-     {}, 0,
-     {RecordBytes(kL + "ucja", "Kot", "", 1, 2, 1990), RecordBytes("Jan", "Wilk", "", 24, 12, 1970)},
+     "\xEF\xBB\xBF"
+     "First Name,Last Name,Birthday\r\xC5\x81ucja,Kot,1990-02-01\rJan,Wilk,24.12.1970\r",
+     {},
+     0,
+     {RecordBytes(kL + "ucja", "Kot", "", 1, 2, 1990),
+      RecordBytes("Jan", "Wilk", "", 24, 12, 1970)},
      "line 2: taken: \xC5\x81ucja Kot, 1990-02-01\n"
      "line 3: taken: Jan Wilk, 1970-12-24\n"
-     "2 taken, 0 changed, 0 skipped: 2" + kSummaryEnd},
+     "2 taken, 0 changed, 0 skipped: 2" +
+         kSummaryEnd},
     // Thunderbird: the birthday in three columns, the year perhaps left out.
     {"ThunderbirdBirthColumns",
      "First Name,Last Name,Display Name,Nickname,Birth Year,Birth Month,Birth Day\n"
@@ -94,59 +107,83 @@ const ShapeCase kCases[] = {
      "Ewa,Nowak,Ewa Nowak,Ewcia,,07,08\n"
      "Bez,Daty,Bez Daty,,,,\n"
      "Zle,Daty,,,1999,2,30\n",
-     {}, 0,
+     {},
+     0,
      {RecordBytes("Adam", "Lis", "", 4, 3, 1970), RecordBytes("Ewa", "Nowak", "Ewcia", 8, 7, 0)},
      "line 2: taken: Adam Lis, 1970-03-04\n"
      "line 3: taken: Ewa \"Ewcia\" Nowak, --07-08\n"
      "line 4: skipped: Bez Daty: no birthday\n"
-     "line 5: skipped: Zle Daty: the birthday is not a date: year \"1999\", month \"2\", day \"30\"\n"
-     "2 taken, 0 changed, 2 skipped: 2" + kSummaryEnd},
+     "line 5: skipped: Zle Daty: the birthday is not a date: year \"1999\", month \"2\", day "
+     "\"30\"\n"
+     "2 taken, 0 changed, 2 skipped: 2" +
+         kSummaryEnd},
     // Nothing in the column tells the order: a date that reads two ways is skipped naming both,
     // one that reads one way only (the same numbers) is taken.
     {"AmbiguousDatesNamedBothWays",
      "Name,Birthday\nJan Kowal,05/12/1980\nOla Lis,5/5/1990\n",
-     {}, 0,
+     {},
+     0,
      {RecordBytes("Ola", "Lis", "", 5, 5, 1990)},
-     "line 2: skipped: Jan Kowal: the birthday \"05/12/1980\" may be 1980-12-05 (day first) or 1980-05-12 "
+     "line 2: skipped: Jan Kowal: the birthday \"05/12/1980\" may be 1980-12-05 (day first) or "
+     "1980-05-12 "
      "(month first), and no other date of the file tells which\n"
      "line 3: taken: Ola Lis, 1990-05-05\n"
-     "1 taken, 0 changed, 1 skipped: 1" + kSummaryEnd},
+     "1 taken, 0 changed, 1 skipped: 1" +
+         kSummaryEnd},
     // The file's other evidence: a D.M.YYYY date in the column, or Polish column names.
     {"DottedDateTellsDayFirst",
      "Name,Birthday\nJan Kowal,05/12/1980\nOla Lis,24.6.1991\n",
-     {}, 0,
+     {},
+     0,
      {RecordBytes("Jan", "Kowal", "", 5, 12, 1980), RecordBytes("Ola", "Lis", "", 24, 6, 1991)},
      "line 2: taken: Jan Kowal, 1980-12-05\n"
      "line 3: taken: Ola Lis, 1991-06-24\n"
-     "2 taken, 0 changed, 0 skipped: 2" + kSummaryEnd},
+     "2 taken, 0 changed, 0 skipped: 2" +
+         kSummaryEnd},
     {"PolishColumnNamesTellDayFirst",
      "Imi\xC4\x99,Nazwisko,Urodziny\nJan,Kowal,05/12/1980\n",
-     {}, 0,
+     {},
+     0,
      {RecordBytes("Jan", "Kowal", "", 5, 12, 1980)},
      "line 2: taken: Jan Kowal, 1980-12-05\n"
-     "1 taken, 0 changed, 0 skipped: 1" + kSummaryEnd},
+     "1 taken, 0 changed, 0 skipped: 1" +
+         kSummaryEnd},
     // The guess named otherwise: B6 is ś in ISO-8859-2 (windows-1250 would read a pilcrow).
     {"CharsetGiven",
      "Name,Birthday\nJan Wi\xB6niewski,1980-12-25\n",
-     {"--charset", "ISO-8859-2"}, 0,
+     {"--charset", "ISO-8859-2"},
+     0,
      {RecordBytes("Jan", "Wi" + ks + "niewski", "", 25, 12, 1980)},
      "the file read as ISO-8859-2\n"
      "line 2: taken: Jan Wi\xC5\x9Bniewski, 1980-12-25\n"
-     "1 taken, 0 changed, 0 skipped: 1" + kSummaryEnd},
+     "1 taken, 0 changed, 0 skipped: 1" +
+         kSummaryEnd},
     // Refusals: the list stays as it was.
     {"CharsetThatTheBytesAreNot",
      "Name,Birthday\nJan Wi\x9Cniewski,1980-12-25\n",
-     {"--charset", "UTF-8"}, 65, {}, "the bytes are not UTF-8"},
+     {"--charset", "UTF-8"},
+     65,
+     {},
+     "the bytes are not UTF-8"},
     {"CharsetNameThatCouldReachIconvOptions",
      "Name,Birthday\nJan Kowal,1980-12-25\n",
-     {"--charset", "UTF-8//IGNORE"}, 64, {}, "no character set named 'UTF-8//IGNORE'"},
+     {"--charset", "UTF-8//IGNORE"},
+     64,
+     {},
+     "no character set named 'UTF-8//IGNORE'"},
     {"CharsetForAVCard",
      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Kot;Ala;;;\r\nBDAY:19700101\r\nEND:VCARD\r\n",
-     {"--charset", "windows-1250"}, 64, {}, "--charset is for CSV files"},
+     {"--charset", "windows-1250"},
+     64,
+     {},
+     "--charset is for CSV files"},
     // 98 is a byte that windows-1250 leaves undefined.
     {"BytesNeitherUtf8NorWindows1250",
      "Name,Birthday\nJan \x98,1980-12-25\n",
-     {}, 65, {}, "the bytes are not windows-1250 text"},
+     {},
+     65,
+     {},
+     "the bytes are not windows-1250 text"},
 };
 
 Bytes StartList() { return RecordBytes("Stary", "Wpis", "", 1, 1, 1950); }
@@ -177,18 +214,22 @@ TEST_P(CsvShapes, AppendsTheseRecordsAndReportsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CsvShapes, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ShapeCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<ShapeCase>& param) {
+                           return param.param.name;
+                         });
 
 // A windows-1250 export through a real pipe: its bytes are read twice (for their set and
 // their dates, then for the people), so the pipe is kept, not read again.
 TEST(CsvShapes, Windows1250ThroughAPipe) {
   std::string dir = MakeTempDir();
   WriteBytes(dir + "/urodziny.dat", {});
-  WriteBytes(dir + "/in.csv", Text("Imi\xEA;Nazwisko;Urodziny\r\n\xA3ucja;Wi\x9C" "niewska;05/12/1980\r\n"
+  WriteBytes(dir + "/in.csv", Text("Imi\xEA;Nazwisko;Urodziny\r\n\xA3ucja;Wi\x9C"
+                                   "niewska;05/12/1980\r\n"
                                    "Jan;Kowal;25/12/1980\r\n"));
   std::string output, errors;
-  int status = RunCommand({"/bin/sh", "-c", "cat in.csv | \"$0\" import /dev/stdin --file urodziny.dat", SOL_CLI},
-                          dir, &output, &errors);
+  int status = RunCommand(
+      {"/bin/sh", "-c", "cat in.csv | \"$0\" import /dev/stdin --file urodziny.dat", SOL_CLI}, dir,
+      &output, &errors);
   ASSERT_EQ(status, 0) << errors;
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"),
             Concat({RecordBytes(kL + "ucja", "Wi" + ks + "niewska", "", 5, 12, 1980),
@@ -217,7 +258,10 @@ TEST_P(CsvPieces, ACutInsideACharacterOrALineEndLosesNothing) {
   auto row = [&](size_t i) {
     char number[8];
     std::snprintf(number, sizeof number, "%06zu", i);
-    return std::string("\xA3ucja;Wi\x9C" "niewska") + number + ";1980-12-25;x" + lineEnd;
+    return std::string(
+               "\xA3ucja;Wi\x9C"
+               "niewska") +
+           number + ";1980-12-25;x" + lineEnd;
   };
   const size_t rowLength = row(0).size();  // characters, one a byte here
   // Where the cut must fall, in characters of the text: for windows-1250 a row's CR is the
@@ -242,8 +286,13 @@ TEST_P(CsvPieces, ACutInsideACharacterOrALineEndLosesNothing) {
     std::u16string text;
     for (char c : latin) {
       auto byte = static_cast<uint8_t>(c);
-      if (c == 'E') text += u"\U0001F600";
-      else text += byte == 0xA3 ? u'\u0141' : byte == 0x9C ? u'\u015B' : byte == 0xEA ? u'\u0119' : char16_t(byte);
+      if (c == 'E')
+        text += u"\U0001F600";
+      else
+        text += byte == 0xA3   ? u'\u0141'
+                : byte == 0x9C ? u'\u015B'
+                : byte == 0xEA ? u'\u0119'
+                               : char16_t(byte);
     }
     input = Utf16(text, true);
     ASSERT_EQ(static_cast<uint8_t>(input[kPieceBytes - 2]), 0x3D);  // D83D, the pair's first half
@@ -260,16 +309,21 @@ TEST_P(CsvPieces, ACutInsideACharacterOrALineEndLosesNothing) {
     char number[8];
     std::snprintf(number, sizeof number, "%06zu", i);
     records.push_back(RecordBytes(kL + "ucja", "Wi" + ks + "niewska" + number, "", 25, 12, 1980));
-    report += "line " + std::to_string(i + 2) + ": taken: \xC5\x81ucja Wi\xC5\x9Bniewska" + number + ", 1980-12-25\n";
+    report += "line " + std::to_string(i + 2) + ": taken: \xC5\x81ucja Wi\xC5\x9Bniewska" + number +
+              ", 1980-12-25\n";
   }
-  report += std::to_string(rows) + " taken, 0 changed, 0 skipped: " + std::to_string(rows) + kSummaryEnd;
+  report +=
+      std::to_string(rows) + " taken, 0 changed, 0 skipped: " + std::to_string(rows) + kSummaryEnd;
   EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), Concat(records));
   EXPECT_TRUE(run.output == report) << run.output.substr(0, 400);
 }
 
-const PieceCase kPieceCases[] = {{"Windows1250CrOnlyAcrossPieces", false}, {"Utf16SurrogatePairAcrossPieces", true}};
+const PieceCase kPieceCases[] = {{"Windows1250CrOnlyAcrossPieces", false},
+                                 {"Utf16SurrogatePairAcrossPieces", true}};
 
 INSTANTIATE_TEST_SUITE_P(Pieces, CsvPieces, testing::ValuesIn(kPieceCases),
-                         [](const testing::TestParamInfo<PieceCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<PieceCase>& param) {
+                           return param.param.name;
+                         });
 
 }  // namespace

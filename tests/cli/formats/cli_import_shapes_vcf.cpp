@@ -27,7 +27,7 @@ struct ShapeCase {
   std::vector<Bytes> appended;  // the records, in order
   std::string output;           // every report line and the totals
   int status = 0;
-  std::string error = {};       // what the refusal must say
+  std::string error = {};  // what the refusal must say
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
@@ -44,7 +44,8 @@ const ShapeCase kShapes[] = {
      "line 10: taken: Iga Sowa, --03-03\n"
      "2 taken, 0 changed, 0 skipped, 1 cut: 3 added to urodziny.dat\n"},
     {"CutIn40BeforeItsBirthday",
-     "BEGIN:VCARD\nVERSION:4.0\nFN:Jan Wilk\nBEGIN:VCARD\nVERSION:4.0\nN:Lis;Ewa;;;\nBDAY:19800202\nEND:VCARD\n",
+     "BEGIN:VCARD\nVERSION:4.0\nFN:Jan "
+     "Wilk\nBEGIN:VCARD\nVERSION:4.0\nN:Lis;Ewa;;;\nBDAY:19800202\nEND:VCARD\n",
      {RecordBytes("Ewa", "Lis", "", 2, 2, 1980)},
      "line 1: cut: no END:VCARD, skipped: Jan Wilk: no birthday\n"
      "line 4: taken: Ewa Lis, 1980-02-02\n"
@@ -75,7 +76,8 @@ const ShapeCase kShapes[] = {
      "line 11: taken: Iga Sowa, 1990-03-03\n"
      "1 taken, 0 changed, 0 skipped, 1 cut: 2 added to urodziny.dat\n"},
     {"Nested21AgentStaysInsideItsCard",
-     "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nowak;Jan\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nN:Inner;Agent\r\n"
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nowak;Jan\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nN:Inner;"
+     "Agent\r\n"
      "BDAY:19990101\r\nEND:VCARD\r\nBDAY:19800202\r\nEND:VCARD\r\n",
      {RecordBytes("Jan", "Nowak", "", 2, 2, 1980)},
      "line 1: taken: Jan Nowak, 1980-02-02\n"
@@ -96,27 +98,37 @@ const ShapeCase kShapes[] = {
      "2 taken, 0 changed, 0 skipped: 2 added to urodziny.dat\n"},
     {"AndroidNicknameItems",
      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nowak;Jan;;;\r\n"
-     "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;Janek;1;;;;;;;;;;;;;\r\nBDAY:1980-02-02\r\nEND:VCARD\r\n"
+     "X-ANDROID-CUSTOM:vnd.android.cursor.item/"
+     "nickname;Janek;1;;;;;;;;;;;;;\r\nBDAY:1980-02-02\r\nEND:VCARD\r\n"
      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Kot;Ala;;;\r\n"
      "X-ANDROID-CUSTOM:vnd.android.cursor.item/relation;Ola;1;;;;;;;;;;;;;\r\n"
-     "X-ANDROID-CUSTOM;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:vnd.android.cursor.item/nickname;=C5=81ucka;1;;;;;;;;;;;;;\r\n"
+     "X-ANDROID-CUSTOM;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:vnd.android.cursor.item/"
+     "nickname;=C5=81ucka;1;;;;;;;;;;;;;\r\n"
      "BDAY:1970-01-01\r\nEND:VCARD\r\n",
-     {RecordBytes("Jan", "Nowak", "Janek", 2, 2, 1980), RecordBytes("Ala", "Kot", "\xA3ucka", 1, 1, 1970)},
+     {RecordBytes("Jan", "Nowak", "Janek", 2, 2, 1980),
+      RecordBytes("Ala", "Kot", "\xA3ucka", 1, 1, 1970)},
      "line 1: taken: Jan \"Janek\" Nowak, 1980-02-02\n"
      "line 7: taken: Ala \"\xC5\x81ucka\" Kot, 1970-01-01\n"
      "2 taken, 0 changed, 0 skipped: 2 added to urodziny.dat\n"},
     {"TwoBirthdaysSayWhichWasTaken",
-     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Kot;Ala;;;\r\nBDAY:1970-01-01\r\nBDAY:1971-02-02\r\nEND:VCARD\r\n",
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Kot;Ala;;;\r\nBDAY:1970-01-01\r\nBDAY:1971-02-02\r\nEND:"
+     "VCARD\r\n",
      {RecordBytes("Ala", "Kot", "", 1, 1, 1970)},
-     "line 1: taken: Ala Kot, 1970-01-01; 2 birthdays (BDAY): the first one taken, not \"1971-02-02\"\n"
+     "line 1: taken: Ala Kot, 1970-01-01; 2 birthdays (BDAY): the first one taken, not "
+     "\"1971-02-02\"\n"
      "1 taken, 0 changed, 0 skipped: 1 added to urodziny.dat\n"},
     {"ControlCharactersDroppedAndTrimmed",
-     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\x01Ko\xC2\x85t\x1B ;Anna\tMaria\x07 ;;;\r\nNICKNAME:Ja\\nnek\x7F\r\n"
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\x01Ko\xC2\x85t\x1B ;Anna\tMaria\x07 "
+     ";;;\r\nNICKNAME:Ja\\nnek\x7F\r\n"
      "BDAY:19700101\r\nEND:VCARD\r\n",
      {RecordBytes("Anna Maria", "Kot", "Ja nek", 1, 1, 1970)},
      "line 1: taken: Anna Maria \"Ja nek\" Kot, 1970-01-01\n"
      "1 taken, 0 changed, 0 skipped: 1 added to urodziny.dat\n"},
-    {"NoBeginAnywhereIsRefused", "N:Kot;Ala;;;\r\nBDAY:19700101\r\nEND:VCARD\r\n", {}, "", 65,
+    {"NoBeginAnywhereIsRefused",
+     "N:Kot;Ala;;;\r\nBDAY:19700101\r\nEND:VCARD\r\n",
+     {},
+     "",
+     65,
      "no BEGIN:VCARD in it, only 3 lines outside any vCard"},
     {"BlankFileIsRefused", "\r\n \r\n", {}, "", 65, "it is empty or blank"},
 };
@@ -141,7 +153,9 @@ TEST_P(ImportShapes, TakesAndReportsEveryContact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportShapes, testing::ValuesIn(kShapes),
-                         [](const testing::TestParamInfo<ShapeCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<ShapeCase>& param) {
+                           return param.param.name;
+                         });
 
 // A file of cards, each whole or cut (without its END, ended by the next card or by the
 // file), with or without a birthday, with LF or CRLF line ends; and where each begins.
@@ -193,13 +207,17 @@ TEST(ImportShapes, EveryContactOfAnyMixHasExactlyOneReportLine) {
     size_t cut = 0;
     for (size_t i = 0; i < file.lines.size(); ++i) {
       std::string head = "line " + std::to_string(file.lines[i]) + ": ";
-      EXPECT_TRUE(reported[i].starts_with(head + (file.cut[i] ? "cut: " : ""))) << reported[i] << "\n" << file.text;
+      EXPECT_TRUE(reported[i].starts_with(head + (file.cut[i] ? "cut: " : "")))
+          << reported[i] << "\n"
+          << file.text;
       EXPECT_EQ(reported[i].find(" cut: ") == std::string::npos, !file.cut[i]) << reported[i];
       cut += file.cut[i];
     }
     std::string totals = reported.back();
-    if (cut > 0) EXPECT_NE(totals.find(", " + std::to_string(cut) + " cut: "), std::string::npos) << totals;
-    else EXPECT_EQ(totals.find(" cut"), std::string::npos) << totals;
+    if (cut > 0)
+      EXPECT_NE(totals.find(", " + std::to_string(cut) + " cut: "), std::string::npos) << totals;
+    else
+      EXPECT_EQ(totals.find(" cut"), std::string::npos) << totals;
     EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), StartList());
   }
 }

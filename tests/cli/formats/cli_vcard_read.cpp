@@ -33,7 +33,8 @@ TEST(VCardRead, KeepsEachContentLinesBytes) {
   ASSERT_EQ(cards.size(), 1u);
   const VCard& card = cards[0];
   EXPECT_EQ(card.rawBegin, 3u);
-  EXPECT_EQ(kText.substr(card.rawBegin, card.rawEnd - card.rawBegin).substr(0, 13), "BEGIN:VCARD\r\n");
+  EXPECT_EQ(kText.substr(card.rawBegin, card.rawEnd - card.rawBegin).substr(0, 13),
+            "BEGIN:VCARD\r\n");
   EXPECT_TRUE(kText.substr(0, card.rawEnd).ends_with("END:VCARD\r\n"));
   ASSERT_EQ(card.properties.size(), 6u);  // BEGIN and END left out
 
@@ -49,7 +50,8 @@ TEST(VCardRead, KeepsEachContentLinesBytes) {
   const VCardProperty& note = card.properties[2];
   EXPECT_EQ(note.value, "folded\tvalue");
   EXPECT_EQ(*note.Param("LANGUAGE"), "pl;x:y");  // quotes keep ; and : in a parameter
-  EXPECT_EQ(kText.substr(note.rawBegin, note.rawEnd - note.rawBegin), "NOTE;LANGUAGE=\"pl;x:y\":folded\r\n \tvalue\r\n");
+  EXPECT_EQ(kText.substr(note.rawBegin, note.rawEnd - note.rawBegin),
+            "NOTE;LANGUAGE=\"pl;x:y\":folded\r\n \tvalue\r\n");
 
   const VCardProperty& tel = card.properties[3];
   ASSERT_EQ(tel.params.size(), 2u);  // 2.1's bare parameters are types
@@ -64,8 +66,9 @@ TEST(VCardRead, KeepsEachContentLinesBytes) {
   EXPECT_EQ(reading.skipReason, "");
   EXPECT_EQ(reading.contact, (ContactFields{"\xC5\x81ucja", "Wi\xC5\x9Bniewska", "", 1, 2, 1990}));
 
-  EXPECT_EQ(problems, (std::vector<std::string>{"line 11: outside a vCard: left out",
-                                                "line 12: a vCard without its END:VCARD: left out"}));
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{"line 11: outside a vCard: left out",
+                                      "line 12: a vCard without its END:VCARD: left out"}));
 }
 
 TEST(VCardRead, SplitsValuesAtSeparatorsThatAreNotEscaped) {
@@ -81,11 +84,13 @@ struct Latin2Case {
 };
 
 const Latin2Case kLatin2Cases[] = {
-    {"PolishLetters", "\xC5\x81\xC3\xB3\x64\xC5\xBA \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "\xA3\xF3\x64\xBC \xAF\xF3\xB3\xE6", false},
+    {"PolishLetters", "\xC5\x81\xC3\xB3\x64\xC5\xBA \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87",
+     "\xA3\xF3\x64\xBC \xAF\xF3\xB3\xE6", false},
     {"LettersItLacks", "\xC3\x85sa \xC3\x98ye \xC5\x92uvre \xC3\xA6", "Asa Oye OEuvre ae", true},
     {"RomanianCommaBelow", "\xC8\x98\xC8\x99\xC8\x9A\xC8\x9B", "\xAA\xBA\xDE\xFE", true},
     {"DecomposedLetters", "Z\xCC\x87o\xCC\x81lta", "\xAF\xF3lta", false},
-    {"QuotesAndDashes", "\xE2\x80\x9EJan\xE2\x80\x9D \xE2\x80\x93 \xE2\x80\xA6", "\"Jan\" - ...", true},
+    {"QuotesAndDashes", "\xE2\x80\x9EJan\xE2\x80\x9D \xE2\x80\x93 \xE2\x80\xA6", "\"Jan\" - ...",
+     true},
     {"ControlsBecomeBlanks", "a\tb\nc\x1B", "a b c ", true},
     {"OtherScriptsAndInvalidBytes", "\xD0\x98\xD0\xB2\xC3", "???", true},
 };
@@ -101,7 +106,9 @@ TEST_P(Utf8ToLatin2Test, GivesTheListsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8ToLatin2Test, testing::ValuesIn(kLatin2Cases),
-                         [](const testing::TestParamInfo<Latin2Case>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<Latin2Case>& param) {
+                           return param.param.name;
+                         });
 
 TEST(Utf8ToLatin2Test, CutsAt255BytesOnACharacterBoundary) {
   Latin2Text exact = Utf8ToLatin2(std::string(253, 'a') + "\xC5\x81\xC5\x81");

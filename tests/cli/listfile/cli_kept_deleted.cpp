@@ -102,9 +102,10 @@ TEST(DeletedCommandTest, ListsNewestLast) {
   EXPECT_EQ(output, "no deleted people are kept in " + dir + "/urodziny-usuniete.dat\n");
   WriteBytes(dir + "/urodziny-usuniete.dat", Concat({kJan, kOla}));
   EXPECT_EQ(RunCommand({kCli, "deleted", "--file", list}, dir, &output, &errors), 0) << errors;
-  EXPECT_EQ(output, "kept in " + dir + "/urodziny-usuniete.dat, newest last:\n"
-                    "   1  15.09.1970  Jan \"Janek\" Kowalski\n"
-                    "   2  01.02  Ola Nowak\n");
+  EXPECT_EQ(output, "kept in " + dir +
+                        "/urodziny-usuniete.dat, newest last:\n"
+                        "   1  15.09.1970  Jan \"Janek\" Kowalski\n"
+                        "   2  01.02  Ola Nowak\n");
 }
 
 TEST(RestoreCommandTest, PutsThePersonBackAtTheEnd) {
@@ -140,11 +141,14 @@ TEST(RestoreCommandTest, KeepsACutRecordBeforeTheAppend) {
   EXPECT_EQ(ReadBytes(list), Concat({ewa, kJan}));
   std::vector<std::string> sides;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.path().filename().string().rfind("urodziny.dat.cut-", 0) == 0) sides.push_back(entry.path());
+    if (entry.path().filename().string().rfind("urodziny.dat.cut-", 0) == 0)
+      sides.push_back(entry.path());
   ASSERT_EQ(sides.size(), 1u);
   EXPECT_EQ(ReadBytes(sides[0]), cut);
-  EXPECT_EQ(output, "restored Jan \"Janek\" Kowalski as person 2 of the list\n"
-                    "the 100 bytes of a cut record at its end were kept in " + sides[0] + "\n");
+  EXPECT_EQ(output,
+            "restored Jan \"Janek\" Kowalski as person 2 of the list\n"
+            "the 100 bytes of a cut record at its end were kept in " +
+                sides[0] + "\n");
 }
 
 // The companion's writers refuse while the folder's lock is held (here by this test, as a

@@ -1,13 +1,13 @@
 // The name-day table as built: every name with real dates and one main date, each name
 // once, the well-known names on the days Polish calendars print; and the generator, run on
 // small calendars written here, failing the build on each kind of mistake.
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <chrono>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "cli/reminders/name_days.h"
 #include "cli/text/latin2.h"
@@ -38,7 +38,8 @@ TEST(NameDayTable, EveryNameHasRealDatesAndOneMainDate) {
     EXPECT_EQ(mains, 1);
     for (size_t i = 1; i < entry.days.size(); ++i) {
       int before = entry.days[i - 1].month * 100 + entry.days[i - 1].day;
-      EXPECT_LT(before, entry.days[i].month * 100 + entry.days[i].day) << "dates out of order or twice";
+      EXPECT_LT(before, entry.days[i].month * 100 + entry.days[i].day)
+          << "dates out of order or twice";
     }
   }
 }
@@ -65,12 +66,12 @@ struct WellKnown {
   int day, month;
 };
 constexpr WellKnown kWellKnown[] = {
-    {"Anna", 26, 7},      {"Jan", 24, 6},       {"Piotr", 29, 6},      {"Andrzej", 30, 11},
+    {"Anna", 26, 7},       {"Jan", 24, 6},       {"Piotr", 29, 6},      {"Andrzej", 30, 11},
     {"Katarzyna", 25, 11}, {"Barbara", 4, 12},   {"Mikołaj", 6, 12},    {"Ewa", 24, 12},
-    {"Adam", 24, 12},     {"Zofia", 15, 5},     {"Krzysztof", 25, 7},  {"Wojciech", 23, 4},
-    {"Jerzy", 23, 4},     {"Marek", 25, 4},     {"Michał", 29, 9},     {"Agnieszka", 21, 1},
-    {"Łukasz", 18, 10},   {"Szczepan", 26, 12}, {"Sylwester", 31, 12}, {"Florian", 4, 5},
-    {"Halina", 1, 7},     {"Stanisław", 8, 5},  {"Józef", 19, 3},      {"Krystyna", 24, 7},
+    {"Adam", 24, 12},      {"Zofia", 15, 5},     {"Krzysztof", 25, 7},  {"Wojciech", 23, 4},
+    {"Jerzy", 23, 4},      {"Marek", 25, 4},     {"Michał", 29, 9},     {"Agnieszka", 21, 1},
+    {"Łukasz", 18, 10},    {"Szczepan", 26, 12}, {"Sylwester", 31, 12}, {"Florian", 4, 5},
+    {"Halina", 1, 7},      {"Stanisław", 8, 5},  {"Józef", 19, 3},      {"Krystyna", 24, 7},
 };
 
 class WellKnownNameDay : public testing::TestWithParam<WellKnown> {};
@@ -87,7 +88,9 @@ TEST_P(WellKnownNameDay, MainDateIsTheCalendarsOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, WellKnownNameDay, testing::ValuesIn(kWellKnown),
-                         [](const testing::TestParamInfo<WellKnown>& param) { return std::to_string(param.index); });
+                         [](const testing::TestParamInfo<WellKnown>& param) {
+                           return std::to_string(param.index);
+                         });
 
 // The generator on a calendar of a few lines: each mistake fails with the line named.
 struct GeneratorCase {
@@ -98,7 +101,8 @@ struct GeneratorCase {
 const GeneratorCase kGeneratorCases[] = {
     {"good", "# comment\nAnna  f  *26.07 07.08\nJan m *24.06\n\n[zdrobnienia]\nAnia Anna\n", ""},
     {"no date", "Anna f\n", ":1: Anna: a name line is the name, f or m, and at least one date"},
-    {"a day the month lacks", "Anna f 26.07\nJan m *31.04\n", ":2: Jan: 31.04 is no day of the year"},
+    {"a day the month lacks", "Anna f 26.07\nJan m *31.04\n",
+     ":2: Jan: 31.04 is no day of the year"},
     {"month 13", "Jan m *01.13\n", ":1: Jan: 01.13 is no day of the year"},
     {"not a date", "Jan m *24-06\n", "is not a date written DD.MM"},
     {"29 February as main", "Lech m *29.02\n", ":1: Lech: 29.02 cannot be the main date"},
@@ -106,8 +110,10 @@ const GeneratorCase kGeneratorCases[] = {
     {"no main date", "Jan m 24.06 27.12\n", ":1: Jan: 0 main dates"},
     {"a date twice", "Jan m *24.06 24.06\n", "24.06 is given twice"},
     {"a name twice, folded", "\xC5\x81ucja f *13.12\nLucja f *13.12\n", "is the same name as"},
-    {"a diminutive of no name", "Jan m *24.06\n[zdrobnienia]\nKasia Katarzyna\n", ":3: Kasia: its name Katarzyna"},
-    {"a diminutive that is a name", "Jan m *24.06\n[zdrobnienia]\nJan Jan\n", "is a name of the table"},
+    {"a diminutive of no name", "Jan m *24.06\n[zdrobnienia]\nKasia Katarzyna\n",
+     ":3: Kasia: its name Katarzyna"},
+    {"a diminutive that is a name", "Jan m *24.06\n[zdrobnienia]\nJan Jan\n",
+     "is a name of the table"},
     {"a letter no name has", "J\xC3\xA4n m *24.06\n", "is not a name of Latin and Polish letters"},
     {"no sex", "Jan x *24.06\n", "a name line is the name, f or m"},
 };
@@ -121,8 +127,9 @@ TEST_P(Generator, ChecksTheCalendar) {
   std::string text = c.calendar;
   WriteBytes(calendar, Bytes(text.begin(), text.end()));
   std::string output, errors;
-  int status = RunCommand({std::string(SOL_TOOLS_DIR) + "/mknamedays", calendar, dir + "/table.inc"}, dir,
-                          &output, &errors);
+  int status =
+      RunCommand({std::string(SOL_TOOLS_DIR) + "/mknamedays", calendar, dir + "/table.inc"}, dir,
+                 &output, &errors);
   if (std::string(c.message).empty()) {
     EXPECT_EQ(status, 0) << errors;
     ASSERT_TRUE(FileExists(dir + "/table.inc"));
@@ -142,7 +149,8 @@ TEST_P(Generator, ChecksTheCalendar) {
 INSTANTIATE_TEST_SUITE_P(Calendars, Generator, testing::ValuesIn(kGeneratorCases),
                          [](const testing::TestParamInfo<GeneratorCase>& param) {
                            std::string name;
-                           for (char ch : std::string(param.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           for (char ch : std::string(param.param.what))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return name;
                          });
 

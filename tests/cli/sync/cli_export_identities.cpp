@@ -31,10 +31,19 @@ void PrintTo(const IdentityCase& c, std::ostream* out) { *out << c.name; }
 const IdentityCase kCases[] = {
     {"FirstExportIsFresh", {}, {kJan, kEwa}, {"new", "new"}},
     {"UnchangedKeepThem", {{"a", kJan}, {"b", kEwa}}, {kJan, kEwa}, {"a", "b"}},
-    {"DateCorrected", {{"a", kJan}, {"b", kEwa}}, {P("Jan", "Kowalski", 16, 3, 1980), kEwa}, {"a", "b"}},
-    {"NameCorrected", {{"a", kJan}, {"b", kEwa}}, {kJan, P("Ewa", "Lisowska", 3, 4, 1970)}, {"a", "b"}},
+    {"DateCorrected",
+     {{"a", kJan}, {"b", kEwa}},
+     {P("Jan", "Kowalski", 16, 3, 1980), kEwa},
+     {"a", "b"}},
+    {"NameCorrected",
+     {{"a", kJan}, {"b", kEwa}},
+     {kJan, P("Ewa", "Lisowska", 3, 4, 1970)},
+     {"a", "b"}},
     {"DeletedAndAdded", {{"a", kJan}, {"b", kEwa}}, {kJan, kOla}, {"a", "new"}},
-    {"MovedByADeleteBefore", {{"a", kJan}, {"b", kEwa}, {"c", kOla}}, {kEwa, P("Ola", "Wilk", 2, 2, 2000)}, {"b", "c"}},
+    {"MovedByADeleteBefore",
+     {{"a", kJan}, {"b", kEwa}, {"c", kOla}},
+     {kEwa, P("Ola", "Wilk", 2, 2, 2000)},
+     {"b", "c"}},
     {"TwoThatCouldBeTheEditAreNeither",
      {{"a", kJan}},
      {P("Jan", "Kowalski", 15, 3, 1981), P("Jan", "Kowalski", 15, 3, 1982)},
@@ -59,18 +68,22 @@ TEST_P(ExportIdentities, PeopleFoundAgainKeepTheirUids) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportIdentities, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<IdentityCase>& p) { return p.param.name; });
+                         [](const testing::TestParamInfo<IdentityCase>& p) {
+                           return p.param.name;
+                         });
 
 // A fresh UID that a person found again already holds is asked for again.
 TEST(ExportIdentities, NoUidGoesOutTwice) {
   std::vector<std::string> offered = {"a", "a", "z"};
   size_t next = 0;
-  std::vector<std::string> uids = IdentitiesFor({kJan, kOla}, {{"a", kJan}}, [&](size_t) { return offered[next++]; });
+  std::vector<std::string> uids =
+      IdentitiesFor({kJan, kOla}, {{"a", kJan}}, [&](size_t) { return offered[next++]; });
   EXPECT_EQ(uids, (std::vector<std::string>{"a", "z"}));
 }
 
 TEST(ExportIdentities, FileReadsBackAndDamageIsRefused) {
-  std::vector<RememberedIdentity> entries = {{"urn:uuid:1", P("\xA3ucja", "50% Lis", 29, 2, 0)}, {"u 2", kJan}};
+  std::vector<RememberedIdentity> entries = {{"urn:uuid:1", P("\xA3ucja", "50% Lis", 29, 2, 0)},
+                                             {"u 2", kJan}};
   std::string text = FormatExportIdentities("/home/ola/urodziny.ics", entries);
   Result<std::vector<RememberedIdentity>> back = ParseExportIdentities(text, "ids");
   ASSERT_TRUE(back.ok()) << back.error().message;
@@ -96,21 +109,25 @@ TEST(ExportIdentities, CorrectedDateKeepsTheEventsUidWithAnOutputFile) {
   std::string dir = MakeTempDir();
   WriteBytes(dir + "/urodziny.dat", Concat({RecordBytes("Jan", "Kowalski", "", 15, 3, 1980),
                                             RecordBytes("Ewa", "Lis", "", 3, 4, 1970)}));
-  ASSERT_EQ(Cli({"export", "--format", "ics", "-o", "out.ics", "--file", "urodziny.dat"}, dir).status, 0);
+  ASSERT_EQ(
+      Cli({"export", "--format", "ics", "-o", "out.ics", "--file", "urodziny.dat"}, dir).status, 0);
   Bytes first = ReadBytes(dir + "/out.ics");
   std::string before(first.begin(), first.end());
   CliRun plain = Cli({"export", "--format", "ics", "--file", "urodziny.dat"}, dir);
-  EXPECT_EQ(UidOf(plain.output, "Jan Kowalski"), UidOf(before, "Jan Kowalski"));  // a first export: the content's
+  EXPECT_EQ(UidOf(plain.output, "Jan Kowalski"),
+            UidOf(before, "Jan Kowalski"));  // a first export: the content's
 
   WriteBytes(dir + "/urodziny.dat", Concat({RecordBytes("Jan", "Kowalski", "", 16, 3, 1980),
                                             RecordBytes("Ewa", "Lis", "", 3, 4, 1970)}));
-  ASSERT_EQ(Cli({"export", "--format", "ics", "-o", "out.ics", "--file", "urodziny.dat"}, dir).status, 0);
+  ASSERT_EQ(
+      Cli({"export", "--format", "ics", "-o", "out.ics", "--file", "urodziny.dat"}, dir).status, 0);
   Bytes second = ReadBytes(dir + "/out.ics");
   std::string after(second.begin(), second.end());
   EXPECT_EQ(UidOf(after, "Jan Kowalski"), UidOf(before, "Jan Kowalski"));
   EXPECT_EQ(UidOf(after, "Ewa Lis"), UidOf(before, "Ewa Lis"));
   EXPECT_NE(after.find("DTSTART;VALUE=DATE:19800316"), std::string::npos) << after;
-  plain = Cli({"export", "--format", "ics", "--file", "urodziny.dat"}, dir);  // without -o: the content's
+  plain = Cli({"export", "--format", "ics", "--file", "urodziny.dat"},
+              dir);  // without -o: the content's
   EXPECT_NE(UidOf(plain.output, "Jan Kowalski"), UidOf(before, "Jan Kowalski"));
 }
 

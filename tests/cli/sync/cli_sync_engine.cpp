@@ -13,13 +13,13 @@
 
 namespace {
 
-PersonFields P(std::string first, std::string last, std::string nick, uint16_t day,
-               uint16_t month, uint16_t year) {
+PersonFields P(std::string first, std::string last, std::string nick, uint16_t day, uint16_t month,
+               uint16_t year) {
   return PersonFields{std::move(first), std::move(last), std::move(nick), day, month, year};
 }
 
-ContactFields C(std::string first, std::string last, std::string nick, uint16_t day,
-                uint16_t month, uint16_t year) {
+ContactFields C(std::string first, std::string last, std::string nick, uint16_t day, uint16_t month,
+                uint16_t year) {
   return ContactFields{std::move(first), std::move(last), std::move(nick), day, month, year};
 }
 
@@ -28,7 +28,7 @@ std::string ToLatin2(const std::string& utf8, bool* lost) {
   static const std::map<std::string, std::string> kLetters = {
       {"\xC5\x82", "\xB3"}, {"\xC5\xBB", "\xAF"}, {"\xC3\xB3", "\xF3"},  // ł Ż ó
       {"\xC4\x87", "\xE6"}, {"\xC4\x99", "\xEA"}, {"\xC4\x85", "\xB1"},  // ć ę ą
-      {"\xC3\xAB", "e"},                                                   // ë (lacking)
+      {"\xC3\xAB", "e"},                                                 // ë (lacking)
   };
   std::string out;
   for (size_t at = 0; at < utf8.size();) {
@@ -101,7 +101,8 @@ enum Part { kFolder = 1, kList = 2, kState = 4, kAll = 7 };
 void Apply(const SyncPlan& plan, int parts, Model* model, Memory* memory = nullptr) {
   if (parts & kFolder) {
     for (const NewContact& made : plan.creates) model->folder[made.file] = Card{made.fields};
-    for (const ContactRewrite& rewrite : plan.rewrites) model->folder[rewrite.file].fields = rewrite.fields;
+    for (const ContactRewrite& rewrite : plan.rewrites)
+      model->folder[rewrite.file].fields = rewrite.fields;
     for (const std::string& file : plan.removes) model->folder.erase(file);
     for (const std::string& file : plan.dropBirthdays) model->folder[file].hasBirthday = false;
   }
@@ -136,7 +137,9 @@ std::string Text(const PersonFields& p) {
   return p.firstName + "|" + p.lastName + "|" + p.nickname + "|" + std::to_string(p.day) + "." +
          std::to_string(p.month) + "." + std::to_string(p.year);
 }
-std::string Text(const ContactFields& c) { return Text(P(c.firstName, c.lastName, c.nickname, c.day, c.month, c.year)); }
+std::string Text(const ContactFields& c) {
+  return Text(P(c.firstName, c.lastName, c.nickname, c.day, c.month, c.year));
+}
 
 const char* EventName(SyncEvent event) {
   switch (event) {
@@ -166,14 +169,15 @@ std::vector<std::string> Describe(const SyncPlan& plan) {
     lines.push_back("list ~" + std::to_string(number) + " " + Text(fields));
   for (uint32_t number : plan.deletes) lines.push_back("list -" + std::to_string(number));
   for (const PersonFields& fields : plan.appends) lines.push_back("list + " + Text(fields));
-  for (const NewContact& made : plan.creates) lines.push_back("card + " + made.file + " " + Text(made.fields));
+  for (const NewContact& made : plan.creates)
+    lines.push_back("card + " + made.file + " " + Text(made.fields));
   for (const ContactRewrite& rewrite : plan.rewrites)
     lines.push_back("card ~ " + rewrite.file + " " + Text(rewrite.fields));
   for (const std::string& file : plan.removes) lines.push_back("card - " + file);
   for (const std::string& file : plan.dropBirthdays) lines.push_back("card -BDAY " + file);
   for (const SyncNote& note : plan.notes)
-    lines.push_back(std::string("event ") + EventName(note.event) + " " + std::to_string(note.number) +
-                    " " + note.file);
+    lines.push_back(std::string("event ") + EventName(note.event) + " " +
+                    std::to_string(note.number) + " " + note.file);
   for (const SyncPair& pair : plan.next)
     lines.push_back("pair " + std::to_string(pair.number) + " " + pair.file);
   return lines;
@@ -219,27 +223,29 @@ const SyncCase kCases[] = {
      {{kJan}, {{"a.vcf", {kAnnaCard}}}, {}},
      {"list + Anna|Nowak||29.2.0", "card + u1.vcf Jan|Kowalski|Janek|15.3.1980",
       "event card-added 1 u1.vcf", "event person-added 0 a.vcf", "pair 1 u1.vcf", "pair 2 a.vcf"}},
-    {"CardWithoutBirthdayIsNeverTouched",
-     {{}, {{"a.vcf", {kAnnaCard, false, true}}}, {}},
-     {}},
+    {"CardWithoutBirthdayIsNeverTouched", {{}, {{"a.vcf", {kAnnaCard, false, true}}}, {}}, {}},
     {"CardChangedRewritesPerson",
-     {{kOla, kJan}, {{"j.vcf", {kJanCardMoved}}, {"o.vcf", {kOlaCard}}},
+     {{kOla, kJan},
+      {{"j.vcf", {kJanCardMoved}}, {"o.vcf", {kOlaCard}}},
       {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, kJan, "j.vcf", kJanCard)}},
      {"list ~2 Jan|Kowalski|Janek|16.3.1980", "event person-changed 2 j.vcf", "pair 1 o.vcf",
       "pair 2 j.vcf"}},
     {"PersonEditedInTheWindowRewritesCard",
-     {{kOla, kJanMoved}, {{"j.vcf", {kJanCard}}, {"o.vcf", {kOlaCard}}},
+     {{kOla, kJanMoved},
+      {{"j.vcf", {kJanCard}}, {"o.vcf", {kOlaCard}}},
       {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, kJan, "j.vcf", kJanCard)}},
-     {"card ~ j.vcf Jan|Kowalski|Janek|16.3.1980", "event edit-paired 2 j.vcf", "event card-changed 2 j.vcf", "pair 1 o.vcf",
-      "pair 2 j.vcf"}},
+     {"card ~ j.vcf Jan|Kowalski|Janek|16.3.1980", "event edit-paired 2 j.vcf",
+      "event card-changed 2 j.vcf", "pair 1 o.vcf", "pair 2 j.vcf"}},
     {"EditAfterADeleteBeforeItIsStillAnEdit",
-     {{kJanRenamed, kAnna}, {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}, {"o.vcf", {kOlaCard}}},
+     {{kJanRenamed, kAnna},
+      {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}, {"o.vcf", {kOlaCard}}},
       {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, kJan, "j.vcf", kJanCard),
        Paired(3, kAnna, "a.vcf", kAnnaCard)}},
-     {"card ~ j.vcf Jan|Nowak|Janek|15.3.1980", "card - o.vcf", "event edit-paired 1 j.vcf", "event card-removed 0 o.vcf",
-      "event card-changed 1 j.vcf", "pair 1 j.vcf", "pair 2 a.vcf"}},
+     {"card ~ j.vcf Jan|Nowak|Janek|15.3.1980", "card - o.vcf", "event edit-paired 1 j.vcf",
+      "event card-removed 0 o.vcf", "event card-changed 1 j.vcf", "pair 1 j.vcf", "pair 2 a.vcf"}},
     {"CardRemovedDeletesPerson",
-     {{kOla, kJan, kAnna}, {{"a.vcf", {kAnnaCard}}, {"o.vcf", {kOlaCard}}},
+     {{kOla, kJan, kAnna},
+      {{"a.vcf", {kAnnaCard}}, {"o.vcf", {kOlaCard}}},
       {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, kJan, "j.vcf", kJanCard),
        Paired(3, kAnna, "a.vcf", kAnnaCard)}},
      {"list -2", "event person-deleted 2 j.vcf", "pair 1 o.vcf", "pair 2 a.vcf"}},
@@ -247,14 +253,16 @@ const SyncCase kCases[] = {
      {{kJan}, {{"j.vcf", {kJanCard, false, true}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"list -1", "event person-deleted 1 j.vcf"}},
     {"PersonDeletedRemovesPlainCard",
-     {{kAnna}, {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}},
+     {{kAnna},
+      {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}},
       {Paired(1, kJan, "j.vcf", kJanCard), Paired(2, kAnna, "a.vcf", kAnnaCard)}},
      {"card - j.vcf", "event card-removed 0 j.vcf", "pair 1 a.vcf"}},
     {"PersonDeletedCardWithPhoneLosesOnlyBirthday",
      {{}, {{"j.vcf", {kJanCard, true, true}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"card -BDAY j.vcf", "event birthday-removed 0 j.vcf"}},
     {"BothChangedKeepsBothVersionsOnBothSides",
-     {{kJanMoved}, {{"j.vcf", {C("Jan", "Kowalski", "Kuba", 15, 3, 1980)}}},
+     {{kJanMoved},
+      {{"j.vcf", {C("Jan", "Kowalski", "Kuba", 15, 3, 1980)}}},
       {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"list + Jan|Kowalski|Kuba|15.3.1980", "card + u1.vcf Jan|Kowalski|Janek|16.3.1980",
       "event edit-paired 1 j.vcf", "event conflict 1 j.vcf", "pair 1 u1.vcf", "pair 2 j.vcf"}},
@@ -263,93 +271,128 @@ const SyncCase kCases[] = {
      {"event edit-paired 1 j.vcf", "pair 1 j.vcf"}},
     {"PersonEditedWhileCardRemovedGetsNewCard",
      {{kJanMoved}, {}, {Paired(1, kJan, "j.vcf", kJanCard)}},
-     {"card + u1.vcf Jan|Kowalski|Janek|16.3.1980", "event edit-paired 1 j.vcf", "event kept-person-edit 1 u1.vcf", "pair 1 u1.vcf"}},
+     {"card + u1.vcf Jan|Kowalski|Janek|16.3.1980", "event edit-paired 1 j.vcf",
+      "event kept-person-edit 1 u1.vcf", "pair 1 u1.vcf"}},
     {"CardEditedWhilePersonDeletedComesBack",
      {{}, {{"j.vcf", {kJanCardMoved}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"list + Jan|Kowalski|Janek|16.3.1980", "event kept-card-edit 0 j.vcf", "pair 1 j.vcf"}},
     {"NewOnBothSidesArePaired",
-     {{kJan, kAnna}, {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {{kJan, kAnna},
+      {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}},
+      {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"pair 1 j.vcf", "pair 2 a.vcf"}},
     {"BadCardHoldsItsPair",
-     {{kJanMoved}, {{"j.vcf", {kJanCard, true, false, true}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {{kJanMoved},
+      {{"j.vcf", {kJanCard, true, false, true}}},
+      {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"event edit-paired 1 j.vcf", "event held 1 j.vcf", "pair 1 j.vcf"}},
     {"BadCardHoldsItsDeletedPerson",
      {{}, {{"j.vcf", {kJanCard, true, false, true}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"event held 0 j.vcf", "pair 0 j.vcf"}},
-    {"BadCardIsNeverNew",
-     {{}, {{"j.vcf", {kJanCard, true, false, true}}}, {}},
-     {}},
+    {"BadCardIsNeverNew", {{}, {{"j.vcf", {kJanCard, true, false, true}}}, {}}, {}},
     {"DateNoCardCarriesIsLeftOut",
-     {{P("Ewa", "Lis", "", 0, 5, 1990), P("Ewa", "Lis", "", 31, 4, 1990), P("Ewa", "Lis", "", 29, 2, 1985),
-       P("Ewa", "Lis", "", 29, 2, 1900), P("Ewa", "Lis", "", 1, 13, 1990)},
-      {}, {}},
+     {{P("Ewa", "Lis", "", 0, 5, 1990), P("Ewa", "Lis", "", 31, 4, 1990),
+       P("Ewa", "Lis", "", 29, 2, 1985), P("Ewa", "Lis", "", 29, 2, 1900),
+       P("Ewa", "Lis", "", 1, 13, 1990)},
+      {},
+      {}},
      {"event unsyncable 1 ", "event unsyncable 2 ", "event unsyncable 3 ", "event unsyncable 4 ",
       "event unsyncable 5 "}},
     {"TwentyNinthOfFebruaryOfALeapYearOrNoYearGoesOut",
-     {{P("Ewa", "Lis", "", 29, 2, 1984), P("Ola", "Lis", "", 29, 2, 2000), P("Iza", "Lis", "", 29, 2, 0)}, {}, {}},
-     {"card + u1.vcf Ewa|Lis||29.2.1984", "card + u2.vcf Ola|Lis||29.2.2000", "card + u3.vcf Iza|Lis||29.2.0",
-      "event card-added 1 u1.vcf", "event card-added 2 u2.vcf", "event card-added 3 u3.vcf", "pair 1 u1.vcf",
-      "pair 2 u2.vcf", "pair 3 u3.vcf"}},
+     {{P("Ewa", "Lis", "", 29, 2, 1984), P("Ola", "Lis", "", 29, 2, 2000),
+       P("Iza", "Lis", "", 29, 2, 0)},
+      {},
+      {}},
+     {"card + u1.vcf Ewa|Lis||29.2.1984", "card + u2.vcf Ola|Lis||29.2.2000",
+      "card + u3.vcf Iza|Lis||29.2.0", "event card-added 1 u1.vcf", "event card-added 2 u2.vcf",
+      "event card-added 3 u3.vcf", "pair 1 u1.vcf", "pair 2 u2.vcf", "pair 3 u3.vcf"}},
     {"EditToADateNoCardCarriesHoldsThePair",
-     {{P("Jan", "Kowalski", "Janek", 15, 13, 1980)}, {{"j.vcf", {kJanCard}}},
+     {{P("Jan", "Kowalski", "Janek", 15, 13, 1980)},
+      {{"j.vcf", {kJanCard}}},
       {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"event edit-paired 1 j.vcf", "event unsyncable 1 j.vcf", "pair 1 j.vcf"}},
     {"SpellingTheListCannotHoldStaysOnTheCard",
-     {{P("Zoe", "Kowalska", "", 2, 2, 1990)}, {{"z.vcf", {C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990)}}},
-      {Paired(1, P("Zoe", "Kowalska", "", 1, 2, 1990), "z.vcf", C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990))}},
-     {"card ~ z.vcf Zo\xC3\xAB|Kowalska||2.2.1990", "event edit-paired 1 z.vcf", "event card-changed 1 z.vcf", "pair 1 z.vcf"}},
+     {{P("Zoe", "Kowalska", "", 2, 2, 1990)},
+      {{"z.vcf", {C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990)}}},
+      {Paired(1, P("Zoe", "Kowalska", "", 1, 2, 1990), "z.vcf",
+              C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990))}},
+     {"card ~ z.vcf Zo\xC3\xAB|Kowalska||2.2.1990", "event edit-paired 1 z.vcf",
+      "event card-changed 1 z.vcf", "pair 1 z.vcf"}},
     {"NameEditedInTheListReplacesTheSpelling",
-     {{P("Zosia", "Kowalska", "", 1, 2, 1990)}, {{"z.vcf", {C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990)}}},
-      {Paired(1, P("Zoe", "Kowalska", "", 1, 2, 1990), "z.vcf", C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990))}},
-     {"card ~ z.vcf Zosia|Kowalska||1.2.1990", "event edit-paired 1 z.vcf", "event card-changed 1 z.vcf", "pair 1 z.vcf"}},
+     {{P("Zosia", "Kowalska", "", 1, 2, 1990)},
+      {{"z.vcf", {C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990)}}},
+      {Paired(1, P("Zoe", "Kowalska", "", 1, 2, 1990), "z.vcf",
+              C("Zo\xC3\xAB", "Kowalska", "", 1, 2, 1990))}},
+     {"card ~ z.vcf Zosia|Kowalska||1.2.1990", "event edit-paired 1 z.vcf",
+      "event card-changed 1 z.vcf", "pair 1 z.vcf"}},
     {"TransliteratedCardPairsWithItsPerson",
      {{P("Zoe", "\xAF\xF3\xB3\xE6", "", 1, 2, 1990)},
-      {{"z.vcf", {C("Zo\xC3\xAB", "\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "", 1, 2, 1990)}}}, {}},
+      {{"z.vcf", {C("Zo\xC3\xAB", "\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "", 1, 2, 1990)}}},
+      {}},
      {"pair 1 z.vcf"}},
     {"TwinPeopleGetACardEach",
      {{kJan, kJan}, {{"j.vcf", {kJanCard}}}, {}},
      {"card + u1.vcf Jan|Kowalski|Janek|15.3.1980", "event card-added 2 u1.vcf", "pair 1 j.vcf",
       "pair 2 u1.vcf"}},
     {"DeleteOfOneTwinDeletesOneCard",
-     {{kJan, kAnna}, {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}, {"k.vcf", {kJanCard}}},
-      {Paired(1, kJan, "j.vcf", kJanCard), Paired(2, kJan, "k.vcf", kJanCard), Paired(3, kAnna, "a.vcf", kAnnaCard)}},
+     {{kJan, kAnna},
+      {{"a.vcf", {kAnnaCard}}, {"j.vcf", {kJanCard}}, {"k.vcf", {kJanCard}}},
+      {Paired(1, kJan, "j.vcf", kJanCard), Paired(2, kJan, "k.vcf", kJanCard),
+       Paired(3, kAnna, "a.vcf", kAnnaCard)}},
      {"card - k.vcf", "event card-removed 0 k.vcf", "pair 1 j.vcf", "pair 2 a.vcf"}},
     {"DeleteAndEditInOneGapPairsTheLikelierOne",
      {{kOla, kJanMoved, kAnna},
-      {{"a.vcf", {kAnnaCard}}, {"e.vcf", {C("Ewa", "Lis", "", 3, 4, 1970)}}, {"j.vcf", {kJanCard}}, {"o.vcf", {kOlaCard}}},
-      {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, P("Ewa", "Lis", "", 3, 4, 1970), "e.vcf", C("Ewa", "Lis", "", 3, 4, 1970)),
+      {{"a.vcf", {kAnnaCard}},
+       {"e.vcf", {C("Ewa", "Lis", "", 3, 4, 1970)}},
+       {"j.vcf", {kJanCard}},
+       {"o.vcf", {kOlaCard}}},
+      {Paired(1, kOla, "o.vcf", kOlaCard),
+       Paired(2, P("Ewa", "Lis", "", 3, 4, 1970), "e.vcf", C("Ewa", "Lis", "", 3, 4, 1970)),
        Paired(3, kJan, "j.vcf", kJanCard), Paired(4, kAnna, "a.vcf", kAnnaCard)}},
-     {"card ~ j.vcf Jan|Kowalski|Janek|16.3.1980", "card - e.vcf", "event edit-paired 2 j.vcf", "event card-removed 0 e.vcf",
-      "event card-changed 2 j.vcf", "pair 1 o.vcf", "pair 2 j.vcf", "pair 3 a.vcf"}},
+     {"card ~ j.vcf Jan|Kowalski|Janek|16.3.1980", "card - e.vcf", "event edit-paired 2 j.vcf",
+      "event card-removed 0 e.vcf", "event card-changed 2 j.vcf", "pair 1 o.vcf", "pair 2 j.vcf",
+      "pair 3 a.vcf"}},
     {"SomebodyElseTypedOverAPersonIsNoEdit",
-     {{P("Ewa", "Lis", "", 3, 4, 1970)}, {{"j.vcf", {kJanCard, true, true}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+     {{P("Ewa", "Lis", "", 3, 4, 1970)},
+      {{"j.vcf", {kJanCard, true, true}}},
+      {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"card + u1.vcf Ewa|Lis||3.4.1970", "card -BDAY j.vcf", "event birthday-removed 0 j.vcf",
       "event card-added 1 u1.vcf", "pair 1 u1.vcf"}},
     // A person deleted, another's year changed and a third added in one window session:
     // only the certain pairing is made, and the deleted one's card keeps its phone.
     {"OnlyTheCertainEditIsPaired",
-     {{P("Zofia", "Mr\xF3z", "", 3, 5, 1986), P("Zofia", "D\xB1" "browska", "", 9, 9, 1990)},
+     {{P("Zofia", "Mr\xF3z", "", 3, 5, 1986), P("Zofia",
+                                                "D\xB1"
+                                                "browska",
+                                                "", 9, 9, 1990)},
       {{"m.vcf", {C("Ma\xC5\x82gorzata", "Mr\xC3\xB3z", "", 1, 2, 1960), true, true}},
        {"z.vcf", {C("Zofia", "Mr\xC3\xB3z", "", 3, 5, 1985), true, true}}},
-      {Paired(1, P("Ma\xB3gorzata", "Mr\xF3z", "", 1, 2, 1960), "m.vcf", C("Ma\xC5\x82gorzata", "Mr\xC3\xB3z", "", 1, 2, 1960)),
-       Paired(2, P("Zofia", "Mr\xF3z", "", 3, 5, 1985), "z.vcf", C("Zofia", "Mr\xC3\xB3z", "", 3, 5, 1985))}},
-     {"card + u1.vcf Zofia|D\xC4\x85" "browska||9.9.1990", "card ~ z.vcf Zofia|Mr\xC3\xB3z||3.5.1986",
-      "card -BDAY m.vcf", "event edit-paired 1 z.vcf", "event birthday-removed 0 m.vcf",
-      "event card-changed 1 z.vcf", "event card-added 2 u1.vcf", "pair 1 z.vcf", "pair 2 u1.vcf"}},
+      {Paired(1, P("Ma\xB3gorzata", "Mr\xF3z", "", 1, 2, 1960), "m.vcf",
+              C("Ma\xC5\x82gorzata", "Mr\xC3\xB3z", "", 1, 2, 1960)),
+       Paired(2, P("Zofia", "Mr\xF3z", "", 3, 5, 1985), "z.vcf",
+              C("Zofia", "Mr\xC3\xB3z", "", 3, 5, 1985))}},
+     {"card + u1.vcf Zofia|D\xC4\x85"
+      "browska||9.9.1990",
+      "card ~ z.vcf Zofia|Mr\xC3\xB3z||3.5.1986", "card -BDAY m.vcf", "event edit-paired 1 z.vcf",
+      "event birthday-removed 0 m.vcf", "event card-changed 1 z.vcf", "event card-added 2 u1.vcf",
+      "pair 1 z.vcf", "pair 2 u1.vcf"}},
     {"TwoPeopleThatCouldBeTheEditAreNeither",
      {{P("Jan", "Kowalski", "Janek", 15, 3, 1981), P("Jan", "Kowalski", "Janek", 15, 3, 1982)},
-      {{"j.vcf", {kJanCard, true, true}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
+      {{"j.vcf", {kJanCard, true, true}}},
+      {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"card + u1.vcf Jan|Kowalski|Janek|15.3.1981", "card + u2.vcf Jan|Kowalski|Janek|15.3.1982",
       "card -BDAY j.vcf", "event edit-doubtful 0 j.vcf", "event birthday-removed 0 j.vcf",
       "event card-added 1 u1.vcf", "event card-added 2 u2.vcf", "pair 1 u1.vcf", "pair 2 u2.vcf"}},
     {"AnUnreadableCardKeepsItsPersonWhenTheOthersGo",
-     {{kOla, kJan}, {{"j.vcf", {kJanCard, true, false, true}}, {"o.vcf", {kOlaCard}}},
+     {{kOla, kJan},
+      {{"j.vcf", {kJanCard, true, false, true}}, {"o.vcf", {kOlaCard}}},
       {Paired(1, kOla, "o.vcf", kOlaCard), Paired(2, kJan, "j.vcf", kJanCard)}},
      {"pair 1 o.vcf", "pair 2 j.vcf"}},
     {"EditAndAppendAtTheEnd",
      {{kJanMoved, kAnna}, {{"j.vcf", {kJanCard}}}, {Paired(1, kJan, "j.vcf", kJanCard)}},
      {"card + u1.vcf Anna|Nowak||29.2.0", "card ~ j.vcf Jan|Kowalski|Janek|16.3.1980",
-      "event edit-paired 1 j.vcf", "event card-changed 1 j.vcf", "event card-added 2 u1.vcf", "pair 1 j.vcf", "pair 2 u1.vcf"}},
+      "event edit-paired 1 j.vcf", "event card-changed 1 j.vcf", "event card-added 2 u1.vcf",
+      "pair 1 j.vcf", "pair 2 u1.vcf"}},
 };
 
 class SyncRules : public testing::TestWithParam<SyncCase> {};
@@ -395,7 +438,9 @@ TEST_P(SyncRules, InterruptedSyncIsFinishedByTheNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SyncRules, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<SyncCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<SyncCase>& param) {
+                           return param.param.name;
+                         });
 
 }  // namespace
 
@@ -420,8 +465,9 @@ const char* RefusalName(SyncRefusal refusal) {
 }
 
 PersonFields Person(int i) {
-  return P("Imi\xEA" + std::to_string(i), "Nazwisko" + std::to_string(i), "", static_cast<uint16_t>(1 + i % 28),
-           static_cast<uint16_t>(1 + i % 12), static_cast<uint16_t>(1950 + i));
+  return P("Imi\xEA" + std::to_string(i), "Nazwisko" + std::to_string(i), "",
+           static_cast<uint16_t>(1 + i % 28), static_cast<uint16_t>(1 + i % 12),
+           static_cast<uint16_t>(1950 + i));
 }
 
 // n people on both sides, paired by a first sync.
@@ -446,28 +492,55 @@ struct GuardCase {
 void PrintTo(const GuardCase& c, std::ostream* out) { *out << c.name; }
 
 const GuardCase kGuards[] = {
-    {"FolderGone", 3, [](Synced* s) { s->model.folder.clear(); s->memory.listing = FolderListing::kMissing; },
+    {"FolderGone", 3,
+     [](Synced* s) {
+       s->model.folder.clear();
+       s->memory.listing = FolderListing::kMissing;
+     },
      SyncRefusal::kFolderMissing},
-    {"FolderUnreadable", 3, [](Synced* s) { s->model.folder.clear(); s->memory.listing = FolderListing::kUnreadable; },
+    {"FolderUnreadable", 3,
+     [](Synced* s) {
+       s->model.folder.clear();
+       s->memory.listing = FolderListing::kUnreadable;
+     },
      SyncRefusal::kFolderUnreadable},
-    {"FolderListedInPart", 3, [](Synced* s) { s->model.folder.erase(s->model.folder.begin()); s->memory.listing = FolderListing::kCut; },
+    {"FolderListedInPart", 3,
+     [](Synced* s) {
+       s->model.folder.erase(s->model.folder.begin());
+       s->memory.listing = FolderListing::kCut;
+     },
      SyncRefusal::kFolderCut},
     {"FolderEmptied", 3, [](Synced* s) { s->model.folder.clear(); }, SyncRefusal::kFolderEmptied},
     {"AnotherBooksFolder", 3,
-     [](Synced* s) { s->model.folder = {{"x.vcf", {kAnnaCard}}, {"y.vcf", {kOlaCard}}}; },
+     [](Synced* s) {
+       s->model.folder = {{"x.vcf", {kAnnaCard}}, {"y.vcf", {kOlaCard}}};
+     },
      SyncRefusal::kFolderEmptied},
     {"OnlyCardLeftUnreadable", 3,
-     [](Synced* s) { for (auto& [file, card] : s->model.folder) card.held = true; }, SyncRefusal::kNone},
+     [](Synced* s) {
+       for (auto& [file, card] : s->model.folder) card.held = true;
+     },
+     SyncRefusal::kNone},
     {"ListEmptied", 3, [](Synced* s) { s->model.list.clear(); }, SyncRefusal::kListEmptied},
-    {"AnotherList", 3, [](Synced* s) { s->model.list = {kAnna, kJan}; }, SyncRefusal::kListEmptied},
+    {"AnotherList", 3,
+     [](Synced* s) {
+       s->model.list = {kAnna, kJan};
+     },
+     SyncRefusal::kListEmptied},
     {"FiveCardsOfEightGoAtOnce", 8,
-     [](Synced* s) { for (int i = 0; i < 5; ++i) s->model.folder.erase(s->model.folder.begin()); },
+     [](Synced* s) {
+       for (int i = 0; i < 5; ++i) s->model.folder.erase(s->model.folder.begin());
+     },
      SyncRefusal::kNone},
     {"SixCardsOfEightGoAtOnce", 8,
-     [](Synced* s) { for (int i = 0; i < 6; ++i) s->model.folder.erase(s->model.folder.begin()); },
+     [](Synced* s) {
+       for (int i = 0; i < 6; ++i) s->model.folder.erase(s->model.folder.begin());
+     },
      SyncRefusal::kMassDeleteList},
     {"SixCardsOfThirteenGoAtOnce", 13,
-     [](Synced* s) { for (int i = 0; i < 6; ++i) s->model.folder.erase(s->model.folder.begin()); },
+     [](Synced* s) {
+       for (int i = 0; i < 6; ++i) s->model.folder.erase(s->model.folder.begin());
+     },
      SyncRefusal::kNone},
     {"SevenPeopleOfTenDeletedAtOnce", 10,
      [](Synced* s) { s->model.list.erase(s->model.list.begin(), s->model.list.begin() + 7); },
@@ -516,8 +589,9 @@ TEST(SyncGuards, OlderListPutBackIsRefused) {
   Synced s = SyncedWith(4);
   std::vector<PersonFields> backup = s.model.list;
   auto card = s.model.folder.begin();
-  card->second.fields.year = static_cast<uint16_t>(card->second.fields.year + 1);  // the phone's edit
-  s.model.folder["new.vcf"] = Card{kOlaCard};                                       // and a new one
+  card->second.fields.year =
+      static_cast<uint16_t>(card->second.fields.year + 1);  // the phone's edit
+  s.model.folder["new.vcf"] = Card{kOlaCard};               // and a new one
   Sync(&s.model, &s.uids, kAll, &s.memory);
   ASSERT_EQ(s.model.list.size(), 5u);
   Sync(&s.model, &s.uids, kAll, &s.memory);

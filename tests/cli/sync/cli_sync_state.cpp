@@ -14,7 +14,10 @@ TEST(SyncState, WritesOneLineAPairWithTextsAsWords) {
   SyncState state;
   state.pairs = {
       {1, {"Jan", "Kowalski", "", 15, 3, 1980}, "a b.vcf", {"Jan", "Kowalski", "", 15, 3, 1980}},
-      {0, {"\xA3\xF3\x64\xBC", "50%", "", 29, 2, 0}, "x.vcf", {"\xC5\x81\xC3\xB3\x64\xC5\xBA", "50%", "", 29, 2, 0}},
+      {0,
+       {"\xA3\xF3\x64\xBC", "50%", "", 29, 2, 0},
+       "x.vcf",
+       {"\xC5\x81\xC3\xB3\x64\xC5\xBA", "50%", "", 29, 2, 0}},
   };
   state.history.sightings = {{0x0123456789ABCDEF, 0xFEDCBA9876543210}, {1, 2}};
   state.history.retired = {{"a b.vcf", 0xA5}};
@@ -53,7 +56,8 @@ const DamagedCase kDamaged[] = {
     {"OtherHeader", "solberiantus sync state 3\nfolder /x\n"},
     {"ShortHash", "solberiantus sync state 2\nfolder /x\nlist 12 0000000000000002\n"},
     {"HistoryAfterPairs",
-     "solberiantus sync state 2\nfolder /x\n1 a.vcf J K % 1 1 0 J K % 1 1 0\nretired a.vcf 0000000000000001\n"},
+     "solberiantus sync state 2\nfolder /x\n1 a.vcf J K % 1 1 0 J K % 1 1 0\nretired a.vcf "
+     "0000000000000001\n"},
     {"NoFolder", "solberiantus sync state 1\n"},
     {"CutShort", "solberiantus sync state 1\nfolder /x\n1 a.vcf Jan"},
     {"TooFewWords", "solberiantus sync state 1\nfolder /x\n1 a.vcf Jan Kowalski % 15 3 1980\n"},
@@ -76,7 +80,8 @@ TEST(SyncState, PathIsBesideTheListAndDiffersByFolder) {
   std::string a = SyncStatePath("/home/ola/.local/share/solberiantus/urodziny.dat", "/home/ola/a");
   std::string b = SyncStatePath("/home/ola/.local/share/solberiantus/urodziny.dat", "/home/ola/b");
   EXPECT_EQ(a.rfind("/home/ola/.local/share/solberiantus/urodziny.dat.sync-", 0), 0u);
-  EXPECT_EQ(a.size(), std::string("/home/ola/.local/share/solberiantus/urodziny.dat.sync-").size() + 16);
+  EXPECT_EQ(a.size(),
+            std::string("/home/ola/.local/share/solberiantus/urodziny.dat.sync-").size() + 16);
   EXPECT_NE(a, b);
 }
 
@@ -92,7 +97,8 @@ TEST(SyncState, FileReadAndWritten) {
   ASSERT_TRUE(empty.ok());
   EXPECT_EQ(*empty, SyncState{});
   std::remove(path.c_str());
-  SyncState pairs{{{3, {"Ola", "", "", 1, 1, 0}, "o.vcf", {"Ola", "", "", 1, 1, 0}}}, {{{5, 6}}, {}}};
+  SyncState pairs{{{3, {"Ola", "", "", 1, 1, 0}, "o.vcf", {"Ola", "", "", 1, 1, 0}}},
+                  {{{5, 6}}, {}}};
   ASSERT_TRUE(WriteSyncState(path, "/x", pairs).ok());
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);

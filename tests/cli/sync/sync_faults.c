@@ -34,7 +34,8 @@ static int EndsWithVcf(const char* path) {
 static void RewriteBefore(int dirFd, const char* target) {
   const char* from = getenv("SYNC_FAULTS_REWRITE");
   struct stat info;
-  if (rewritten || from == NULL || !EndsWithVcf(target) || fstatat(dirFd, target, &info, 0) != 0) return;
+  if (rewritten || from == NULL || !EndsWithVcf(target) || fstatat(dirFd, target, &info, 0) != 0)
+    return;
   rewritten = 1;
   int in = open(from, O_RDONLY | O_CLOEXEC);
   if (in < 0) return;
@@ -55,9 +56,11 @@ static void RewriteBefore(int dirFd, const char* target) {
   int (*realRenameat)(int, const char*, int, const char*) = Real("renameat");
   realRenameat(dirFd, temporary, dirFd, target);
   if (getenv("SYNC_FAULTS_REWRITE_MARK") != NULL) {
-    int mark = open(getenv("SYNC_FAULTS_REWRITE_MARK"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int mark =
+        open(getenv("SYNC_FAULTS_REWRITE_MARK"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (mark >= 0) {
-      if (write(mark, target, strlen(target)) < 0) { /* the test then finds no mark */ }
+      if (write(mark, target, strlen(target)) < 0) { /* the test then finds no mark */
+      }
       close(mark);
     }
   }
@@ -90,7 +93,8 @@ static int given[kStreams];
 static int IsTheFolder(const char* path) {
   const char* folder = getenv("SYNC_FAULTS_EIO_DIR");
   char a[PATH_MAX], b[PATH_MAX];
-  return folder != NULL && realpath(folder, a) != NULL && realpath(path, b) != NULL && strcmp(a, b) == 0;
+  return folder != NULL && realpath(folder, a) != NULL && realpath(path, b) != NULL &&
+         strcmp(a, b) == 0;
 }
 
 static DIR* Watch(DIR* dir, int isTheFolder) {

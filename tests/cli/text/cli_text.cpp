@@ -22,12 +22,15 @@ const std::string kFffd = "\xEF\xBF\xBD";
 
 const TextCase kLatin2Cases[] = {
     {"Ascii", "Jan Kowalski", "Jan Kowalski"},
-    {"Lodz", "\xA3\xF3\x64\xBC", "\xC5\x81\xC3\xB3\x64\xC5\xBA"},                // Łódź
-    {"Zolc", "\xAF\xF3\xB3\xE6", "\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87"},            // Żółć
-    {"SmallN", "\xF1", "\xC5\x84"},                                              // ń
+    {"Lodz", "\xA3\xF3\x64\xBC", "\xC5\x81\xC3\xB3\x64\xC5\xBA"},      // Łódź
+    {"Zolc", "\xAF\xF3\xB3\xE6", "\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87"},  // Żółć
+    {"SmallN", "\xF1", "\xC5\x84"},                                    // ń
     {"NoBreakSpace", "\xA0", "\xC2\xA0"},
     {"EscBel", "a\x1B[31mb\x07", "a" + kFffd + "[31mb" + kFffd},
-    {"DelAndCsi", "\x7F\x9B" "2J", kFffd + kFffd + "2J"},
+    {"DelAndCsi",
+     "\x7F\x9B"
+     "2J",
+     kFffd + kFffd + "2J"},
     {"C1Range", "\x80\x9F", kFffd + kFffd},
     {"LineBreaks", "a\r\nb", "a" + kFffd + kFffd + "b"},
 };
@@ -36,13 +39,15 @@ class Latin2Test : public testing::TestWithParam<TextCase> {};
 
 TEST_P(Latin2Test, GivesUtf8WithNoControls) {
   const TextCase& c = GetParam();
-  std::string got = Latin2ToUtf8(std::span<const uint8_t>(
-      reinterpret_cast<const uint8_t*>(c.latin2.data()), c.latin2.size()));
+  std::string got = Latin2ToUtf8(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(c.latin2.data()), c.latin2.size()));
   EXPECT_EQ(got, c.utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Latin2Test, testing::ValuesIn(kLatin2Cases),
-                         [](const testing::TestParamInfo<TextCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<TextCase>& param) {
+                           return param.param.name;
+                         });
 
 // Every one of the 256 bytes: nothing below U+0020, no DEL and no C1 character comes out.
 TEST(Latin2Test, NoByteGivesAControlCharacter) {
@@ -107,7 +112,8 @@ const std::vector<PythonByte>& PythonBytes() {
   static const std::vector<PythonByte> table = [] {
     std::vector<PythonByte> made(256);
     std::string output, errors;
-    int status = RunCommand({"/usr/bin/env", "python3", "-c", kPythonTable}, MakeTempDir(), &output, &errors);
+    int status = RunCommand({"/usr/bin/env", "python3", "-c", kPythonTable}, MakeTempDir(), &output,
+                            &errors);
     EXPECT_EQ(status, 0) << errors;
     std::istringstream lines(output);
     int byte, count = 0;
@@ -135,7 +141,8 @@ std::string Hex(const std::string& bytes) {
 TEST(Latin2Table, EveryByteAsPythonShowsIt) {
   for (int code = 0; code < 256; ++code) {
     auto byte = static_cast<uint8_t>(code);
-    EXPECT_EQ(Hex(Latin2ToUtf8(std::span<const uint8_t>(&byte, 1))), Hex(PythonBytes()[byte].shown)) << code;
+    EXPECT_EQ(Hex(Latin2ToUtf8(std::span<const uint8_t>(&byte, 1))), Hex(PythonBytes()[byte].shown))
+        << code;
   }
 }
 
@@ -157,7 +164,8 @@ TEST(Latin2Table, CharsetNamesOfTheSetGiveEveryCharacterExactly) {
     all += static_cast<char>(code);
     expected += PythonBytes()[static_cast<size_t>(code)].exact;
   }
-  for (const char* name : {"ISO-8859-2", "iso-8859-2", "ISO_8859-2", "ISO8859-2", "latin2", "L2", "iso-ir-101"}) {
+  for (const char* name :
+       {"ISO-8859-2", "iso-8859-2", "ISO_8859-2", "ISO8859-2", "latin2", "L2", "iso-ir-101"}) {
     std::string utf8;
     ASSERT_TRUE(CharsetToUtf8(name, all, &utf8)) << name;
     EXPECT_EQ(Hex(utf8), Hex(expected)) << name;
@@ -177,7 +185,10 @@ const CharsetCase kCharsetCases[] = {
     {"Windows1250", "CP1250", "\x8C\x9F", true, "\xC5\x9A\xC5\xBA"},  // Śź
     {"Latin1", "ISO-8859-1", "\xC5sa", true, "\xC3\x85sa"},
     {"UnknownSet", "NO-SUCH-SET", "abc", false, ""},
-    {"ByteNotInTheSet", "CP1250", "a\x81" "b", false, ""},
+    {"ByteNotInTheSet", "CP1250",
+     "a\x81"
+     "b",
+     false, ""},
     {"AsciiHighByte", "ASCII", "\xFF", false, ""},
     {"CutSequence", "UTF-16LE", "A", false, ""},
     {"OptionsInTheName", "ISO-8859-2//TRANSLIT", "a", false, ""},
@@ -197,7 +208,9 @@ TEST_P(CharsetTest, ConvertsOrSaysItCannot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CharsetTest, testing::ValuesIn(kCharsetCases),
-                         [](const testing::TestParamInfo<CharsetCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<CharsetCase>& param) {
+                           return param.param.name;
+                         });
 
 // ---- printable lines
 
@@ -205,7 +218,10 @@ const TextCase kPrintableCases[] = {
     {"Plain", "/home/ola/urodziny.dat", "/home/ola/urodziny.dat"},
     {"Polish", "\xC5\x81\xC3\xB3\x64\xC5\xBA", "\xC5\x81\xC3\xB3\x64\xC5\xBA"},
     {"Escape", "a\x1B]0;x\x07", "a" + kFffd + "]0;x" + kFffd},
-    {"Utf8C1", "\xC2\x9B" "2J", kFffd + "2J"},
+    {"Utf8C1",
+     "\xC2\x9B"
+     "2J",
+     kFffd + "2J"},
     {"InvalidByte", "a\xFFz", "a" + kFffd + "z"},
     {"Overlong", "\xC0\xAF", kFffd + kFffd},
     {"CutSequence", "\xC5", kFffd},
@@ -219,6 +235,8 @@ TEST_P(PrintableTest, ReplacesWhatCouldDriveATerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintableTest, testing::ValuesIn(kPrintableCases),
-                         [](const testing::TestParamInfo<TextCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<TextCase>& param) {
+                           return param.param.name;
+                         });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // subcommands; every failure comes back here as a value, is printed as one line and
 // picks the exit status.
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/listfile/list_file.h"
+#include "cli/text/translate.h"
 
 // One row a command, in the order the usage lists them.
 static constexpr CommandInfo kCommands[] = {
@@ -189,6 +191,9 @@ static std::string Usage() {
 int main(int argc, char** argv) {
   // Mended: past the file-size limit a write fails (EFBIG) and is undone, not cut short by SIGXFSZ.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The language of the messages, as LANGUAGE, LC_ALL, LC_MESSAGES and LANG choose it.
+  std::setlocale(LC_ALL, "");
+  StartTranslations();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     Print(stdout, Usage());

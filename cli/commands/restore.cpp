@@ -1,16 +1,11 @@
 // restore N: a person that the window deleted back at the end of the list, byte for byte.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/formats/display_name.h"
-#include "cli/listfile/file_io.h"
-#include "cli/listfile/list_write.h"
-#include "cli/listfile/lock.h"
+#include "cli/listfile/list_change.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/listfile/side_files.h"
@@ -29,8 +24,8 @@ Result<int> RunRestore(CommandArgs args) {
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
 
-  Result<FolderLock> lock = FolderLock::Take(*list);
-  if (!lock) return lock.error();
+  Result<ListChange> change = ListChange::Open(*list);
+  if (!change) return change.error();
   Result<std::vector<std::vector<uint8_t>>> kept = ReadKept(*list);
   if (!kept) return kept.error();
   if (static_cast<size_t>(*number) > kept->size())
@@ -38,35 +33,21 @@ Result<int> RunRestore(CommandArgs args) {
                       KeptDeletedPath(*list) + " keeps " + std::to_string(kept->size()));
   const std::vector<uint8_t>& bytes = (*kept)[static_cast<size_t>(*number - 1)];
 
-  struct stat info;
-  if (stat(list->c_str(), &info) != 0)
-    return SystemFailure(exit_status::kNoInput, *list, "cannot read", errno);
-  // The append goes after the last whole record: the bytes of a cut one are kept first.
-  uint32_t cutBytes = static_cast<uint32_t>(info.st_size % kRecordSize);
-  std::string keptCut;
-  if (cutBytes > 0) {
-    Result<std::string> side =
-        KeepCutRecord(*list, static_cast<uint64_t>(info.st_size) / kRecordSize, cutBytes);
-    if (!side) return side.error();
-    keptCut = *side;
-  }
   // Appended first and taken out of the kept file after: a failure in between leaves the
   // person in both, never in neither.
-  Status appended = AppendRecordBytes(*list, bytes);
-  if (!appended) {
-    if (!keptCut.empty()) unlink(keptCut.c_str());  // the list keeps them itself
-    return appended.error();
-  }
+  if (Status appended = change->AppendBytes(bytes); !appended) return appended.error();
+  if (Status done = change->Commit(); !done) return done.error();
   Status removed = RemoveKept(*list, static_cast<uint32_t>(*number));
   if (!removed) return removed.error();
 
   BirthdayRecord record;
   DecodeRecord(bytes.data(), &record);
   std::string line = "restored " + DisplayName(record) + " as person " +
-                     std::to_string(info.st_size / kRecordSize + 1) + " of the list\n";
-  if (!keptCut.empty())
-    line += "the " + std::to_string(cutBytes) + " bytes of a cut record at its end were kept in " +
-            PrintableUtf8(keptCut) + "\n";
+                     std::to_string(change->Scan().records + 1) + " of the list\n";
+  if (!change->KeptCut().empty())
+    line += "the " + std::to_string(change->Scan().trailingBytes) +
+            " bytes of a cut record at its end were kept in " + PrintableUtf8(change->KeptCut()) +
+            "\n";
   if (Status said = WriteOut(line); !said) return said.error();
   return exit_status::kOk;
 }

@@ -13,7 +13,7 @@ _solberiantus() {
   case $command in
     upcoming) options="--days --date --leap-day --name-days --json --file" ;;
     remind) options="--days --date --leap-day --name-days --file" ;;
-    autostart) options="--file" ;;
+    autostart) options="--name-days --file" ;;
     export) options="--format --vcard-version --name-days -o --file" ;;
     import) options="--format --charset --dry-run --force --file" ;;
     recode) options="--from --dry-run --force --file" ;;
@@ -45,7 +45,7 @@ _solberiantus() {
     return
   fi
   case $command in
-    autostart) ((COMP_CWORD == 2)) && mapfile -t COMPREPLY < <(compgen -W "on off" -- "$cur") ;;
+    autostart) ((COMP_CWORD == 2)) && mapfile -t COMPREPLY < <(compgen -W "on off status" -- "$cur") ;;
     import | sync-conflict) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
   esac
 }

@@ -10,7 +10,7 @@ complete -c solberiantus -n "not __fish_seen_subcommand_from $commands" -l versi
 # the commands
 for row in 'upcoming\tthe birthdays of the coming days' \
     'remind\ta desktop notification of the coming birthdays' \
-    'autostart\tremind at every login, or no longer' \
+    'autostart\tremind at every login, or no longer, or say whether' \
     'export\tthe birthdays as iCalendar, vCards or CSV' \
     'import\tpeople from vCards or a CSV contact export' \
     'recode\tnames typed under a DOS code page into ISO-8859-2' \
@@ -31,10 +31,10 @@ complete -c solberiantus -n "__fish_seen_subcommand_from $with_file" -l file -r 
 complete -c solberiantus -n '__fish_seen_subcommand_from upcoming remind' -l days -x -d 'days after today'
 complete -c solberiantus -n '__fish_seen_subcommand_from upcoming remind' -l date -x -d 'today instead (YYYY-MM-DD)'
 complete -c solberiantus -n '__fish_seen_subcommand_from upcoming remind' -l leap-day -x -a 'feb28 mar1' -d '29 February in common years'
-complete -c solberiantus -n '__fish_seen_subcommand_from upcoming remind' -l name-days -x -a 'all main off' -d 'name days beside birthdays'
+complete -c solberiantus -n '__fish_seen_subcommand_from upcoming remind autostart' -l name-days -x -a 'all main off' -d 'name days beside birthdays'
 complete -c solberiantus -n '__fish_seen_subcommand_from export' -l name-days -x -a 'main off' -d 'with ics: name days too'
 complete -c solberiantus -n '__fish_seen_subcommand_from upcoming' -l json -d 'one JSON array'
-complete -c solberiantus -n '__fish_seen_subcommand_from autostart; and not __fish_seen_subcommand_from on off' -a 'on off'
+complete -c solberiantus -n '__fish_seen_subcommand_from autostart; and not __fish_seen_subcommand_from on off status' -a 'on off status'
 complete -c solberiantus -n '__fish_seen_subcommand_from export' -l format -x -a 'ics vcf csv' -d 'the format'
 complete -c solberiantus -n '__fish_seen_subcommand_from export' -l vcard-version -x -a '3.0 4.0' -d 'the vCard version'
 complete -c solberiantus -n '__fish_seen_subcommand_from export' -s o -r -F -d 'the output file'

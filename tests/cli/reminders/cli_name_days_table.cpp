@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,57 @@ TEST_P(WellKnownNameDay, MainDateIsTheCalendarsOne) {
 
 INSTANTIATE_TEST_SUITE_P(Names, WellKnownNameDay, testing::ValuesIn(kWellKnown),
                          [](const testing::TestParamInfo<WellKnown>& param) {
+                           return std::to_string(param.index);
+                         });
+
+// Main dates that were doubted and checked again against published calendars, and dates
+// those calendars print beside them; cli/reminders/name_days/SOURCES.md names the source of
+// each ("Main dates reviewed against published pages").
+struct Reviewed {
+  const char* name;     // UTF-8
+  const char* main;     // DD.MM
+  const char* printed;  // DD.MM ...: dates the name must have, the main one among them
+};
+constexpr Reviewed kReviewed[] = {
+    {"Jadwiga", "15.10", "14.04 17.07 15.10 16.10"},
+    {"Dominik", "04.08", "04.08 08.08"},
+    {"Stefan", "02.08", "02.08 16.08"},
+    {"Marian", "01.07", "17.01 30.04 01.07"},
+    {"Tymoteusz", "26.01", "24.01 26.01"},
+    {"Urszula", "21.10", "21.10"},
+    {"Hanna", "26.07", "26.07"},
+    {"Roch", "16.08", "16.08"},
+    {"Mieczysława", "01.01", "01.01"},
+    {"Faustyna", "05.10", "15.02 05.10"},
+    {"Ksenia", "24.01", "24.01 27.11"},
+};
+
+std::string DayText(const NameDay& day) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d.%02d", day.day, day.month);
+  return text;
+}
+
+class ReviewedNameDay : public testing::TestWithParam<Reviewed> {};
+
+TEST_P(ReviewedNameDay, HasTheMainDateAndTheDatesThePagesPrint) {
+  const Reviewed& reviewed = GetParam();
+  std::span<const NameDay> days = NameDaysOf(Latin2(reviewed.name), "");
+  ASSERT_FALSE(days.empty()) << reviewed.name;
+  std::set<std::string> dates;
+  std::string main;
+  for (const NameDay& day : days) {
+    dates.insert(DayText(day));
+    if (day.main) main = DayText(day);
+  }
+  EXPECT_EQ(main, reviewed.main) << reviewed.name;
+  std::istringstream printed(reviewed.printed);
+  for (std::string date; printed >> date;)
+    EXPECT_TRUE(dates.contains(date)) << reviewed.name << " " << date;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ReviewedNameDay, testing::ValuesIn(kReviewed),
+                         [](const testing::TestParamInfo<Reviewed>& param) {
                            return std::to_string(param.index);
                          });
 

@@ -1,4 +1,4 @@
-// mknamedays: turns the readable name-day calendar (cli/name_days/imieniny.txt) into the
+// mknamedays: turns the readable name-day calendar (cli/reminders/name_days/imieniny.txt) into the
 // companion's table, a header of constexpr arrays sorted by the key a name is looked up by.
 // It checks the calendar as it goes and fails the build, naming the line, when a name has
 // no date, a date does not exist, a name comes twice or has not exactly one main date, or a
@@ -237,8 +237,8 @@ int main(int argc, char** argv) {
   }
 
   std::ostringstream out;
-  out << "// Made by tools/mknamedays from cli/name_days/imieniny.txt; edit that file, not this "
-         "one.\n"
+  out << "// Made by tools/mknamedays from cli/reminders/name_days/imieniny.txt; edit that file, "
+         "not this one.\n"
       << "// Sorted by key, for binary search.\n\n";
   out << "alignas(64) static constexpr NameDay kDays[] = {\n";
   for (const Name& name : names) {

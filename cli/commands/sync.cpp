@@ -17,8 +17,8 @@
 #include "cli/formats/vcard_read.h"
 #include "cli/formats/vcard_write.h"
 #include "cli/listfile/file_io.h"
+#include "cli/listfile/list_change.h"
 #include "cli/listfile/list_file.h"
-#include "cli/listfile/lock.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/listfile/side_files.h"
@@ -139,6 +139,84 @@ std::string WhyNoCardDate(const PersonFields& person) {
   return "day " + std::to_string(person.day) + " of month " + std::to_string(person.month);
 }
 
+// "N ", a person's number as the report's lines put it before the person.
+std::string Number(uint32_t number) { return std::to_string(number) + " "; }
+
+// The report's line for a note of what needs a person's eye (empty for a change).
+std::string NoticeLine(const SyncNote& note) {
+  switch (note.event) {
+    case SyncEvent::kConflict:
+      return "conflict: " + Number(note.number) + Who(note.person) + " and " + note.file + " (" +
+             Who(note.contact) +
+             ") were both changed; both versions are kept on both sides: "
+             "delete the one you do not want";
+    case SyncEvent::kKeptPersonEdit:
+      return "kept: " + Number(note.number) + Who(note.person) +
+             " was changed while its card was removed; it gets the new card " + note.file;
+    case SyncEvent::kKeptContactEdit:
+      return "kept: " + note.file + " (" + Who(note.contact) +
+             ") was changed while its person was deleted; it comes back to the list";
+    case SyncEvent::kHeld:
+      return "held: " + note.file + " is left alone, so " +
+             (note.number != 0 ? Number(note.number) + Who(note.person) : "its deleted person") +
+             " waits until it can be read again";
+    case SyncEvent::kUnsyncable:
+      return "left out: " + Number(note.number) + Who(note.person) +
+             ": no card can carry that date (" + WhyNoCardDate(note.person) + ")";
+    case SyncEvent::kEditPaired:
+      return "paired: " + Number(note.number) + Who(note.person) + " is taken as the edit of " +
+             Who(note.was) + " (" + note.file + "): the only one that fits";
+    case SyncEvent::kEditDoubtful:
+      return "not paired: " + Who(note.was) + " (" + note.file + ") could have become any of " +
+             std::to_string(note.candidates) +
+             " people: it is taken as deleted, and they as new people";
+    case SyncEvent::kReverted:
+      return "older: " + Number(note.number) + Who(note.person) +
+             " is back to a version that a sync saw go (" + note.file + " was " + Who(note.was) +
+             ")";
+    case SyncEvent::kPersonAdded:
+    case SyncEvent::kPersonChanged:
+    case SyncEvent::kPersonDeleted:
+    case SyncEvent::kContactAdded:
+    case SyncEvent::kContactChanged:
+    case SyncEvent::kContactRemoved:
+    case SyncEvent::kBirthdayRemoved: break;  // changes: NoteLine's
+  }
+  return {};
+}
+
+// The report's line for a note: a change of the list or of the folder, or a notice.
+std::string NoteLine(const SyncNote& note, const std::string& keptPath) {
+  switch (note.event) {
+    case SyncEvent::kPersonAdded: return "list: added " + Who(note.person) + " from " + note.file;
+    case SyncEvent::kPersonChanged:
+      return "list: changed " + Number(note.number) + Who(note.person) + " from " + note.file;
+    case SyncEvent::kPersonDeleted:
+      return "list: deleted " + Number(note.number) + Who(note.person) + ": " + note.file +
+             " is gone or has no birthday; kept in " + keptPath;
+    case SyncEvent::kContactAdded:
+      return "folder: added " + note.file + " for " + Number(note.number) + Who(note.person);
+    case SyncEvent::kContactChanged:
+      return "folder: changed " + note.file + " to " + Who(note.contact) + " from " +
+             Number(note.number);
+    case SyncEvent::kContactRemoved:
+      return "folder: removed " + note.file + " (" + Who(note.contact) +
+             "): its person was deleted";
+    case SyncEvent::kBirthdayRemoved:
+      return "folder: took the birthday out of " + note.file + " (" + Who(note.contact) +
+             "): its person was deleted, and the card holds more than a birthday";
+    default: return NoticeLine(note);
+  }
+}
+
+// Whether the note's person came from a card whose texts the list could not keep as they
+// are: the report then says what became of them.
+bool TellsTransliteration(const SyncNote& note) {
+  return (note.event == SyncEvent::kPersonAdded || note.event == SyncEvent::kPersonChanged ||
+          note.event == SyncEvent::kKeptContactEdit) &&
+         note.transliterated;
+}
+
 // The report's lines: the list's changes, the folder's, then what needs a person's eye.
 std::string Report(const SyncPlan& plan, const Folder& folder, const std::string& keptPath) {
   std::string listLines, folderLines, otherLines;
@@ -149,75 +227,9 @@ std::string Report(const SyncPlan& plan, const Folder& folder, const std::string
                                             : &otherLines;
     *last += PrintableUtf8(text) + "\n";
   };
-  auto number = [](uint32_t n) { return std::to_string(n) + " "; };
   for (const SyncNote& note : plan.notes) {
-    switch (note.event) {
-      case SyncEvent::kPersonAdded:
-        line("list: added " + Who(note.person) + " from " + note.file);
-        break;
-      case SyncEvent::kPersonChanged:
-        line("list: changed " + number(note.number) + Who(note.person) + " from " + note.file);
-        break;
-      case SyncEvent::kPersonDeleted:
-        line("list: deleted " + number(note.number) + Who(note.person) + ": " + note.file +
-             " is gone or has no birthday; kept in " + keptPath);
-        break;
-      case SyncEvent::kContactAdded:
-        line("folder: added " + note.file + " for " + number(note.number) + Who(note.person));
-        break;
-      case SyncEvent::kContactChanged:
-        line("folder: changed " + note.file + " to " + Who(note.contact) + " from " +
-             number(note.number));
-        break;
-      case SyncEvent::kContactRemoved:
-        line("folder: removed " + note.file + " (" + Who(note.contact) +
-             "): its person was deleted");
-        break;
-      case SyncEvent::kBirthdayRemoved:
-        line("folder: took the birthday out of " + note.file + " (" + Who(note.contact) +
-             "): its person was deleted, and the card holds more than a birthday");
-        break;
-      case SyncEvent::kConflict:
-        line("conflict: " + number(note.number) + Who(note.person) + " and " + note.file + " (" +
-             Who(note.contact) +
-             ") were both changed; both versions are kept on both sides: "
-             "delete the one you do not want");
-        break;
-      case SyncEvent::kKeptPersonEdit:
-        line("kept: " + number(note.number) + Who(note.person) +
-             " was changed while its card was removed; it gets the new card " + note.file);
-        break;
-      case SyncEvent::kKeptContactEdit:
-        line("kept: " + note.file + " (" + Who(note.contact) +
-             ") was changed while its person was deleted; it comes back to the list");
-        break;
-      case SyncEvent::kHeld:
-        line("held: " + note.file + " is left alone, so " +
-             (note.number != 0 ? number(note.number) + Who(note.person) : "its deleted person") +
-             " waits until it can be read again");
-        break;
-      case SyncEvent::kUnsyncable:
-        line("left out: " + number(note.number) + Who(note.person) +
-             ": no card can carry that date (" + WhyNoCardDate(note.person) + ")");
-        break;
-      case SyncEvent::kEditPaired:
-        line("paired: " + number(note.number) + Who(note.person) + " is taken as the edit of " +
-             Who(note.was) + " (" + note.file + "): the only one that fits");
-        break;
-      case SyncEvent::kEditDoubtful:
-        line("not paired: " + Who(note.was) + " (" + note.file + ") could have become any of " +
-             std::to_string(note.candidates) +
-             " people: it is taken as deleted, and they as new people");
-        break;
-      case SyncEvent::kReverted:
-        line("older: " + number(note.number) + Who(note.person) +
-             " is back to a version that a sync saw go (" + note.file + " was " + Who(note.was) +
-             ")");
-        break;
-    }
-    if ((note.event == SyncEvent::kPersonAdded || note.event == SyncEvent::kPersonChanged ||
-         note.event == SyncEvent::kKeptContactEdit) &&
-        note.transliterated)
+    line(NoteLine(note, keptPath));
+    if (TellsTransliteration(note))
       if (auto it = folder.cards.find(note.file); it != folder.cards.end())
         for (const std::string& change : it->second.changes)
           *last += PrintableUtf8("  " + note.file + ": " + change) + "\n";
@@ -301,48 +313,59 @@ void LeaveForNextSync(const ChangedMeanwhile& waiting, const std::vector<SyncPai
   }
 }
 
-// The list as the plan leaves it, written once beside it and renamed over it: a kill at
-// any point leaves the old list or the new one. The people it deletes are kept first (once,
-// however often an interrupted sync comes back to them). A cut record at the end stays
-// there, unless people are appended: then it was kept in a side file before.
-Status ChangeList(const std::string& list, const SyncPlan& plan, const ListScan& scan) {
-  if (plan.overwrites.empty() && plan.deletes.empty() && plan.appends.empty()) return Done{};
-  Result<std::unique_ptr<Output>> output = Output::Open(list);
-  if (!output) return output.error();
+// The list's records as the plan leaves them, written to output (the people it appends
+// aside): the bytes of those it deletes come back. The list must still be as the sync read it.
+Result<std::vector<uint8_t>> WriteKeptRecords(const ListChange& change, const SyncPlan& plan,
+                                              Output& output) {
   std::unordered_map<uint32_t, const PersonFields*> overwrites;
   for (const auto& [number, fields] : plan.overwrites) overwrites.emplace(number, &fields);
   std::vector<uint8_t> deleted;
   size_t nextDelete = 0;
   uint8_t encoded[kRecordSize];
-  auto put = [&](const uint8_t* bytes, size_t size) {
-    (*output)->Write(std::string_view(reinterpret_cast<const char*>(bytes), size));
-  };
-  Result<ListScan> again = ScanList(list, [&](uint32_t number, RecordBytes bytes) {
+  Result<ListScan> again = ScanList(change.Path(), [&](uint32_t number, RecordBytes bytes) {
+    const uint8_t* put = bytes.data();
     if (nextDelete < plan.deletes.size() && plan.deletes[nextDelete] == number) {
       deleted.insert(deleted.end(), bytes.begin(), bytes.end());
       ++nextDelete;
-    } else if (auto it = overwrites.find(number); it != overwrites.end()) {
-      EncodeRecord(RecordFromListPerson(*it->second), encoded);
-      put(encoded, kRecordSize);
-    } else {
-      put(bytes.data(), bytes.size());
+      return;
     }
+    if (auto it = overwrites.find(number); it != overwrites.end()) {
+      EncodeRecord(RecordFromListPerson(*it->second), encoded);
+      put = encoded;
+    }
+    output.Write(std::string_view(reinterpret_cast<const char*>(put), kRecordSize));
   });
   if (!again) return again.error();
-  if (again->records != scan.records || nextDelete != plan.deletes.size())
-    return Failure{exit_status::kIoError, list + ": it changed while the sync ran"};
+  if (again->records != change.Scan().records || nextDelete != plan.deletes.size())
+    return Failure{exit_status::kIoError, change.Path() + ": it changed while the sync ran"};
+  return deleted;
+}
+
+// The list as the plan leaves it, written once beside it and renamed over it: a kill at
+// any point leaves the old list or the new one. The people it deletes are kept first (once,
+// however often an interrupted sync comes back to them). A cut record at the end stays
+// there, unless people are appended: then it was kept in a side file before.
+Status ChangeList(ListChange& change, const SyncPlan& plan) {
+  if (plan.overwrites.empty() && plan.deletes.empty() && plan.appends.empty()) return Done{};
+  const std::string& list = change.Path();
+  const ListScan& scan = change.Scan();
+  Result<std::unique_ptr<Output>> output = Output::Open(list);
+  if (!output) return output.error();
+  Result<std::vector<uint8_t>> deleted = WriteKeptRecords(change, plan, **output);
+  if (!deleted) return deleted.error();
   if (scan.trailingBytes > 0 && plan.appends.empty()) {
     Result<std::string> tail = ReadCutRecord(list, scan.records, scan.trailingBytes);
     if (!tail) return tail.error();
     (*output)->Write(*tail);
   }
+  uint8_t encoded[kRecordSize];
   for (const PersonFields& fields : plan.appends) {
     EncodeRecord(RecordFromListPerson(fields), encoded);
-    put(encoded, kRecordSize);
+    (*output)->Write(std::string_view(reinterpret_cast<const char*>(encoded), kRecordSize));
   }
-  Status kept = KeepDeletedOnce(list, deleted);
+  Status kept = KeepDeletedOnce(list, *deleted);
   if (!kept) return kept;
-  return (*output)->Finish();
+  return change.CommitRewrite(**output);
 }
 
 // What a refused sync says: what it found, what to check, and how to go on when it is meant.
@@ -420,118 +443,145 @@ std::string ProgressLine(const Progress& done) {
   return line;
 }
 
+// One sync: what it was asked, then what it read of the folder and of the last sync.
+struct SyncRun {
+  std::string dir, list;
+  bool dryRun = false, allowDeletes = false, merge = false;
+  std::string folderName, statePath;
+  Folder folder;
+  SyncInput input;
+};
+
 // Carries the plan out: the cards, the list, then the state. Each step is safe to repeat
 // and the state is written last, so a sync stopped anywhere is finished by the next one.
-Status CarryOut(const std::string& dir, const std::string& list, const std::string& statePath,
-                const std::string& folderName, const Folder& folder, const ListScan& scan,
-                const std::vector<SyncPair>& last, const std::vector<SyncContact>& contacts,
-                SyncPlan* plan, ChangedMeanwhile* waiting, Progress* done) {
+Status CarryOut(const SyncRun& run, ListChange& change, SyncPlan* plan, ChangedMeanwhile* waiting,
+                Progress* done) {
   std::unordered_map<std::string, const SyncContact*> byFile;
-  for (const SyncContact& contact : contacts) byFile.emplace(contact.file, &contact);
-  std::vector<CardWrite> writes = CardsToWrite(*plan, folder, byFile);
+  for (const SyncContact& contact : run.input.contacts) byFile.emplace(contact.file, &contact);
+  std::vector<CardWrite> writes = CardsToWrite(*plan, run.folder, byFile);
   KeepAsRead(writes, &plan->next);
   std::vector<const VdirFile*> removes;
-  for (const std::string& file : plan->removes) removes.push_back(&folder.cards.at(file).file);
+  for (const std::string& file : plan->removes) removes.push_back(&run.folder.cards.at(file).file);
   done->cardsToWrite = writes.size();
   done->cardsToRemove = removes.size();
   done->listToChange =
       !plan->overwrites.empty() || !plan->deletes.empty() || !plan->appends.empty();
 
   if (!writes.empty() || !removes.empty()) {
-    Status made = MakeFolders(dir);
+    Status made = MakeFolders(run.dir);
     if (!made) return made;
   }
-  Result<ChangedMeanwhile> written = WriteCards(dir, writes, &done->cardsWritten);
+  Result<ChangedMeanwhile> written = WriteCards(run.dir, writes, &done->cardsWritten);
   if (!written) return written.error();
   *waiting = *written;
-  Result<ChangedMeanwhile> removed = RemoveCards(dir, removes, &done->cardsRemoved);
+  Result<ChangedMeanwhile> removed = RemoveCards(run.dir, removes, &done->cardsRemoved);
   if (!removed) return removed.error();
   waiting->insert(waiting->end(), removed->begin(), removed->end());
   if (done->listToChange) {
-    Status changed = ChangeList(list, *plan, scan);
+    Status changed = ChangeList(change, *plan);
     if (!changed) return changed;
     done->listChanged = true;
   }
-  LeaveForNextSync(*waiting, last, &plan->next);
-  return WriteSyncState(statePath, folderName, SyncState{plan->next, plan->history});
+  LeaveForNextSync(*waiting, run.input.last, &plan->next);
+  return WriteSyncState(run.statePath, run.folderName, SyncState{plan->next, plan->history});
+}
+
+// The plan carried out: the report then names the cards that wait for the next sync, or,
+// when the sync fails part way, says on standard output what stands changed.
+Status CarryOutReported(const SyncRun& run, ListChange& change, SyncPlan* plan,
+                        std::string* report) {
+  ChangedMeanwhile waiting;
+  Progress done;
+  Status carried = CarryOut(run, change, plan, &waiting, &done);
+  if (!carried) {
+    // Mended: a sync that failed part way said nothing of what it had already changed.
+    Status said = WriteOut(*report + ProgressLine(done));
+    (void)said;  // the failure itself is what the caller must hear
+    return carried;
+  }
+  for (const std::string& file : waiting)
+    *report += PrintableUtf8("waiting: " + file +
+                             " was changed by another program while the sync ran; "
+                             "the next sync takes it up") +
+               "\n";
+  return Done{};
+}
+
+Result<SyncRun> ReadRequest(CommandArgs args) {
+  Result<ParsedOptions> options = ParseOptions(args, kOptions);
+  if (!options) return options.error();
+  if (!options->positional.empty()) return UsageError("sync takes no words besides its options");
+  SyncRun run;
+  run.dir = options->Get("--vdir");
+  if (run.dir.empty()) return UsageError("sync needs --vdir DIR, the folder of vCards");
+  run.dryRun = options->Has("--dry-run");
+  run.allowDeletes = options->Has("--allow-deletes");
+  run.merge = options->Has("--merge");
+  Result<std::string> list = ListPath(options->Get("--file"));
+  if (!list) return list.error();
+  run.list = *list;
+  if (!run.dryRun)
+    if (Status started = StartListIfNone(options->Get("--file"), run.list); !started)
+      return started.error();
+  return run;
+}
+
+// The list locked (unless this is a dry run) and its people read.
+Result<ListChange> ReadList(SyncRun* run) {
+  return ListChange::Open(run->list,
+                          run->dryRun ? ListChange::Mode::kDryRun : ListChange::Mode::kWrite,
+                          [&](uint32_t number, RecordBytes bytes) {
+                            BirthdayRecord record;
+                            DecodeRecord(bytes.data(), &record);
+                            run->input.people.push_back({number, FieldsOf(record)});
+                          });
+}
+
+// The folder's cards and the last sync's state, beside the list's people.
+Status ReadFolderAndState(SyncRun* run) {
+  if (!run->dryRun) RemoveLeftovers(run->dir);
+  char real[PATH_MAX];
+  run->folderName = realpath(run->dir.c_str(), real) != nullptr ? std::string(real) : run->dir;
+  run->folder = ReadFolder(run->dir);
+  run->statePath = SyncStatePath(run->list, run->folderName);
+  Result<SyncState> last = ReadSyncState(run->statePath);
+  if (!last) return last.error();
+  run->input.contacts = run->folder.contacts;
+  run->input.heldFiles = run->folder.held;
+  run->input.listing = run->folder.listing;
+  run->input.history = last->history;
+  // --merge: the pairs of the last sync are forgotten, and people and cards pair by their
+  // content as in a first sync; whatever is on one side only comes to the other.
+  if (!run->merge) run->input.last = last->pairs;
+  return Done{};
 }
 
 }  // namespace
 
 Result<int> RunSync(CommandArgs args) {
-  Result<ParsedOptions> options = ParseOptions(args, kOptions);
-  if (!options) return options.error();
-  if (!options->positional.empty()) return UsageError("sync takes no words besides its options");
-  std::string dir = options->Get("--vdir");
-  if (dir.empty()) return UsageError("sync needs --vdir DIR, the folder of vCards");
-  bool dryRun = options->Has("--dry-run");
-  bool allowDeletes = options->Has("--allow-deletes");
-  bool merge = options->Has("--merge");
-  Result<std::string> list = ListPath(options->Get("--file"));
-  if (!list) return list.error();
-  if (!options->Has("--dry-run"))
-    if (Status started = StartListIfNone(options->Get("--file"), *list); !started)
-      return started.error();
-
-  Result<std::optional<FolderLock>> lock = FolderLock::TakeIf(!dryRun, *list);
-  if (!lock) return lock.error();
-  SyncInput input;
-  Result<ListScan> scan = ScanList(*list, [&](uint32_t number, RecordBytes bytes) {
-    BirthdayRecord record;
-    DecodeRecord(bytes.data(), &record);
-    input.people.push_back({number, FieldsOf(record)});
-  });
-  if (!scan) return scan.error();
-  if (!dryRun) RemoveLeftovers(dir);
-  char real[PATH_MAX];
-  std::string folderName = realpath(dir.c_str(), real) != nullptr ? std::string(real) : dir;
-  Folder folder = ReadFolder(dir);
-  std::string statePath = SyncStatePath(*list, folderName);
-  Result<SyncState> last = ReadSyncState(statePath);
-  if (!last) return last.error();
-  input.contacts = folder.contacts;
-  input.heldFiles = folder.held;
-  input.listing = folder.listing;
-  input.history = last->history;
-  // --merge: the pairs of the last sync are forgotten, and people and cards pair by their
-  // content as in a first sync; whatever is on one side only comes to the other.
-  if (!merge) input.last = last->pairs;
-
-  SyncPlan plan = PlanSync(input, NewCardUid);
-  if (plan.refusal == SyncRefusal::kNone && folder.listing == FolderListing::kUnreadable)
-    return SystemFailure(exit_status::kNoInput, dir, "cannot read the folder", folder.error);
-  std::string report = Report(plan, folder, KeptDeletedPath(*list));
-  if (plan.refusal != SyncRefusal::kNone && !(allowDeletes && PassedByAllowDeletes(plan.refusal))) {
-    report += TotalsLine(plan, folder, dryRun);
+  Result<SyncRun> run = ReadRequest(args);
+  if (!run) return run.error();
+  Result<ListChange> change = ReadList(&*run);
+  if (!change) return change.error();
+  if (Status read = ReadFolderAndState(&*run); !read) return read.error();
+  SyncPlan plan = PlanSync(run->input, NewCardUid);
+  if (plan.refusal == SyncRefusal::kNone && run->folder.listing == FolderListing::kUnreadable)
+    return SystemFailure(exit_status::kNoInput, run->dir, "cannot read the folder",
+                         run->folder.error);
+  std::string report = Report(plan, run->folder, KeptDeletedPath(run->list));
+  if (plan.refusal != SyncRefusal::kNone &&
+      !(run->allowDeletes && PassedByAllowDeletes(plan.refusal))) {
+    report += TotalsLine(plan, run->folder, run->dryRun);
     if (Status said = WriteOut(report); !said) return said.error();
-    return Failure{exit_status::kRefused, RefusalMessage(plan, folder, dir, *list)};
+    return Failure{exit_status::kRefused, RefusalMessage(plan, run->folder, run->dir, run->list)};
   }
-  std::string keptCut;
-  if (!dryRun && !plan.appends.empty() && scan->trailingBytes > 0) {
-    // Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
-    Result<std::string> kept = KeepCutRecord(*list, scan->records, scan->trailingBytes);
-    if (!kept) return kept.error();
-    keptCut = *kept;
-  }
-  WarnCutRecord(*list, *scan, keptCut);
-  if (!dryRun) {
-    ChangedMeanwhile waiting;
-    Progress done;
-    Status carried = CarryOut(dir, *list, statePath, folderName, folder, *scan, input.last,
-                              input.contacts, &plan, &waiting, &done);
-    if (!carried) {
-      // Mended: a sync that failed part way said nothing of what it had already changed.
-      Status said = WriteOut(report + ProgressLine(done));
-      (void)said;  // the failure itself is what the caller must hear
+  if (!plan.appends.empty())
+    if (Status kept = change->KeepCut(); !kept) return kept.error();
+  change->WarnCut();
+  if (!run->dryRun)
+    if (Status carried = CarryOutReported(*run, *change, &plan, &report); !carried)
       return carried.error();
-    }
-    for (const std::string& file : waiting)
-      report += PrintableUtf8("waiting: " + file +
-                              " was changed by another program while the sync ran; "
-                              "the next sync takes it up") +
-                "\n";
-  }
-  report += TotalsLine(plan, folder, dryRun);
+  report += TotalsLine(plan, run->folder, run->dryRun);
   if (Status said = WriteOut(report); !said) return said.error();
   return exit_status::kOk;
 }

@@ -60,6 +60,7 @@ const std::string& ListChange::KeptCut() const { return state_->keptCut; }
 Status ListChange::KeepCut() {
   State& s = *state_;
   if (s.dryRun || s.cutKept || s.scan.trailingBytes == 0) return Done{};
+  // Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
   Result<std::string> kept = KeepCutRecord(s.path, s.scan.records, s.scan.trailingBytes);
   if (!kept) return kept.error();
   s.keptCut = *kept;

@@ -10,6 +10,7 @@
 #include "cli/module_load.h"
 #include "cli/reminders/coming.h"
 #include "cli/reminders/notify_module.h"
+#include "cli/text/translate.h"
 
 static constexpr long kDefaultDays = 7;
 
@@ -25,7 +26,7 @@ Result<int> RunRemind(CommandArgs args) {
   Result<ParsedOptions> options = ParseOptions(args, kComingOptions);
   if (!options) return options.error();
   if (!options->positional.empty())
-    return UsageError("remind takes no words, not '" + options->positional[0] + "'");
+    return UsageError(Printf(_("remind takes no words, not '%s'"), options->positional[0].c_str()));
   Result<ComingQuery> query = MakeComingQuery(*options, kDefaultDays);
   if (!query) return query.error();
   Result<ComingList> list = FindComing(*query);
@@ -34,7 +35,9 @@ Result<int> RunRemind(CommandArgs args) {
 
   // The notification module, loaded only here.
   Result<const NotifyModule*> notifier = LoadModule<NotifyModule>(
-      kNotifyModuleFile, kNotifyModuleEntry, kNotifyModuleVersion, "notification");
+      kNotifyModuleFile, kNotifyModuleEntry, kNotifyModuleVersion,
+      // TRANSLATORS: the module's name in "the %s module cannot be loaded".
+      _("notification"));
   if (!notifier) {
     // A broken installation is not a missing desktop: the reminder is still printed, and
     // the status says that the notification module is wanting.
@@ -45,7 +48,8 @@ Result<int> RunRemind(CommandArgs args) {
   Status notified = Notify(**notifier, ComingLines(*list));
   // A login must never fail for want of a desktop: then the lines are printed instead.
   if (!notified)
-    Warn("no notification (" + notified.error().message + "); the reminder is printed");
+    Warn(Printf(_("no notification (%s); the reminder is printed"),
+                notified.error().message.c_str()));
   if (!notified || isatty(STDOUT_FILENO) == 1) {
     Status printed = PrintComingLines(*list);
     if (!printed) return printed.error();

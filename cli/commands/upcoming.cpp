@@ -9,6 +9,7 @@
 #include "cli/listfile/output_file.h"
 #include "cli/reminders/coming.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 static constexpr long kDefaultDays = 14;
 
@@ -77,7 +78,8 @@ Result<int> RunUpcoming(CommandArgs args) {
   Result<ParsedOptions> options = ParseOptions(args, specs);
   if (!options) return options.error();
   if (!options->positional.empty())
-    return UsageError("upcoming takes no words, not '" + options->positional[0] + "'");
+    return UsageError(
+        Printf(_("upcoming takes no words, not '%s'"), options->positional[0].c_str()));
   Result<ComingQuery> query = MakeComingQuery(*options, kDefaultDays);
   if (!query) return query.error();
   bool json = options->Has("--json");

@@ -15,6 +15,7 @@
 #include "cli/listfile/paths.h"
 #include "cli/reminders/name_days.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 #include "record/record.h"
 
 static constexpr long kMostDays = 366;  // --days runs from 0 (today only) to a whole leap year
@@ -32,7 +33,8 @@ static bool IsDigits(std::string_view text) {
 
 // YYYY-MM-DD, a real date of the years 1 to 9999.
 static Result<Date> ParseDate(std::string_view text) {
-  Failure bad = UsageError("--date takes a date as YYYY-MM-DD, not '" + std::string(text) + "'");
+  Failure bad = UsageError(
+      Printf(_("--date takes a date as YYYY-MM-DD, not '%s'"), std::string(text).c_str()));
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return bad;
   std::string_view year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
   if (!IsDigits(year) || !IsDigits(month) || !IsDigits(day)) return bad;
@@ -65,7 +67,7 @@ Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDa
   else if (leapDay == "mar1")
     query.leapDay = LeapDay::kMar1;
   else
-    return UsageError("--leap-day takes feb28 or mar1, not '" + leapDay + "'");
+    return UsageError(Printf(_("--leap-day takes feb28 or mar1, not '%s'"), leapDay.c_str()));
   Result<std::string> path = ListPath(options.Get("--file"));
   if (!path) return path.error();
   query.path = *path;
@@ -78,17 +80,18 @@ Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDa
   else if (nameDays == "off")
     query.nameDays = NameDayChoice::kOff;
   else
-    return UsageError("--name-days takes all, main or off, not '" + nameDays + "'");
+    return UsageError(Printf(_("--name-days takes all, main or off, not '%s'"), nameDays.c_str()));
   if (query.nameDays != NameDayChoice::kOff) {
     Result<std::string> ownPath = OwnNameDaysPath();
     if (ownPath) {
       // A file of one's own that cannot be read is said, and the reminders go on without it.
       Result<OwnNameDays> own = LoadOwnNameDays(*ownPath);
       if (!own) {
-        Warn("warning: " + own.error().message + "; the calendar's name days alone are reminded");
+        Warn(Printf(_("warning: %s; the calendar's name days alone are reminded"),
+                    own.error().message.c_str()));
       } else {
         for (const std::string& problem : own->problems)
-          Warn("warning: " + *ownPath + ": " + problem);
+          Warn(Printf(_("warning: %s: %s"), ownPath->c_str(), problem.c_str()));
         query.own = std::move(*own);
       }
     }
@@ -222,47 +225,72 @@ Result<ComingList> FindComing(const ComingQuery& query) {
   if (!scan) return scan.error();
   WarnTrailingBytes(query.path, *scan);
   if (list.badDates != 0)
-    Warn("warning: " + query.path + ": " + std::to_string(list.badDates) +
-         (list.badDates == 1 ? " entry was" : " entries were") +
-         " left out: no calendar has its date");
+    Warn(Printf(
+        ngettext("warning: %s: %u entry was left out: no calendar has its date",
+                 "warning: %s: %u entries were left out: no calendar has its date", list.badDates),
+        query.path.c_str(), list.badDates));
   return list;
 }
 
-// "kończy 22 lata": the age with its Polish plural, written at out.
-static char* PutAge(char* out, int age) {
-  int lastTwo = age % 100, last = age % 10;
-  std::string_view word = age == 1                                                   ? "rok"
-                          : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? "lata"
-                                                                                     : "lat";
-  out = PutText(out, "kończy ");
-  out = std::to_chars(out, out + 12, age).ptr;
-  *out++ = ' ';
-  return PutText(out, word);
+// The most bytes a word of the lines takes from a catalogue; a longer translation gives
+// way to the English, so that a line always fits the room kept for it.
+static constexpr size_t kWordMost = 100;
+
+__attribute__((format_arg(1))) static const char* Word(const char* msgid) {
+  const char* word = _(msgid);
+  return std::strlen(word) <= kWordMost ? word : msgid;
 }
 
-// The weekday names as a sentence writes them; index 0 is Sunday, as DayOfWeek counts.
-static constexpr std::string_view kWeekdays[7] = {
-    "niedziela",     // 0
-    "poniedziałek",  // 1
-    "wtorek",        // 2
-    "środa",         // 3
-    "czwartek",      // 4
-    "piątek",        // 5
-    "sobota",        // 6
+// The same for a plural, the English one when the translation is too long.
+// (po/CMakeLists.txt gives xgettext PluralWord as a keyword, as ngettext is.)
+__attribute__((format_arg(1), format_arg(2))) static const char* PluralWord(const char* one,
+                                                                            const char* many,
+                                                                            unsigned long count) {
+  const char* word = ngettext(one, many, count);
+  return std::strlen(word) <= kWordMost ? word : count == 1 ? one : many;
+}
+
+namespace {
+// The words of the lines in the user's language, each looked up once a run: the when of a
+// day, and "turns 22" ("kończy 22 lata") once for each age that a line gives.
+class LineWords {
+ public:
+  LineWords()
+      : today_(Word(N_("today"))), tomorrow_(Word(N_("tomorrow"))), nameDay_(Word(N_("name day"))) {
+    // The weekday names as a sentence writes them; index 0 is Sunday, as DayOfWeek counts.
+    static constexpr const char* kWeekdays[7] = {N_("Sunday"),    N_("Monday"),   N_("Tuesday"),
+                                                 N_("Wednesday"), N_("Thursday"), N_("Friday"),
+                                                 N_("Saturday")};
+    for (int day = 0; day < 7; ++day) weekdays_[day] = Word(kWeekdays[day]);
+  }
+
+  // "today", "tomorrow", or the weekday and DD.MM ("Friday 27.12").
+  std::string When(const ComingDay& day) const {
+    if (day.days == 0) return today_;
+    if (day.days == 1) return tomorrow_;
+    // TRANSLATORS: a weekday, then the day and the month of the date ("Friday 27.12").
+    return Printf(Word(N_("%s %02u.%02u")), weekdays_[DayOfWeek(day.date)], unsigned{day.date.day},
+                  unsigned{day.date.month});
+  }
+  std::string_view NameDay() const { return nameDay_; }
+  // The age with its plural, as the catalogue's Plural-Forms chooses it (Polish: 1 rok,
+  // 2 lata, 5 lat, 22 lata, 112 lat).
+  std::string_view Age(int age) {
+    size_t at = static_cast<size_t>(age);
+    if (at >= ages_.size()) ages_.resize(at + 1);
+    if (ages_[at].empty())
+      ages_[at] = Printf(PluralWord("turns %d", "turns %d", static_cast<unsigned long>(age)), age);
+    return ages_[at];
+  }
+
+ private:
+  const char* today_;
+  const char* tomorrow_;
+  const char* nameDay_;
+  const char* weekdays_[7];
+  std::vector<std::string> ages_;  // by age, made on first use
 };
-
-static std::string TwoDigits(uint16_t value) {
-  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-         static_cast<char>('0' + value % 10);
-}
-
-// "dziś", "jutro", or the weekday and DD.MM ("piątek 27.12").
-static std::string WhenText(const ComingDay& day) {
-  if (day.days == 0) return "dziś";
-  if (day.days == 1) return "jutro";
-  return std::string(kWeekdays[DayOfWeek(day.date)]) + " " + TwoDigits(day.date.day) + "." +
-         TwoDigits(day.date.month);
-}
+}  // namespace
 
 // Characters, not bytes: every one of these texts is one column a character.
 static size_t Columns(std::string_view utf8) {
@@ -271,9 +299,12 @@ static size_t Columns(std::string_view utf8) {
   return columns;
 }
 
-// The most that one line takes: the when with its padding, the name (three texts of 255
-// bytes, three UTF-8 bytes a byte, the quotes and blanks), the age.
-static constexpr size_t kLineMost = 64 + 3 * 255 * 3 + 8 + 48;
+// The most that one line takes: the when with its padding (a weekday and a date form of at
+// most kWordMost bytes each, and the digits; padded to the widest such), the name (three texts of 255 bytes,
+// three UTF-8 bytes a byte, the quotes and blanks), the comma and the age or name day.
+static constexpr size_t kWhenTextMost = 2 * kWordMost + 2 * 10;
+static constexpr size_t kWhenMost = 2 * kWhenTextMost + 2;  // padded to the widest
+static constexpr size_t kLineMost = kWhenMost + 3 * 255 * 3 + 8 + 2 + kWordMost + 12;
 
 // The name as the month view composes it (cli/names.cpp): first name, the nickname in
 // double quotes, last name, with no blank left at either end; written at out.
@@ -296,29 +327,29 @@ static char* PutName(char* out, const ComingEntry& entry) {
 }
 
 // The line of one person after its padded when, written at out.
-static char* PutLine(char* out, std::string_view when, const ComingEntry& entry) {
+static char* PutLine(char* out, std::string_view when, const ComingEntry& entry, LineWords& words) {
   out = PutText(out, when);
   char* name = out;
   out = PutName(out, entry);
   if (entry.nameDay) {
     if (out != name) out = PutText(out, ", ");
-    out = PutText(out, "imieniny");
+    out = PutText(out, words.NameDay());
   } else if (entry.age) {
     if (out != name) out = PutText(out, ", ");
-    out = PutAge(out, *entry.age);
+    out = PutText(out, words.Age(*entry.age));
   }
   return out;
 }
 
 // Calls visit(today, padded when, entry) for each person, in the lines' order.
 template <class Visit>
-static void ForEachLine(const ComingList& list, Visit visit) {
+static void ForEachLine(const ComingList& list, const LineWords& words, Visit visit) {
   size_t width = 0;
   for (const ComingDay& day : list.days)
-    if (day.count != 0) width = std::max(width, Columns(WhenText(day)));
+    if (day.count != 0) width = std::max(width, Columns(words.When(day)));
   for (const ComingDay& day : list.days) {
     if (day.count == 0) continue;
-    std::string when = WhenText(day);
+    std::string when = words.When(day);
     when.append(width - Columns(when) + 2, ' ');
     ForEachEntry(day, [&](const ComingEntry& entry) {
       visit(day.days == 0, std::string_view(when), entry);
@@ -329,8 +360,9 @@ static void ForEachLine(const ComingList& list, Visit visit) {
 std::vector<std::string> ComingLines(const ComingList& list) {
   std::vector<std::string> lines;
   char line[kLineMost];
-  ForEachLine(list, [&](bool, std::string_view when, const ComingEntry& entry) {
-    lines.emplace_back(line, PutLine(line, when, entry));
+  LineWords words;
+  ForEachLine(list, words, [&](bool, std::string_view when, const ComingEntry& entry) {
+    lines.emplace_back(line, PutLine(line, when, entry, words));
   });
   return lines;
 }
@@ -346,11 +378,12 @@ static bool HighlightsToday() {
 Status PrintComingLines(const ComingList& list) {
   bool highlight = HighlightsToday();
   OutBuffer out;
-  ForEachLine(list, [&](bool today, std::string_view when, const ComingEntry& entry) {
+  LineWords words;
+  ForEachLine(list, words, [&](bool today, std::string_view when, const ComingEntry& entry) {
     char* at = out.Room(kLineMost + 16);
     bool bold = today && highlight;
     if (bold) at = PutText(at, "\x1B[1m");
-    at = PutLine(at, when, entry);
+    at = PutLine(at, when, entry, words);
     if (bold) at = PutText(at, "\x1B[0m");
     *at++ = '\n';
     out.Advance(at);

@@ -6,11 +6,12 @@
 
 #include <string_view>
 
+#include "cli/text/translate.h"
+
 namespace {
 
 constexpr const char* kAppName = "SOLBERIANTUS";
 constexpr const char* kIconName = "solberiantus";  // in the hicolor theme
-constexpr const char* kSummary = "Urodziny";
 
 // Whether the server reads markup in the body; it then gets the names escaped, so that
 // none of them can bring in a tag or an entity.
@@ -27,7 +28,7 @@ struct NotifySession {
 
 bool Show(std::span<const std::string> lines, std::string* why) {
   if (!notify_init(kAppName)) {
-    *why = "libnotify did not start";
+    *why = _("libnotify did not start");
     return false;
   }
   NotifySession session;
@@ -37,7 +38,7 @@ bool Show(std::span<const std::string> lines, std::string* why) {
       [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
   GList* caps = notify_get_server_caps();
   if (caps == nullptr) {
-    *why = "no notification service is reachable";
+    *why = _("no notification service is reachable");
     return false;
   }
   bool markup = ReadsMarkup(caps);
@@ -54,13 +55,15 @@ bool Show(std::span<const std::string> lines, std::string* why) {
     body += escaped;
     g_free(escaped);
   }
-  NotifyNotification* notification = notify_notification_new(kSummary, body.c_str(), kIconName);
+  // The summary in the user's language: the companion has bound the text domain.
+  NotifyNotification* notification =
+      notify_notification_new(_("Birthdays"), body.c_str(), kIconName);
   notify_notification_set_hint(notification, "desktop-entry", g_variant_new_string(kIconName));
   GError* error = nullptr;
   bool shown = notify_notification_show(notification, &error);
   g_object_unref(notification);
   if (shown) return true;
-  *why = error != nullptr ? error->message : "the notification was not shown";
+  *why = error != nullptr ? error->message : _("the notification was not shown");
   if (error != nullptr) g_error_free(error);
   return false;
 }

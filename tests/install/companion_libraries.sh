@@ -66,8 +66,10 @@ bare="$work/bare"
 cp -a "$prefix" "$bare"
 rm "$bare/libexec/solberiantus/"*.so
 bare_cli=$bare/libexec/solberiantus/solberiantus-cli
+# The reminders' words in Polish, from the installed catalogue and the build's compiled locale.
+polish=(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=pl_PL.UTF-8 "LOCPATH=$build/test-locales")
 status=0
-"$bare_cli" upcoming --date 2024-01-14 --file "$work/l.dat" >"$work/out" 2>"$work/err" || status=$?
+"${polish[@]}" "$bare_cli" upcoming --date 2024-01-14 --file "$work/l.dat" >"$work/out" 2>"$work/err" || status=$?
 ((status == 0)) && [[ $(cat "$work/out") == 'jutro  Jan Lis, kończy 44 lata' && ! -s $work/err ]] ||
   fail "without the modules upcoming ended with $status: $(cat "$work/out" "$work/err")"
 status=0
@@ -82,9 +84,9 @@ status=0
 [[ ! -s $work/out && ! -e $work/none.ics ]] || fail "without its module export --format ics wrote something"
 [[ -z $(find "$work" -maxdepth 1 -name '*none.ics*') ]] || fail "without its module export left a file"
 status=0
-env -u DBUS_SESSION_BUS_ADDRESS "$bare_cli" remind --date 2024-01-14 --file "$work/l.dat" >"$work/out" 2>"$work/err" || status=$?
+env -u DBUS_SESSION_BUS_ADDRESS "${polish[@]}" "$bare_cli" remind --date 2024-01-14 --file "$work/l.dat" >"$work/out" 2>"$work/err" || status=$?
 ((status == 69)) || fail "without its module remind ended with $status, not 69: $(cat "$work/err")"
 [[ $(cat "$work/out") == 'jutro  Jan Lis, kończy 44 lata' ]] || fail "without its module remind printed '$(cat "$work/out")'"
-[[ $(wc -l <"$work/err") == 1 ]] && grep -q '^solberiantus: the notification module cannot be loaded: .*solberiantus-notify\.so' "$work/err" ||
+[[ $(wc -l <"$work/err") == 1 ]] && grep -q '^solberiantus: nie można wczytać modułu powiadomień: .*solberiantus-notify\.so' "$work/err" ||
   fail "without its module remind said '$(cat "$work/err")'"
 echo "companion_libraries: PASS"

@@ -54,7 +54,7 @@ TEST_P(NameDayReminders, UpcomingListsBoth) {
   std::vector<std::string> args = {"upcoming", "--file", List(dir), "--date",
                                    c.date,     "--days", "1"};
   args.insert(args.end(), c.more.begin(), c.more.end());
-  CliRun run = Cli(args, dir);
+  CliRun run = Cli(args, dir, kPolish);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, c.expected);
 }
@@ -67,10 +67,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameDayReminders, testing::ValuesIn(kCases),
 TEST(NameDayReminders, EveryDateWithAll) {
   std::string dir = MakeTempDir();
   std::string list = List(dir);
-  CliRun main = Cli({"upcoming", "--file", list, "--date", "2024-01-02", "--days", "366"}, dir);
+  CliRun main =
+      Cli({"upcoming", "--file", list, "--date", "2024-01-02", "--days", "366"}, dir, kPolish);
   CliRun all = Cli(
       {"upcoming", "--file", list, "--date", "2024-01-02", "--days", "366", "--name-days", "all"},
-      dir);
+      dir, kPolish);
   auto count = [](const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -107,7 +108,8 @@ TEST(NameDayReminders, OwnDatesOverrideAndAdd) {
   std::string own = "Anna *01.08\nZbyszko m 01.08\n";
   std::filesystem::create_directories(dir + "/config/solberiantus");
   WriteBytes(dir + "/config/solberiantus/imieniny.txt", Bytes(own.begin(), own.end()));
-  CliRun run = Cli({"upcoming", "--file", list, "--date", "2024-07-25", "--days", "7"}, dir);
+  CliRun run =
+      Cli({"upcoming", "--file", list, "--date", "2024-07-25", "--days", "7"}, dir, kPolish);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output,
             "jutro           Anna Nowak, kończy 34 lata\n"

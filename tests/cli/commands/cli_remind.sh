@@ -10,6 +10,9 @@ set -euo pipefail
 cli=$1
 source=$3
 build=$4
+# The reminder's words in Polish, from the locale compiled into the build.
+export LANG=pl_PL.UTF-8 LOCPATH=$build/test-locales
+unset LANGUAGE LC_ALL LC_MESSAGES
 
 fail() {
   echo "FAIL: $*" >&2
@@ -140,7 +143,7 @@ no_server() {
   printf '%s\n' 'dziś          Jan "Janek" Kowalski, kończy 40 lat' \
     'jutro         <b>Ala</b> & Co '$'\xEF\xBF\xBD''[31mŁódź, kończy 22 lata' 'piątek 07.06  Ewa Nowak' >"$work/expected"
   cmp -s "$work/out" "$work/expected" || fail "$label: printed $(cat "$work/out")"
-  [[ $(wc -l <"$work/err") == 1 ]] && grep -q 'no notification' "$work/err" || fail "$label: said $(cat "$work/err")"
+  [[ $(wc -l <"$work/err") == 1 ]] && grep -q 'brak powiadomienia' "$work/err" || fail "$label: said $(cat "$work/err")"
 }
 no_server "no session bus" -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS
 no_server "a bus address that leads nowhere" -u DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"

@@ -10,6 +10,9 @@ work=$(mktemp -d)
 socket=sol-terminal-$$
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME=$work XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+# The lines in Polish, from the locale compiled into the build.
+export LANG=pl_PL.UTF-8 LOCPATH=$4/test-locales
+unset LANGUAGE LC_ALL LC_MESSAGES
 
 fail() {
   echo "FAIL: $*" >&2

@@ -291,10 +291,12 @@ TEST_P(UpcomingTable, TextLinesMatchTheModel) {
   const Case& c = GetParam();
   std::string dir = MakeTempDir();
   Model model = Coming(c);
-  CliRun run = Cli(Options(c, WriteList(c.list, dir)), dir);
+  // The lines in Polish; the warning, in English, from a run in English.
+  CliRun run = Cli(Options(c, WriteList(c.list, dir)), dir, kPolish);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, ExpectedText(model));
   EXPECT_EQ(run.output.find('\x1B'), std::string::npos) << "escape sequences on a file";
+  run = Cli(Options(c, WriteList(c.list, dir)), dir);
   std::string warning = model.leftOut == 0
                             ? ""
                             : "solberiantus: warning: " + dir +
@@ -335,7 +337,7 @@ TEST(UpcomingLongList, LongNamesComeOutWhole) {
   std::string path = WriteList(c.list, dir);
   Model model = Coming(c);
   ASSERT_EQ(model.listed.size(), 1600u);
-  CliRun text = Cli(Options(c, path), dir);
+  CliRun text = Cli(Options(c, path), dir, kPolish);
   EXPECT_EQ(text.output, ExpectedText(model));
   std::vector<std::string> args = Options(c, path);
   args.push_back("--json");
@@ -356,7 +358,8 @@ TEST(UpcomingPlural, EveryFormByHand) {
   std::vector<Person> list;
   for (const auto& [age, word] : kAges) list.push_back(P("X", 1, 6, uint16_t(2024 - age)));
   CliRun run =
-      Cli({"upcoming", "--file", WriteList(list, dir), "--date", "2024-06-01", "--days", "0"}, dir);
+      Cli({"upcoming", "--file", WriteList(list, dir), "--date", "2024-06-01", "--days", "0"}, dir,
+          kPolish);
   std::istringstream lines(run.output);
   std::string line;
   for (const auto& [age, word] : kAges) {
@@ -443,7 +446,7 @@ TEST(UpcomingText, Latin2NamesComeOutAsUtf8) {
   std::vector<Person> list = {
       {"\xA3\xF3\x64\xBC", "\xAF\xF3\xB3\xE6", "Ba\xF1ka", 1, 6, 1990}};  // Łódź Żółć Bańka
   std::string path = WriteList(list, dir);
-  CliRun text = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
+  CliRun text = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir, kPolish);
   EXPECT_EQ(text.output, "dziś  Łódź \"Bańka\" Żółć, kończy 34 lata\n");
   CliRun json = Cli({"upcoming", "--file", path, "--date", "2024-06-01", "--json"}, dir);
   EXPECT_EQ(ReadJson(json.output, dir), "2024-06-01|0|1|Łódź|Żółć|Bańka|1990|34\n");
@@ -458,7 +461,7 @@ TEST(UpcomingText, ControlBytesNeverComeOut) {
                                "\x1B[31m", 1, 6, 0},
                               {"Ala\"\\", "<b>&amp;</b>", "", 1, 6, 0}};
   std::string path = WriteList(list, dir);
-  CliRun text = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
+  CliRun text = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir, kPolish);
   EXPECT_EQ(text.output, "dziś  Jan" + fffd + "]0;owned" + fffd + " \"" + fffd + "[31m\" " + fffd +
                              "2JX" + fffd + "\ndziś  Ala\"\\ <b>&amp;</b>\n");
   CliRun json = Cli({"upcoming", "--file", path, "--date", "2024-06-01", "--json"}, dir);
@@ -559,9 +562,10 @@ TEST(UpcomingNoList, PartRecordLeftOutWithAWarning) {
   ASSERT_EQ(bytes.size(), 1000u);
   std::string path = dir + "/urodziny.dat";
   WriteBytes(path, bytes);
-  CliRun run = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);
+  CliRun run = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir, kPolish);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "dziś  Jan Nowak, kończy 34 lata\n");
+  run = Cli({"upcoming", "--file", path, "--date", "2024-06-01"}, dir);  // the warning in English
   EXPECT_EQ(run.errors, "solberiantus: warning: " + path +
                             ": the last 226 bytes are not a whole record and were left out\n");
   EXPECT_EQ(ReadBytes(path), bytes) << "the list was changed";
@@ -588,10 +592,10 @@ TEST(UpcomingDefaultList, FollowsTheXdgRules) {
              RecordBytes("Dot", "Local", "", 1, 6, 1990));
   setenv("HOME", (dir + "/home").c_str(), 1);
   setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-  EXPECT_EQ(Cli({"upcoming", "--date", "2024-06-01"}, dir).output,
+  EXPECT_EQ(Cli({"upcoming", "--date", "2024-06-01"}, dir, kPolish).output,
             "dziś  Data Home, kończy 34 lata\n");
   setenv("XDG_DATA_HOME", "data", 1);
-  EXPECT_EQ(Cli({"upcoming", "--date", "2024-06-01"}, dir).output,
+  EXPECT_EQ(Cli({"upcoming", "--date", "2024-06-01"}, dir, kPolish).output,
             "dziś  Dot Local, kończy 34 lata\n");
 }
 

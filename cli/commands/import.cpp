@@ -1,10 +1,15 @@
 // import: people from a phone's vCards or a contact export's CSV, appended to the list.
 #include <fcntl.h>
+#include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,12 +24,10 @@
 #include "cli/formats/display_name.h"
 #include "cli/formats/vcard_read.h"
 #include "cli/listfile/file_io.h"
+#include "cli/listfile/list_change.h"
 #include "cli/listfile/list_file.h"
-#include "cli/listfile/list_write.h"
-#include "cli/listfile/lock.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
-#include "cli/listfile/side_files.h"
 #include "cli/options.h"
 #include "cli/text/code_pages.h"
 #include "cli/text/latin2.h"
@@ -85,15 +88,102 @@ std::string SameKey(const uint8_t* bytes) {
   return key;
 }
 
+// A name without the blanks at either end and in lower case, as far as the C library's
+// Unicode tables know its letters ("ŁUKASZ" as "łukasz"); bytes that are no UTF-8 as they are.
+std::string Folded(std::string_view utf8) {
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  std::string text = TrimBlanks(utf8);
+  if (unicode == locale_t{}) return AsciiUpper(text);
+  locale_t was = uselocale(unicode);
+  std::string folded;
+  std::mbstate_t in{};
+  for (size_t at = 0; at < text.size();) {
+    wchar_t wide;
+    size_t used = std::mbrtowc(&wide, text.data() + at, text.size() - at, &in);
+    if (used == 0 || used > text.size() - at) {  // a NUL, or no UTF-8 here
+      folded += text[at++];
+      in = {};
+      continue;
+    }
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t out{};
+    size_t made = std::wcrtomb(bytes, static_cast<wchar_t>(std::towlower(wide)), &out);
+    if (made > sizeof bytes)
+      folded.append(text, at, used);
+    else
+      folded.append(bytes, made);
+    at += used;
+  }
+  uselocale(was);
+  return folded;
+}
+
+// What tells two contacts of one file apart: what the contact says, its names as the file
+// has them but for their case and the blanks at either end, and its date.
+std::string SourceKey(const ContactFields& contact) {
+  std::string key;
+  for (const std::string* text : {&contact.firstName, &contact.lastName, &contact.nickname}) {
+    std::string folded = Folded(*text);
+    key += std::to_string(folded.size()) + ":" + folded;
+  }
+  for (uint16_t number : {contact.day, contact.month, contact.year})
+    key += std::to_string(number) + ".";
+  return key;
+}
+
 std::string Who(const ContactFields& contact) {
   std::string name = DisplayName(contact);
   return name.empty() ? "(no name)" : name;
 }
 
-// The people of the list and those taken so far, by what makes two the same (SameKey): an
-// open-addressed table of 32 bits of the key's hash and the person's number, 8 bytes a
-// person. The keys themselves stay where they are, in the list (read back when a hash
-// matches) or, for a dry run, which writes nothing, in one string.
+// An open-addressed table of nonzero 64-bit slots, at most half full; a slot's place comes
+// from its bits above shift.
+class Slots {
+ public:
+  explicit Slots(int shift) : shift_(shift) {}
+
+  // The first slot from place on for which match holds; null when an empty one comes first.
+  template <class Match>
+  uint64_t* Find(uint64_t place, const Match& match) {
+    if (slots_.empty()) return nullptr;
+    for (size_t at = place & Mask();; at = (at + 1) & Mask()) {
+      if (slots_[at] == 0) return nullptr;
+      if (match(slots_[at])) return &slots_[at];
+    }
+  }
+  void Insert(uint64_t slot) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    Put(slot);
+    ++count_;
+  }
+
+ private:
+  size_t Mask() const { return slots_.size() - 1; }
+  void Put(uint64_t slot) {
+    size_t at = (slot >> shift_) & Mask();
+    while (slots_[at] != 0) at = (at + 1) & Mask();
+    slots_[at] = slot;
+  }
+  void Grow() {
+    std::vector<uint64_t> old(std::max<size_t>(1024, 2 * slots_.size()));
+    old.swap(slots_);
+    for (uint64_t slot : old)
+      if (slot != 0) Put(slot);
+  }
+
+  int shift_;
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+};
+
+// The people of the list, and the contacts of the file met so far. A contact is "earlier in
+// this file" when an earlier one says the same (SourceKey); it is "in the list" when its
+// record is one of the list's that no earlier contact of the file was found as. So contacts
+// that say different things but become one record (names in letters that ISO-8859-2 lacks)
+// all come in, unless the list holds that record as often already. Memory: 8 bytes a person
+// of the list (32 bits of its record's hash, and its number, marked once a contact was found
+// as it; the record itself is read back from the list when a hash matches) and 8 a contact
+// (63 bits of its SourceKey's hash, and whether it was found in the list).
 class KnownPeople {
  public:
   enum class Seen { kNew, kInList, kEarlier };
@@ -103,78 +193,46 @@ class KnownPeople {
     while (list_.fd < 0 && errno == EINTR);
   }
   // The list's own people, in order, as the scan reads them.
-  void AddListed(const uint8_t* record) { Insert(Hash(SameKey(record)), ++listed_); }
-  // Whether a person of this key is known, and where from.
-  Seen Find(const std::string& key) {
-    uint32_t hash = Hash(key);
-    for (size_t at = hash & Mask();; at = (at + 1) & Mask()) {
-      uint64_t slot = slots_.empty() ? 0 : slots_[at];
-      if (slot == 0) return Seen::kNew;
-      if (static_cast<uint32_t>(slot >> 32) == hash && KeyOf(static_cast<uint32_t>(slot)) == key)
-        return static_cast<uint32_t>(slot) <= listed_ ? Seen::kInList : Seen::kEarlier;
-    }
+  void AddListed(const uint8_t* record) {
+    listed_.Insert(uint64_t{RecordHash(SameKey(record))} << 32 | ++listedCount_);
   }
-  // A person taken: appended to append, or (a dry run, append null) kept here.
-  void AddTaken(const std::string& key, const ListAppend* append) {
-    append_ = append;
-    if (append == nullptr) {
-      taken_ += key;
-      takenEnds_.push_back(taken_.size());
-    }
-    Insert(Hash(key), listed_ + static_cast<uint32_t>(++added_));
+  // Whether a contact saying source and becoming the record of recordKey is known, and
+  // where from; it is known from now on.
+  Seen Meet(std::string_view source, const std::string& recordKey) {
+    uint64_t said = std::hash<std::string_view>{}(source) & ~kInListMark;
+    if (said == 0) said = 2;
+    if (uint64_t* met =
+            sources_.Find(said >> 1, [&](uint64_t slot) { return (slot & ~kInListMark) == said; }))
+      return (*met & kInListMark) != 0 ? Seen::kInList : Seen::kEarlier;
+    uint32_t hash = RecordHash(recordKey);
+    uint64_t* listed = listed_.Find(hash, [&](uint64_t slot) {
+      return static_cast<uint32_t>(slot >> 32) == hash && (slot & kFoundMark) == 0 &&
+             KeyOf(static_cast<uint32_t>(slot)) == recordKey;
+    });
+    if (listed != nullptr) *listed |= kFoundMark;
+    sources_.Insert(said | (listed != nullptr ? kInListMark : 0));
+    return listed != nullptr ? Seen::kInList : Seen::kNew;
   }
 
  private:
-  static uint32_t Hash(std::string_view key) {
+  static constexpr uint64_t kFoundMark = uint64_t{1} << 31;  // in a slot of listed_
+  static constexpr uint64_t kInListMark = 1;                 // in a slot of sources_
+
+  static uint32_t RecordHash(std::string_view key) {
     return static_cast<uint32_t>(std::hash<std::string_view>{}(key) >> 32);
   }
-  size_t Mask() const { return slots_.size() - 1; }
-
-  void Insert(uint32_t hash, uint32_t number) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    size_t at = hash & Mask();
-    while (slots_[at] != 0) at = (at + 1) & Mask();
-    slots_[at] = static_cast<uint64_t>(hash) << 32 | number;
-    ++count_;
-  }
-  void Grow() {
-    std::vector<uint64_t> old(std::max<size_t>(1024, 2 * slots_.size()));
-    old.swap(slots_);
-    for (uint64_t slot : old) {
-      if (slot == 0) continue;
-      size_t at = (slot >> 32) & Mask();
-      while (slots_[at] != 0) at = (at + 1) & Mask();
-      slots_[at] = slot;
-    }
-  }
-  // The key of the person numbered so (the list's from 1, then those taken).
+  // The record key of the list's person numbered so (from 1).
   std::string KeyOf(uint32_t number) const {
     uint8_t record[kRecordSize];
-    if (number > listed_) {
-      size_t index = number - listed_ - 1;
-      if (append_ == nullptr) {
-        size_t begin = index == 0 ? 0 : takenEnds_[index - 1];
-        return taken_.substr(begin, takenEnds_[index] - begin);
-      }
-      append_->ReadBack(index, record);
-      return SameKey(record);
-    }
     size_t got = 0;
-    if (!ReadAllAt(list_.fd, record, kRecordSize, static_cast<off_t>(number - 1) * kRecordSize,
-                   &got) ||
-        got != kRecordSize)
-      return {};
+    off_t at = static_cast<off_t>((number & ~kFoundMark) - 1) * kRecordSize;
+    if (!ReadAllAt(list_.fd, record, kRecordSize, at, &got) || got != kRecordSize) return {};
     return SameKey(record);
   }
 
   Descriptor list_;
-  std::vector<uint64_t> slots_;
-  size_t count_ = 0;
-  uint32_t listed_ = 0;
-  uint64_t added_ = 0;
-  const ListAppend* append_ = nullptr;
-  std::string taken_;
-  std::vector<size_t> takenEnds_;
+  Slots listed_{32}, sources_{1};
+  uint32_t listedCount_ = 0;
 };
 
 // The report's lines, printed only once the list is written: held here up to a point, then
@@ -242,6 +300,212 @@ class Report {
   int spill_ = -1;
 };
 
+// The file to import, open at its start, and how to read it.
+struct ContactInput {
+  CsvSource source;
+  std::unique_ptr<ContactFile> file;
+  Format format = Format::kVCard;
+  DateOrder dateOrder = DateOrder::kUnknown;  // of a CSV file's N/N/YYYY birthdays
+};
+
+// The source opened (again) at its start, and its head.
+Result<std::string_view> OpenHead(ContactInput* input) {
+  Result<std::unique_ptr<ContactFile>> file = ContactFile::Open(input->source.path);
+  if (!file) return file.error();
+  input->file = std::move(*file);
+  return input->file->Head();
+}
+
+// The order of the day and the month in a CSV file's N/N/YYYY birthdays, from all of them.
+Result<DateOrder> CsvDateOrder(const std::string& sourcePath) {
+  Result<std::unique_ptr<ContactFile>> first = ContactFile::Open(sourcePath);
+  if (!first) return first.error();
+  ContactProblems ignored{0};
+  std::optional<CsvColumns> columns;
+  DateEvidence evidence;
+  Result<size_t> rows = (*first)->ForEachCsvRow(&ignored, [&](const CsvRow& row) -> Status {
+    if (columns)
+      evidence.Add(*columns, row);
+    else
+      columns = FindCsvColumns(row);
+    return Done{};
+  });
+  if (!rows) return rows.error();
+  return columns ? evidence.Order(*columns) : DateOrder::kUnknown;
+}
+
+Result<ContactInput> OpenInput(const std::string& path, const ParsedOptions& options) {
+  Result<CsvSource> source = ReadableSource(path);
+  if (!source) return source.error();
+  ContactInput input{std::move(*source), nullptr};
+  Result<std::string_view> head = OpenHead(&input);
+  if (!head) return head.error();
+  Result<Format> format = FindFormat(path, *head, options.Get("--format"));
+  // Mended: a windows-1250 CSV lost every Polish letter, and a UTF-16 one was refused.
+  // A file that is no vCard is read as CSV in its own character set (a Polish Windows
+  // saves windows-1250, Excel's Unicode text UTF-16) and line ends; its header is then
+  // looked at again, converted.
+  if (format && *format == Format::kVCard) {
+    if (options.Has("--charset"))
+      return UsageError("--charset is for CSV files: a vCard names its own");
+  } else if (format || format.error().status == exit_status::kDataError) {
+    Status converted = ConvertCsvSource(path, options.Get("--charset"), &input.source);
+    if (!converted && (format || converted.error().status == exit_status::kUsage))
+      return converted.error();
+    if (converted && input.source.converted) {
+      head = OpenHead(&input);
+      if (!head) return head.error();
+      format = FindFormat(path, *head, options.Get("--format"));
+    }
+  }
+  if (!format) return format.error();
+  input.format = *format;
+  if (input.format == Format::kCsv) {
+    Result<DateOrder> order = CsvDateOrder(input.source.path);
+    if (!order) return order.error();
+    input.dateOrder = *order;
+  }
+  return input;
+}
+
+// One import. The file is read as a stream, one contact at a time, each checked and written
+// as it comes; the list is locked and its people read when the first contact is there, so
+// that a file that is no contact file is refused first, as when it was read whole.
+class Import {
+ public:
+  Import(const ParsedOptions& options, std::string path, std::string list)
+      : options_(options),
+        path_(std::move(path)),
+        list_(std::move(list)),
+        dryRun_(options.Has("--dry-run")) {}
+
+  Status Read(ContactInput& input) {
+    return input.format == Format::kVCard ? ReadVCards(*input.file) : ReadCsv(input);
+  }
+  // The people written and flushed, then the warnings and the report.
+  Status Finish() {
+    if (!change_)
+      if (Status started = Start(); !started) return started;
+    if (Status written = change_->Commit(); !written) return written;
+    change_->WarnCut();
+    for (const std::string& problem : problems_.kept) Warn("warning: " + path_ + ": " + problem);
+    if (problems_.more > 0)
+      Warn("warning: " + path_ + ": " + std::to_string(problems_.more) + " more lines left out");
+    if (Status put = report_.Put(TotalsLine()); !put) return put;
+    return report_.Print();
+  }
+
+ private:
+  // The list locked (unless this is a dry run) and its people read.
+  Status Start() {
+    known_.emplace(list_);
+    CodePageDetector typed;
+    Result<ListChange> opened =
+        ListChange::Open(list_, dryRun_ ? ListChange::Mode::kDryRun : ListChange::Mode::kWrite,
+                         [&](uint32_t, RecordBytes bytes) {
+                           known_->AddListed(bytes.data());
+                           typed.AddRecord(bytes);
+                         });
+    if (!opened) return opened.error();
+    change_.emplace(std::move(*opened));
+    // Mended: people imported into a list still in a DOS code page mixed two encodings in it.
+    if (std::optional<CodePage> page = typed.Verdict(); page && !options_.Has("--force"))
+      return Failure{exit_status::kDataError,
+                     list_ + ": the names look typed under " + std::string(CodePageTitle(*page)) +
+                         ", and the new people would be ISO-8859-2 beside them: run solberiantus "
+                         "recode --from " +
+                         std::string(CodePageOption(*page)) +
+                         " first (or import with --force); nothing was changed"};
+    return Done{};
+  }
+
+  // One contact: skipped, with the reason, or added to the list.
+  Status Take(const Entry& entry) {
+    if (!change_)
+      if (Status started = Start(); !started) return started;
+    const ContactFields& contact = entry.reading.contact;
+    if (!entry.reading.skipReason.empty())
+      return report_.Skip(entry, Who(contact) + ": " + entry.reading.skipReason);
+    std::string who = Who(contact) + ", " + BirthdayText(contact, "-");
+    if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty() &&
+        !entry.exact)
+      return report_.Skip(entry, who + ": no name");
+    Result<RecordConversion> conversion = RecordFromContact(contact);
+    if (conversion && entry.exact)
+      *conversion = RecordConversion{RecordFromListPerson(*entry.exact), {}};
+    if (!conversion) return report_.Skip(entry, who + ": " + conversion.error().message);
+    uint8_t bytes[kRecordSize];
+    EncodeRecord(conversion->record, bytes);
+    // Mended: two contacts that only became alike in ISO-8859-2 (张伟 and 张娜, both "? ?") were taken as one.
+    KnownPeople::Seen seen = known_->Meet(SourceKey(contact), SameKey(bytes));
+    if (seen != KnownPeople::Seen::kNew)
+      return report_.Skip(
+          entry, who + (seen == KnownPeople::Seen::kInList ? ": already in the list"
+                                                           : ": already earlier in this file"));
+    if (Status written = change_->Add(std::span<const uint8_t, kRecordSize>(bytes)); !written)
+      return written;
+    if (conversion->changes.empty()) return report_.Add(entry, "taken", who);
+    std::string changes;
+    for (const std::string& change : conversion->changes) changes += "; " + change;
+    return report_.Add(entry, "changed", who + changes);
+  }
+
+  Status ReadVCards(ContactFile& file) {
+    Result<size_t> cards = file.ForEachVCard(&problems_, [&](size_t line, const VCard& card) {
+      return Take(EntryFromCard(line, card));
+    });
+    if (!cards) return cards.error();
+    if (*cards > 0) return Done{};
+    size_t outside = problems_.kept.size() + problems_.more;
+    return Failure{exit_status::kDataError,
+                   path_ + ": not a vCard file: " +
+                       (outside == 0 ? std::string("it is empty or blank")
+                                     : "no BEGIN:VCARD in it, only " + std::to_string(outside) +
+                                           " lines outside any vCard")};
+  }
+
+  // The rows after the header, read by the columns that it names.
+  Status ReadCsv(ContactInput& input) {
+    if (!SameIgnoringCase(input.source.charset, "UTF-8"))
+      if (Status told =
+              report_.Put("the file read as " + PrintableUtf8(input.source.charset) + "\n");
+          !told)
+        return told;
+    std::optional<CsvColumns> columns;
+    Result<size_t> rows = input.file->ForEachCsvRow(&problems_, [&](const CsvRow& row) -> Status {
+      if (!columns) {
+        columns = FindCsvColumns(row);
+        return Done{};
+      }
+      if (!columns->Usable()) return Done{};
+      return Take(Entry{row.line, ContactFromCsvRow(*columns, row, input.dateOrder), std::nullopt});
+    });
+    if (!rows) return rows.error();
+    if (!columns || !columns->Usable())
+      return Failure{
+          exit_status::kDataError,
+          path_ + ": not a contact CSV file: its first line names no Birthday and name columns"};
+    return Done{};
+  }
+
+  std::string TotalsLine() const {
+    return std::to_string(report_.taken) + " taken, " + std::to_string(report_.changed) +
+           " changed, " + std::to_string(report_.skipped) + " skipped" +
+           (report_.cut > 0 ? ", " + std::to_string(report_.cut) + " cut" : std::string()) + ": " +
+           (dryRun_ ? "nothing written (dry run)"
+                    : std::to_string(change_->Added()) + " added to " + PrintableUtf8(list_)) +
+           "\n";
+  }
+
+  const ParsedOptions& options_;
+  std::string path_, list_;
+  bool dryRun_;
+  ContactProblems problems_{kProblemsShown};
+  std::optional<KnownPeople> known_;
+  std::optional<ListChange> change_;
+  Report report_;
+};
+
 }  // namespace
 
 Result<int> RunImport(CommandArgs args) {
@@ -249,196 +513,15 @@ Result<int> RunImport(CommandArgs args) {
   if (!options) return options.error();
   if (options->positional.size() != 1) return UsageError("import takes one FILE");
   const std::string& path = options->positional[0];
-  bool dryRun = options->Has("--dry-run");
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
   if (!options->Has("--dry-run"))
     if (Status started = StartListIfNone(options->Get("--file"), *list); !started)
       return started.error();
-  Result<CsvSource> source = ReadableSource(path);
-  if (!source) return source.error();
-  Result<std::unique_ptr<ContactFile>> file = ContactFile::Open(source->path);
-  if (!file) return file.error();
-  Result<std::string_view> head = (*file)->Head();
-  if (!head) return head.error();
-  Result<Format> format = FindFormat(path, *head, options->Get("--format"));
-  // Mended: a windows-1250 CSV lost every Polish letter, and a UTF-16 one was refused.
-  // A file that is no vCard is read as CSV in its own character set (a Polish Windows
-  // saves windows-1250, Excel's Unicode text UTF-16) and line ends; its header is then
-  // looked at again, converted.
-  if (format && *format == Format::kVCard) {
-    if (options->Has("--charset"))
-      return UsageError("--charset is for CSV files: a vCard names its own");
-  } else if (format || format.error().status == exit_status::kDataError) {
-    Status converted = ConvertCsvSource(path, options->Get("--charset"), &*source);
-    if (!converted && (format || converted.error().status == exit_status::kUsage))
-      return converted.error();
-    if (converted && source->converted) {
-      file = ContactFile::Open(source->path);
-      if (!file) return file.error();
-      head = (*file)->Head();
-      if (!head) return head.error();
-      format = FindFormat(path, *head, options->Get("--format"));
-    }
-  }
-  if (!format) return format.error();
-  // The order of the day and the month in the file's N/N/YYYY birthdays, from all of them.
-  DateOrder dateOrder = DateOrder::kUnknown;
-  if (*format == Format::kCsv) {
-    Result<std::unique_ptr<ContactFile>> first = ContactFile::Open(source->path);
-    if (!first) return first.error();
-    ContactProblems ignored{0};
-    std::optional<CsvColumns> columns;
-    DateEvidence evidence;
-    Result<size_t> rows = (*first)->ForEachCsvRow(&ignored, [&](const CsvRow& row) -> Status {
-      if (columns)
-        evidence.Add(*columns, row);
-      else
-        columns = FindCsvColumns(row);
-      return Done{};
-    });
-    if (!rows) return rows.error();
-    if (columns) dateOrder = evidence.Order(*columns);
-  }
-
-  // The file is read as a stream, one contact at a time, each checked and written as it
-  // comes; the list is locked and its people read when the first contact is there, so that
-  // a file that is no contact file is refused first, as when it was read whole.
-  ContactProblems problems{kProblemsShown};
-  std::optional<FolderLock> lock;
-  std::optional<KnownPeople> known;
-  ListScan scan;
-  Report report;
-  std::unique_ptr<ListAppend> append;
-  uint64_t added = 0;
-  // A cut record's bytes kept beside the list, removed unless the append is done: the list
-  // then keeps them itself.
-  struct KeptCut {
-    std::string path;
-    bool done = false;
-    ~KeptCut() {
-      if (!done && !path.empty()) unlink(path.c_str());
-    }
-  } keptCut;
-  auto start = [&]() -> Status {
-    Result<std::optional<FolderLock>> taken = FolderLock::TakeIf(!dryRun, *list);
-    if (!taken) return taken.error();
-    if (taken->has_value()) lock.emplace(std::move(**taken));
-    known.emplace(*list);
-    CodePageDetector typed;
-    Result<ListScan> scanned = ScanList(*list, [&](uint32_t, RecordBytes bytes) {
-      known->AddListed(bytes.data());
-      typed.AddRecord(bytes);
-    });
-    if (!scanned) return scanned.error();
-    scan = *scanned;
-    // Mended: people imported into a list still in a DOS code page mixed two encodings in it.
-    if (std::optional<CodePage> page = typed.Verdict(); page && !options->Has("--force"))
-      return Failure{exit_status::kDataError,
-                     *list + ": the names look typed under " + std::string(CodePageTitle(*page)) +
-                         ", and the new people would be ISO-8859-2 beside them: run solberiantus "
-                         "recode --from " +
-                         std::string(CodePageOption(*page)) +
-                         " first (or import with --force); nothing was changed"};
-    return Done{};
-  };
-  auto take = [&](const Entry& entry) -> Status {
-    if (!known)
-      if (Status started = start(); !started) return started;
-    const ContactFields& contact = entry.reading.contact;
-    if (!entry.reading.skipReason.empty())
-      return report.Skip(entry, Who(contact) + ": " + entry.reading.skipReason);
-    std::string who = Who(contact) + ", " + BirthdayText(contact, "-");
-    if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty() &&
-        !entry.exact)
-      return report.Skip(entry, who + ": no name");
-    Result<RecordConversion> conversion = RecordFromContact(contact);
-    if (conversion && entry.exact)
-      *conversion = RecordConversion{RecordFromListPerson(*entry.exact), {}};
-    if (!conversion) return report.Skip(entry, who + ": " + conversion.error().message);
-    uint8_t bytes[kRecordSize];
-    EncodeRecord(conversion->record, bytes);
-    std::string key = SameKey(bytes);
-    KnownPeople::Seen seen = known->Find(key);
-    if (seen != KnownPeople::Seen::kNew)
-      return report.Skip(
-          entry, who + (seen == KnownPeople::Seen::kInList ? ": already in the list"
-                                                           : ": already earlier in this file"));
-    if (!dryRun) {
-      if (!append) {
-        if (scan.trailingBytes > 0) {
-          // Mended: a cut record's bytes at the list's end go to a side file before the append writes over them.
-          Result<std::string> kept = KeepCutRecord(*list, scan.records, scan.trailingBytes);
-          if (!kept) return kept.error();
-          keptCut.path = *kept;
-        }
-        Result<std::unique_ptr<ListAppend>> opened = ListAppend::Open(*list);
-        if (!opened) return opened.error();
-        append = std::move(*opened);
-      }
-      if (Status written = append->Add(std::span<const uint8_t, kRecordSize>(bytes)); !written)
-        return written;
-    }
-    known->AddTaken(key, append.get());
-    ++added;
-    if (conversion->changes.empty()) {
-      return report.Add(entry, "taken", who);
-    }
-    std::string changes;
-    for (const std::string& change : conversion->changes) changes += "; " + change;
-    return report.Add(entry, "changed", who + changes);
-  };
-
-  if (*format == Format::kVCard) {
-    Result<size_t> cards = (*file)->ForEachVCard(
-        &problems, [&](size_t line, const VCard& card) { return take(EntryFromCard(line, card)); });
-    if (!cards) return cards.error();
-    if (*cards == 0) {
-      size_t outside = problems.kept.size() + problems.more;
-      return Failure{exit_status::kDataError,
-                     path + ": not a vCard file: " +
-                         (outside == 0 ? std::string("it is empty or blank")
-                                       : "no BEGIN:VCARD in it, only " + std::to_string(outside) +
-                                             " lines outside any vCard")};
-    }
-  } else {
-    if (!SameIgnoringCase(source->charset, "UTF-8"))
-      if (Status told = report.Put("the file read as " + PrintableUtf8(source->charset) + "\n");
-          !told)
-        return told.error();
-    std::optional<CsvColumns> columns;
-    Result<size_t> rows = (*file)->ForEachCsvRow(&problems, [&](const CsvRow& row) -> Status {
-      if (!columns) {
-        columns = FindCsvColumns(row);
-        return Done{};
-      }
-      if (!columns->Usable()) return Done{};
-      return take(Entry{row.line, ContactFromCsvRow(*columns, row, dateOrder), std::nullopt});
-    });
-    if (!rows) return rows.error();
-    if (!columns || !columns->Usable())
-      return Failure{
-          exit_status::kDataError,
-          path + ": not a contact CSV file: its first line names no Birthday and name columns"};
-  }
-  if (!known)
-    if (Status started = start(); !started) return started.error();
-  if (append)
-    if (Status written = append->Commit(); !written) return written.error();
-  keptCut.done = true;
-
-  WarnCutRecord(*list, scan, keptCut.path);
-  for (const std::string& problem : problems.kept) Warn("warning: " + path + ": " + problem);
-  if (problems.more > 0)
-    Warn("warning: " + path + ": " + std::to_string(problems.more) + " more lines left out");
-  Status put = report.Put(
-      std::to_string(report.taken) + " taken, " + std::to_string(report.changed) + " changed, " +
-      std::to_string(report.skipped) + " skipped" +
-      (report.cut > 0 ? ", " + std::to_string(report.cut) + " cut" : std::string()) + ": " +
-      (dryRun ? "nothing written (dry run)"
-              : std::to_string(added) + " added to " + PrintableUtf8(*list)) +
-      "\n");
-  if (!put) return put.error();
-  if (Status said = report.Print(); !said) return said.error();
+  Result<ContactInput> input = OpenInput(path, *options);
+  if (!input) return input.error();
+  Import import(*options, path, *list);
+  if (Status read = import.Read(*input); !read) return read.error();
+  if (Status finished = import.Finish(); !finished) return finished.error();
   return exit_status::kOk;
 }

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "cli/text/translate.h"
+
 std::string ParsedOptions::Get(std::string_view name, std::string_view fallback) const {
   auto found = values.find(name);
   return found == values.end() ? std::string(fallback) : found->second;
@@ -37,13 +39,14 @@ Result<ParsedOptions> ParseOptions(std::span<const std::string_view> args,
       inlineValue = true;
     }
     const OptionSpec* spec = FindSpec(specs, name);
-    if (spec == nullptr) return UsageError("unknown option " + std::string(name));
-    if (parsed.Has(name)) return UsageError(std::string(name) + " given twice");
+    std::string option(name);
+    if (spec == nullptr) return UsageError(Printf(_("unknown option %s"), option.c_str()));
+    if (parsed.Has(name)) return UsageError(Printf(_("%s given twice"), option.c_str()));
     if (spec->takesValue && !inlineValue) {
-      if (i + 1 >= args.size()) return UsageError(std::string(name) + " needs a value");
+      if (i + 1 >= args.size()) return UsageError(Printf(_("%s needs a value"), option.c_str()));
       value = args[++i];
     } else if (!spec->takesValue && inlineValue) {
-      return UsageError(std::string(name) + " takes no value");
+      return UsageError(Printf(_("%s takes no value"), option.c_str()));
     }
     parsed.values.emplace(std::string(name), std::string(value));
   }
@@ -55,7 +58,7 @@ Result<long> ParseNumber(std::string_view option, std::string_view text, long mi
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < min ||
       value > max)
-    return UsageError(std::string(option) + " takes a whole number from " + std::to_string(min) +
-                      " to " + std::to_string(max) + ", not '" + std::string(text) + "'");
+    return UsageError(Printf(_("%s takes a whole number from %ld to %ld, not '%s'"),
+                             std::string(option).c_str(), min, max, std::string(text).c_str()));
   return value;
 }

@@ -22,6 +22,7 @@
 #include "cli/options.h"
 #include "cli/text/code_pages.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 #include "record/fnv_hash.h"
 
 namespace {
@@ -83,10 +84,6 @@ class DuplicateFinder {
   std::unordered_multimap<uint64_t, uint32_t> seen_;
 };
 
-std::string Plural(uint32_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 void Say(const std::string& line) {
   std::string text = line + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -97,19 +94,20 @@ void CheckRecord(uint32_t number, RecordBytes bytes, DuplicateFinder* duplicates
   BirthdayRecord record;
   DecodeRecord(bytes.data(), &record);
   std::string name = DisplayName(record);
-  std::string who = "person " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")");
+  std::string who = name.empty() ? Printf(_("person %u"), number)
+                                 : Printf(_("person %u (%s)"), number, name.c_str());
   if (!IsRealDate(record)) {
     ++totals->impossibleDates;
-    Say(who + ": impossible date: day " + std::to_string(record.day) + ", month " +
-        std::to_string(record.month));
+    Say(Printf(_("%s: impossible date: day %u, month %u"), who.c_str(), unsigned{record.day},
+               unsigned{record.month}));
   }
   if (record.year == 0) {
     ++totals->unknownYears;
-    Say(who + ": unknown year (0)");
+    Say(Printf(_("%s: unknown year (0)"), who.c_str()));
   }
   if (uint32_t earlier = duplicates->EarlierCopy(number, Significant(bytes)); earlier != 0) {
     ++totals->duplicates;
-    Say(who + ": the same as person " + std::to_string(earlier));
+    Say(Printf(_("%s: the same as person %u"), who.c_str(), earlier));
   }
 }
 
@@ -120,9 +118,12 @@ Status RepairCut(const std::string& path, const ListScan& scan) {
   if (!side) return side.error();
   Status cutDown = TruncateList(path, whole);
   if (!cutDown) return cutDown;
-  Say("repaired: the last " + Plural(scan.trailingBytes, "byte", "bytes") + " moved to " +
-      PrintableUtf8(*side) + "; the list holds its " +
-      Plural(scan.records, "whole record", "whole records"));
+  Say(Printf(ngettext("repaired: the last %u byte moved to %s",
+                      "repaired: the last %u bytes moved to %s", scan.trailingBytes),
+             scan.trailingBytes, PrintableUtf8(*side).c_str()) +
+      Printf(ngettext("; the list holds its %u whole record",
+                      "; the list holds its %u whole records", scan.records),
+             scan.records));
   return Done{};
 }
 
@@ -132,7 +133,7 @@ Result<int> RunCheck(CommandArgs args) {
   static constexpr OptionSpec kSpecs[] = {{"--file", true}, {"--repair", false}};
   Result<ParsedOptions> options = ParseOptions(args, kSpecs);
   if (!options) return options.error();
-  if (!options->positional.empty()) return UsageError("check takes no words, only options");
+  if (!options->positional.empty()) return UsageError(_("check takes no words, only options"));
   Result<std::string> path = ListPath(options->Get("--file"));
   if (!path) return path.error();
 
@@ -150,27 +151,39 @@ Result<int> RunCheck(CommandArgs args) {
   });
   if (!scan) return scan.error();
   if (duplicates.failed())
-    return Failure{exit_status::kNoInput, *path + ": changed or unreadable during the check"};
+    return Failure{exit_status::kNoInput,
+                   Printf(_("%s: changed or unreadable during the check"), path->c_str())};
   std::string codePageFinding = codePage.Finding();
   if (!codePageFinding.empty()) Say(PrintableUtf8(codePageFinding));
   if (scan->trailingBytes > 0)
-    Say("the end of the list: " + Plural(scan->trailingBytes, "byte", "bytes") +
-        " that are not a whole record (a cut record)");
+    Say(Printf(ngettext("the end of the list: %u byte that is not a whole record (a cut record)",
+                        "the end of the list: %u bytes that are not a whole record (a cut record)",
+                        scan->trailingBytes),
+               scan->trailingBytes));
 
-  std::string summary = Plural(scan->records, "person", "people") + ": ";
+  // TRANSLATORS: the count of people, before a colon and the findings.
+  std::string summary = Printf(ngettext("%u person", "%u people", scan->records), scan->records);
   if (!totals.Any() && scan->trailingBytes == 0 && codePageFinding.empty()) {
-    Say(summary + "no problems found");
+    Say(Printf(_("%s: no problems found"), summary.c_str()));
     return exit_status::kOk;
   }
   std::vector<std::string> parts;
   if (totals.impossibleDates)
-    parts.push_back(Plural(totals.impossibleDates, "impossible date", "impossible dates"));
+    parts.push_back(
+        Printf(ngettext("%u impossible date", "%u impossible dates", totals.impossibleDates),
+               totals.impossibleDates));
   if (totals.unknownYears)
-    parts.push_back(Plural(totals.unknownYears, "unknown year", "unknown years"));
-  if (totals.duplicates) parts.push_back(Plural(totals.duplicates, "duplicate", "duplicates"));
+    parts.push_back(Printf(ngettext("%u unknown year", "%u unknown years", totals.unknownYears),
+                           totals.unknownYears));
+  if (totals.duplicates)
+    parts.push_back(
+        Printf(ngettext("%u duplicate", "%u duplicates", totals.duplicates), totals.duplicates));
   if (scan->trailingBytes)
-    parts.push_back("1 cut record (" + Plural(scan->trailingBytes, "byte", "bytes") + ")");
-  if (!codePageFinding.empty()) parts.push_back("names in a DOS code page");
+    parts.push_back(
+        Printf(ngettext("1 cut record (%u byte)", "1 cut record (%u bytes)", scan->trailingBytes),
+               scan->trailingBytes));
+  if (!codePageFinding.empty()) parts.push_back(_("names in a DOS code page"));
+  summary += ": ";
   for (size_t i = 0; i < parts.size(); ++i) summary += (i ? ", " : "") + parts[i];
   Say(summary);
 
@@ -180,7 +193,7 @@ Result<int> RunCheck(CommandArgs args) {
       if (!repaired) return repaired.error();
     }
     if (totals.Any())
-      Say("left as they are: dates, years and duplicates are for you to mend in the window");
+      Say(_("left as they are: dates, years and duplicates are for you to mend in the window"));
   }
   return exit_status::kFound;
 }

@@ -8,6 +8,7 @@
 #include "cli/listfile/side_files.h"
 #include "cli/options.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 static std::string TwoDigits(uint16_t value) {
   return (value < 10 ? "0" : "") + std::to_string(value);
@@ -24,7 +25,7 @@ Result<int> RunDeleted(CommandArgs args) {
   static constexpr OptionSpec kSpecs[] = {{"--file", true}};
   Result<ParsedOptions> options = ParseOptions(args, kSpecs);
   if (!options) return options.error();
-  if (!options->positional.empty()) return UsageError("deleted takes no words, only --file");
+  if (!options->positional.empty()) return UsageError(_("deleted takes no words, only --file"));
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
   Result<std::vector<std::vector<uint8_t>>> kept = ReadKept(*list);
@@ -32,9 +33,9 @@ Result<int> RunDeleted(CommandArgs args) {
   std::string where = PrintableUtf8(KeptDeletedPath(*list));
   std::string text;
   if (kept->empty()) {
-    text = "no deleted people are kept in " + where + "\n";
+    text = Printf(_("no deleted people are kept in %s\n"), where.c_str());
   } else {
-    text = "kept in " + where + ", newest last:\n";
+    text = Printf(_("kept in %s, newest last:\n"), where.c_str());
     for (size_t i = 0; i < kept->size(); ++i) {
       BirthdayRecord record;
       DecodeRecord((*kept)[i].data(), &record);

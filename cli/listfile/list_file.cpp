@@ -15,6 +15,7 @@
 #include "calendar/calendar.h"
 #include "cli/listfile/file_io.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 static Failure Unreadable(const std::string& path, const char* reason) {
   return Failure{exit_status::kNoInput, path + ": " + reason};
@@ -26,7 +27,7 @@ Result<ListScan> ScanList(const std::string& path,
   if (file.fd < 0) return Unreadable(path, std::strerror(errno));
   struct stat info;
   if (fstat(file.fd, &info) != 0) return Unreadable(path, std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) return Unreadable(path, "is a folder, not a birthday list");
+  if (S_ISDIR(info.st_mode)) return Unreadable(path, _("is a folder, not a birthday list"));
 
   // The block is never cleared (every byte used is read into it first) and is no larger
   // than the list and one record more, so that a short list costs a short block; a list
@@ -88,8 +89,10 @@ void Warn(std::string_view text) {
 
 void WarnTrailingBytes(const std::string& path, const ListScan& scan) {
   if (scan.trailingBytes == 0) return;
-  Warn("warning: " + path + ": the last " + std::to_string(scan.trailingBytes) +
-       " bytes are not a whole record and were left out");
+  Warn(Printf(ngettext("warning: %s: the last %u byte is not a whole record and was left out",
+                       "warning: %s: the last %u bytes are not a whole record and were left out",
+                       scan.trailingBytes),
+              path.c_str(), scan.trailingBytes));
 }
 
 bool IsRealDate(uint16_t day, uint16_t month) { return DateExists(day, month, 0); }

@@ -13,12 +13,14 @@
 
 #include "cli/listfile/file_io.h"
 #include "cli/listfile/paths.h"
+#include "cli/text/translate.h"
 
 static constexpr size_t kBufferSize = 1 << 20;  // bytes gathered before a write
 static constexpr int kNameAttempts = 100;       // temporary names tried before giving up
 
 static Failure CannotCreate(const std::string& path, const std::string& reason) {
-  return Failure{exit_status::kCantCreate, path + ": cannot create: " + reason};
+  return Failure{exit_status::kCantCreate,
+                 Printf(_("%s: cannot create: %s"), path.c_str(), reason.c_str())};
 }
 
 Output::Output(int fd, std::string path, std::string temporary)
@@ -38,7 +40,7 @@ static bool TakeOwnerAndMode(int fd, const struct stat* replaced, mode_t mode) {
 Result<std::unique_ptr<Output>> Output::Open(const std::string& path,
                                              std::optional<mode_t> givenMode) {
   if (path.empty())
-    return std::unique_ptr<Output>(new Output(STDOUT_FILENO, "standard output", ""));
+    return std::unique_ptr<Output>(new Output(STDOUT_FILENO, _("standard output"), ""));
   std::string target = path;
   mode_t mode = givenMode.value_or(0666);  // a new file without one: the umask decides
   bool replacing = false;
@@ -51,10 +53,11 @@ Result<std::unique_ptr<Output>> Output::Open(const std::string& path,
       else if (errno != ENOENT)
         return CannotCreate(path, std::strerror(errno));
       else
-        return CannotCreate(path, "the symbolic link leads nowhere");
+        return CannotCreate(path, _("the symbolic link leads nowhere"));
     }
     if (stat(target.c_str(), &info) == 0) {
-      if (!S_ISREG(info.st_mode)) return CannotCreate(path, "it exists and is not a regular file");
+      if (!S_ISREG(info.st_mode))
+        return CannotCreate(path, _("it exists and is not a regular file"));
       if (!givenMode) mode = info.st_mode & 07777;
       replacing = true;
     }
@@ -75,7 +78,7 @@ Result<std::unique_ptr<Output>> Output::Open(const std::string& path,
       return CannotCreate(path, std::strerror(errno));
     return output;
   }
-  return CannotCreate(path, "no free temporary name beside it");
+  return CannotCreate(path, _("no free temporary name beside it"));
 }
 
 Output::~Output() {
@@ -110,22 +113,22 @@ Status Output::Finish() {
   auto failed = [this](const char* what, int error) {
     return SystemFailure(exit_status::kIoError, path_, what, error);
   };
-  if (!Drain()) return failed("cannot write", error_);
+  if (!Drain()) return failed(_("cannot write"), error_);
   if (temporary_.empty()) return Done{};
-  if (!FlushData(fd_)) return failed("cannot flush", errno);
+  if (!FlushData(fd_)) return failed(_("cannot flush"), errno);
   int closed = close(fd_);
   fd_ = -1;
-  if (closed != 0) return failed("cannot write", errno);
-  if (rename(temporary_.c_str(), path_.c_str()) != 0) return failed("cannot replace", errno);
+  if (closed != 0) return failed(_("cannot write"), errno);
+  if (rename(temporary_.c_str(), path_.c_str()) != 0) return failed(_("cannot replace"), errno);
   finished_ = true;
   if (!FlushFolder(FolderOf(path_)))
-    return failed("written, but its folder cannot be flushed", errno);
+    return failed(_("written, but its folder cannot be flushed"), errno);
   return Done{};
 }
 
 Status WriteOut(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
     return Failure{exit_status::kIoError,
-                   std::string("cannot write to standard output: ") + std::strerror(errno)};
+                   Printf(_("cannot write to standard output: %s"), std::strerror(errno))};
   return Done{};
 }

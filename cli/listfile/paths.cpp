@@ -11,6 +11,7 @@
 
 #include "cli/listfile/file_io.h"
 #include "cli/listfile/list_file.h"
+#include "cli/text/translate.h"
 #include "record/record.h"
 
 // An absolute $variable, or $HOME/fallback; a relative value is not valid and is ignored.
@@ -19,8 +20,8 @@ static Result<std::string> BaseDirectory(const char* variable, std::string_view 
   if (value != nullptr && value[0] == '/') return std::string(value);
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] == '\0')
-    return Failure{exit_status::kNoInput, std::string("neither ") + variable +
-                                              " nor HOME is set; give the list with --file"};
+    return Failure{exit_status::kNoInput,
+                   Printf(_("neither %s nor HOME is set; give the list with --file"), variable)};
   return std::string(home) + "/" + std::string(fallback);
 }
 
@@ -63,8 +64,9 @@ bool NoListYet(const std::string& fileOption, const std::string& path) {
 }
 
 std::string NoListYetLine(const std::string& path) {
-  return "there is no birthday list yet (" + path +
-         "): start the window with 'solberiantus', or add people with 'solberiantus import FILE'";
+  return Printf(_("there is no birthday list yet (%s): start the window with 'solberiantus', or "
+                  "add people with 'solberiantus import FILE'"),
+                path.c_str());
 }
 
 Status StartListIfNone(const std::string& fileOption, const std::string& path) {
@@ -73,7 +75,7 @@ Status StartListIfNone(const std::string& fileOption, const std::string& path) {
   Descriptor list{open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
   if (list.fd < 0 && errno == EEXIST) return Done{};  // made meanwhile: never written over
   if (list.fd < 0 || !list.Close() || !FlushFolder(FolderOf(path)))
-    return SystemFailure(exit_status::kCantCreate, path, "cannot make the list", errno);
-  Warn("a new, empty birthday list: " + path);
+    return SystemFailure(exit_status::kCantCreate, path, _("cannot make the list"), errno);
+  Warn(Printf(_("a new, empty birthday list: %s"), path.c_str()));
   return Done{};
 }

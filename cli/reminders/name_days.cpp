@@ -9,6 +9,7 @@
 #include "cli/listfile/list_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 namespace {
 
@@ -157,25 +158,28 @@ std::string ReadOwnLine(std::string_view line, OwnNameDay* entry) {
   entry->name = Latin2ToUtf8(
       std::span(reinterpret_cast<const uint8_t*>(latin2.bytes.data()), latin2.bytes.size()));
   if (entry->key.empty() || entry->key.size() != latin2.bytes.size())
-    return "\"" + entry->name + "\" is not one name of Latin and Polish letters";
+    return Printf(_("\"%s\" is not one name of Latin and Polish letters"), entry->name.c_str());
   size_t first = 1;
   if (words.size() > 1 && (words[1] == "f" || words[1] == "m")) first = 2;
-  if (words.size() <= first) return entry->name + ": no date";
+  if (words.size() <= first) return Printf(_("%s: no date"), entry->name.c_str());
   int mains = 0;
   for (size_t i = first; i < words.size(); ++i) {
     NameDay day{};
     if (!ReadOwnDay(words[i], &day))
-      return entry->name + ": \"" + PrintableUtf8(words[i]) + "\" is not a date DD.MM";
+      return Printf(_("%s: \"%s\" is not a date DD.MM"), entry->name.c_str(),
+                    PrintableUtf8(words[i]).c_str());
     for (const NameDay& other : entry->days)
       if (other.day == day.day && other.month == day.month)
-        return entry->name + ": " + PrintableUtf8(words[i]) + " is given twice";
+        return Printf(_("%s: %s is given twice"), entry->name.c_str(),
+                      PrintableUtf8(words[i]).c_str());
     mains += day.main ? 1 : 0;
     entry->days.push_back(day);
   }
   if (entry->days.size() == 1) {
     entry->days[0].main = true;
   } else if (mains != 1) {
-    return entry->name + ": several dates need exactly one marked * as the main one";
+    return Printf(_("%s: several dates need exactly one marked * as the main one"),
+                  entry->name.c_str());
   }
   std::sort(entry->days.begin(), entry->days.end(), [](const NameDay& a, const NameDay& b) {
     return a.month != b.month ? a.month < b.month : a.day < b.day;
@@ -226,9 +230,9 @@ OwnNameDays ParseOwnNameDays(std::string_view text) {
     OwnNameDay entry;
     std::string problem = ReadOwnLine(line, &entry);
     if (problem.empty() && FindOwn(&own, entry.key) != nullptr)
-      problem = entry.name + " is given twice: the first line holds";
+      problem = Printf(_("%s is given twice: the first line holds"), entry.name.c_str());
     if (!problem.empty()) {
-      own.problems.push_back("line " + std::to_string(number) + ": " + problem);
+      own.problems.push_back(Printf(_("line %zu: %s"), number, problem.c_str()));
       continue;
     }
     own.names.push_back(std::move(entry));
@@ -250,7 +254,7 @@ Result<OwnNameDays> LoadOwnNameDays(const std::string& path) {
     if (errno == ENOENT || errno == ENOTDIR) return OwnNameDays{};
   } else if (S_ISREG(info.st_mode) && info.st_size > kLargest) {
     return Failure{exit_status::kDataError,
-                   PrintableUtf8(path) + ": too large for a file of name days"};
+                   Printf(_("%s: too large for a file of name days"), PrintableUtf8(path).c_str())};
   }
   Result<std::string> text = ReadWholeFile(path);
   if (!text) return text.error();

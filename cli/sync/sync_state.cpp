@@ -12,6 +12,7 @@
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/text/text_word.h"
+#include "cli/text/translate.h"
 #include "record/fnv_hash.h"
 
 static constexpr std::string_view kHeader = "solberiantus sync state 2";
@@ -107,15 +108,16 @@ Result<SyncState> ParseSyncState(std::string_view text, const std::string& path)
   size_t lineNumber = 0;
   auto damaged = [&](const char* why) {
     return Failure{exit_status::kDataError,
-                   path + ": line " + std::to_string(lineNumber) + ": " + why +
-                       "; remove the file and the next sync pairs people by their content"};
+                   Printf(_("%s: line %zu: %s; remove the file and the next sync pairs people by "
+                            "their content"),
+                          path.c_str(), lineNumber, gettext(why))};
   };
   for (std::string_view line; !text.empty();) {
     ++lineNumber;
-    if (!TakeLine(&text, &line)) return damaged("the file is cut short");
+    if (!TakeLine(&text, &line)) return damaged(N_("the file is cut short"));
     if (lineNumber == 1) {
       if (line != kHeader && line != kFirstHeader)
-        return damaged("not a sync state file of this version");
+        return damaged(N_("not a sync state file of this version"));
       continue;
     }
     std::vector<std::string_view> words;
@@ -125,22 +127,22 @@ Result<SyncState> ParseSyncState(std::string_view text, const std::string& path)
       at = blank + 1;
     }
     if (lineNumber == 2) {
-      if (words.size() != 2 || words[0] != "folder") return damaged("no folder line");
+      if (words.size() != 2 || words[0] != "folder") return damaged(N_("no folder line"));
       continue;
     }
     if (words[0] == "list" || words[0] == "retired") {
-      if (!state.pairs.empty()) return damaged("history after the pairs");
+      if (!state.pairs.empty()) return damaged(N_("history after the pairs"));
       if (words[0] == "list") {
         ListSighting sighting;
         if (words.size() != 3 || !GetHash(words[1], &sighting.found) ||
             !GetHash(words[2], &sighting.left))
-          return damaged("not a sighting of the list");
+          return damaged(N_("not a sighting of the list"));
         state.history.sightings.push_back(sighting);
       } else {
         RetiredVersion version;
         if (words.size() != 3 || !GetWord(words[1], &version.file) ||
             !GetHash(words[2], &version.hash))
-          return damaged("not a retired version");
+          return damaged(N_("not a retired version"));
         state.history.retired.push_back(std::move(version));
       }
       continue;
@@ -149,10 +151,10 @@ Result<SyncState> ParseSyncState(std::string_view text, const std::string& path)
     if (words.size() != 14 || !GetNumber(words[0], &pair.number) ||
         !GetWord(words[1], &pair.file) || !GetFields(words, 2, &pair.person) ||
         !GetFields(words, 8, &pair.contact))
-      return damaged("not a pair");
+      return damaged(N_("not a pair"));
     state.pairs.push_back(std::move(pair));
   }
-  if (lineNumber < 2) return damaged("the file is cut short");
+  if (lineNumber < 2) return damaged(N_("the file is cut short"));
   return state;
 }
 

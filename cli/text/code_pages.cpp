@@ -6,6 +6,7 @@
 // 86 8D 8F 90 91 92 95 98 9C 9E A0 to A7.
 #include "cli/text/code_pages.h"
 
+#include "cli/text/translate.h"
 #include "record/record.h"
 
 namespace {
@@ -147,9 +148,13 @@ std::string CodePageDetector::Finding() const {
   std::optional<CodePage> page = Verdict();
   if (!page) return {};
   size_t letters = polish_[*page == CodePage::kCp852 ? 0 : 1];
-  return "the names look typed under " + std::string(CodePageTitle(*page)) + ": " +
-         std::to_string(controlBytes_) + " of their bytes are control codes in ISO-8859-2, and " +
-         std::to_string(letters) + " of " + std::to_string(highBytes_) +
-         " bytes above 0x7F are Polish letters there (solberiantus recode --from " +
-         std::string(CodePageOption(*page)) + " mends them)";
+  // One message a code page: its name takes another form in another sentence.
+  return Printf(*page == CodePage::kCp852
+                    ? _("the names look typed under code page 852: %zu of their bytes are "
+                        "control codes in ISO-8859-2, and %zu of %zu bytes above 0x7F are Polish "
+                        "letters there (solberiantus recode --from cp852 mends them)")
+                    : _("the names look typed under the Mazovia code: %zu of their bytes are "
+                        "control codes in ISO-8859-2, and %zu of %zu bytes above 0x7F are Polish "
+                        "letters there (solberiantus recode --from mazovia mends them)"),
+                controlBytes_, letters, highBytes_);
 }

@@ -18,6 +18,7 @@
 #include "cli/formats/vcard_read.h"
 #include "cli/listfile/file_io.h"
 #include "cli/listfile/list_file.h"
+#include "cli/listfile/lock.h"
 #include "cli/listfile/output_file.h"
 #include "cli/options.h"
 #include "cli/sync/vdir.h"
@@ -164,6 +165,8 @@ Result<int> RunSyncConflict(CommandArgs args) {
     }
   }
   if (a->text != b->text) {
+    // Mended: a sync-conflict that was killed left its temporary file beside B for good.
+    SweepDeadWriters(bPath);
     Result<std::unique_ptr<Output>> out = Output::Open(bPath);
     if (!out) return out.error();
     (*out)->Write(a->text);

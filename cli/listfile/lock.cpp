@@ -3,12 +3,14 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,45 +28,68 @@ bool Digits(std::string_view text) {
   });
 }
 
-// Whether name is a temporary file that a writer of the file named base made beside it
-// (".BASE.PID.N.tmp", or ".BASE.sync-HASH.PID.N.tmp" for a sync state).
-bool TemporaryOf(std::string_view name, std::string_view base) {
+// The process number in name when it is a temporary file that a writer of the file named
+// base made beside it (".BASE.PID.N.tmp", or ".BASE.sync-HASH.PID.N.tmp" for a sync state);
+// none otherwise.
+std::optional<long> TemporaryOf(std::string_view name, std::string_view base) {
   std::string head = "." + std::string(base) + ".";
   if (name.substr(0, head.size()) != head || name.size() < head.size() + 4 ||
       name.substr(name.size() - 4) != ".tmp")
-    return false;
+    return std::nullopt;
   std::string_view middle = name.substr(head.size(), name.size() - head.size() - 4);
   if (middle.substr(0, 5) == "sync-" && middle.size() > 22 && middle[21] == '.' &&
       std::all_of(middle.begin() + 5, middle.begin() + 21,
                   [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
     middle.remove_prefix(22);
   size_t dot = middle.find('.');
-  return dot != std::string_view::npos && Digits(middle.substr(0, dot)) &&
-         Digits(middle.substr(dot + 1));
+  if (dot == std::string_view::npos || !Digits(middle.substr(0, dot)) ||
+      !Digits(middle.substr(dot + 1)) || dot > 9)
+    return std::nullopt;
+  return std::stol(std::string(middle.substr(0, dot)));
+}
+
+// The places where the writers of path make their temporary files: beside it, and beside
+// its target when it is a symbolic link (a file replaced whole is replaced at its target).
+std::vector<std::pair<std::string, std::string>> WriterPlaces(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> places = {{FolderOf(path), BaseName(path)}};
+  char target[PATH_MAX];
+  if (realpath(path.c_str(), target) != nullptr && std::string(target) != path)
+    places.emplace_back(FolderOf(target), BaseName(target));
+  return places;
+}
+
+// Removes the temporary files of the writers of paths for which stale says so.
+void Sweep(const std::vector<std::string>& paths, const std::function<bool(long pid)>& stale) {
+  for (const std::string& path : paths) {
+    for (const auto& [folder, base] : WriterPlaces(path)) {
+      DIR* dir = opendir(folder.c_str());
+      if (dir == nullptr) continue;
+      while (dirent* entry = readdir(dir))
+        if (std::optional<long> pid = TemporaryOf(entry->d_name, base); pid && stale(*pid))
+          unlinkat(dirfd(dir), entry->d_name, 0);
+      closedir(dir);
+    }
+  }
 }
 
 // Removes what writers of the list killed on the way left beside it: their temporary
-// files. Only a holder of the lock may: every writer of the list holds it.
+// files, the list's and the kept-deleted file's (beside their targets too). Only a holder
+// of the lock may: every writer of the list holds it.
+// Mended: a kept-deleted file that is a symbolic link kept a killed restore's temporary file beside its target.
 void SweepTemporaries(const std::string& listPath) {
-  std::vector<std::pair<std::string, std::string>> places = {
-      {FolderOf(listPath), BaseName(listPath)},
-      {FolderOf(listPath), BaseName(KeptDeletedPath(listPath))}};
-  char target[PATH_MAX];
-  if (realpath(listPath.c_str(), target) != nullptr && std::string(target) != listPath)
-    places.emplace_back(FolderOf(target), BaseName(target));
-  for (const auto& [folder, base] : places) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) continue;
-    while (dirent* entry = readdir(dir))
-      if (TemporaryOf(entry->d_name, base)) unlinkat(dirfd(dir), entry->d_name, 0);
-    closedir(dir);
-  }
+  Sweep({listPath, KeptDeletedPath(listPath)}, [](long) { return true; });
 }
 
 }  // namespace
 
 FolderLock::~FolderLock() {
   if (fd_ >= 0) close(fd_);  // closing the last descriptor releases the lock
+}
+
+void SweepDeadWriters(const std::string& path) {
+  Sweep({path}, [](long pid) {
+    return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  });
 }
 
 Result<FolderLock> FolderLock::Take(const std::string& listPath) {

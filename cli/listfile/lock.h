@@ -25,3 +25,9 @@ class FolderLock {
   explicit FolderLock(int fd) : fd_(fd) {}
   int fd_;
 };
+
+// Removes the temporary files that writers of path (".NAME.PID.N.tmp", beside it or beside
+// its target) left when they were killed: only those whose process is gone, since a writer
+// of a file that no lock guards (an export's output, a card vdirsyncer gives sync-conflict)
+// may be running beside this one.
+void SweepDeadWriters(const std::string& path);

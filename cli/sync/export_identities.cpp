@@ -1,8 +1,6 @@
 // The identities an export gave out, kept beside the list.
 #include "cli/sync/export_identities.h"
 
-#include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <unordered_set>
 
 #include "cli/listfile/list_file.h"
+#include "cli/listfile/lock.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/sync/sync_state.h"
@@ -86,27 +85,6 @@ Result<std::vector<RememberedIdentity>> ReadExportIdentities(const std::string& 
   if (!text) return text.error();
   if (text->empty()) return std::vector<RememberedIdentity>{};
   return ParseExportIdentities(*text, path);
-}
-
-// Removes the temporary files of path's writers that are no longer running
-// (".NAME.PID.N.tmp"): an export holds no lock, so only a dead one's are stale.
-static void SweepDeadWriters(const std::string& path) {
-  std::string head = "." + BaseName(path) + ".";
-  DIR* dir = opendir(FolderOf(path).c_str());
-  if (dir == nullptr) return;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name.substr(0, head.size()) != head || name.size() < head.size() + 4 ||
-        name.substr(name.size() - 4) != ".tmp")
-      continue;
-    std::string_view rest = name.substr(head.size());
-    long pid = 0;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (error != std::errc() || end == rest.data() || *end != '.' || pid <= 0) continue;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-      unlinkat(dirfd(dir), entry->d_name, 0);
-  }
-  closedir(dir);
 }
 
 Status WriteExportIdentities(const std::string& path, const std::string& outputPath,

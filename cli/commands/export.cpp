@@ -17,6 +17,7 @@
 #include "cli/formats/ics_write.h"
 #include "cli/formats/vcard_write.h"
 #include "cli/listfile/list_file.h"
+#include "cli/listfile/lock.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/options.h"
@@ -47,91 +48,106 @@ time_t EventStamp(const struct stat& list) {
   return list.st_mtime;
 }
 
-}  // namespace
+// What export was asked for.
+struct ExportRequest {
+  Format format = Format::kIcs;
+  VCardVersion version = VCardVersion::k40;
+  bool nameDays = false;  // one more yearly event a person: the main name day
+  OwnNameDays own;
+  std::string list, output;  // output empty: standard output
+};
 
-Result<int> RunExport(CommandArgs args) {
+Result<Format> FormatOf(const ParsedOptions& options) {
+  std::string formatName = options.Get("--format");
+  if (formatName == "ics") return Format::kIcs;
+  if (formatName == "vcf") return Format::kVcf;
+  if (formatName == "csv") return Format::kCsv;
+  if (!options.Has("--format")) return UsageError("--format is needed: ics, vcf or csv");
+  return UsageError("--format takes ics, vcf or csv, not '" + formatName + "'");
+}
+
+Result<VCardVersion> VersionOf(const ParsedOptions& options, Format format) {
+  if (!options.Has("--vcard-version")) return VCardVersion::k40;
+  std::string given = options.Get("--vcard-version");
+  if (format != Format::kVcf) return UsageError("--vcard-version goes with --format vcf");
+  if (given == "3.0") return VCardVersion::k30;
+  if (given != "4.0") return UsageError("--vcard-version takes 3.0 or 4.0, not '" + given + "'");
+  return VCardVersion::k40;
+}
+
+// --name-days, and with main the user's own name days beside the calendar's.
+Status ReadNameDays(const ParsedOptions& options, ExportRequest* request) {
+  if (!options.Has("--name-days")) return Done{};
+  std::string given = options.Get("--name-days");
+  if (request->format != Format::kIcs) return UsageError("--name-days goes with --format ics");
+  if (given == "main")
+    request->nameDays = true;
+  else if (given != "off")
+    return UsageError("--name-days takes main or off, not '" + given + "'");
+  if (!request->nameDays) return Done{};
+  if (Result<std::string> ownPath = OwnNameDaysPath(); ownPath) {
+    Result<OwnNameDays> loaded = LoadOwnNameDays(*ownPath);
+    if (loaded)
+      request->own = std::move(*loaded);
+    else
+      Warn("warning: " + loaded.error().message + "; the calendar's name days alone are written");
+  }
+  return Done{};
+}
+
+Result<ExportRequest> ReadRequest(CommandArgs args) {
   Result<ParsedOptions> options = ParseOptions(args, kSpecs);
   if (!options) return options.error();
   if (!options->positional.empty())
     return UsageError("unexpected argument " + options->positional.front());
-  std::string formatName = options->Get("--format");
-  Format format;
-  if (formatName == "ics")
-    format = Format::kIcs;
-  else if (formatName == "vcf")
-    format = Format::kVcf;
-  else if (formatName == "csv")
-    format = Format::kCsv;
-  else if (!options->Has("--format"))
-    return UsageError("--format is needed: ics, vcf or csv");
-  else
-    return UsageError("--format takes ics, vcf or csv, not '" + formatName + "'");
-  VCardVersion version = VCardVersion::k40;
-  if (options->Has("--vcard-version")) {
-    std::string given = options->Get("--vcard-version");
-    if (format != Format::kVcf) return UsageError("--vcard-version goes with --format vcf");
-    if (given == "3.0")
-      version = VCardVersion::k30;
-    else if (given != "4.0")
-      return UsageError("--vcard-version takes 3.0 or 4.0, not '" + given + "'");
-  }
-  bool nameDays = false;  // one more yearly event a person: the main name day
-  if (options->Has("--name-days")) {
-    std::string given = options->Get("--name-days");
-    if (format != Format::kIcs) return UsageError("--name-days goes with --format ics");
-    if (given == "main")
-      nameDays = true;
-    else if (given != "off")
-      return UsageError("--name-days takes main or off, not '" + given + "'");
-  }
-  OwnNameDays own;
-  if (nameDays)
-    if (Result<std::string> ownPath = OwnNameDaysPath(); ownPath) {
-      Result<OwnNameDays> loaded = LoadOwnNameDays(*ownPath);
-      if (loaded)
-        own = std::move(*loaded);
-      else
-        Warn("warning: " + loaded.error().message + "; the calendar's name days alone are written");
-    }
+  ExportRequest request;
+  Result<Format> format = FormatOf(*options);
+  if (!format) return format.error();
+  request.format = *format;
+  Result<VCardVersion> version = VersionOf(*options, request.format);
+  if (!version) return version.error();
+  request.version = *version;
+  if (Status read = ReadNameDays(*options, &request); !read) return read.error();
   Result<std::string> listPath = ListPath(options->Get("--file"));
   if (!listPath) return listPath.error();
+  request.list = *listPath;
+  request.output = options->Get("-o");
+  return request;
+}
 
+// The list's status (its modification time stamps the events), with -o checked not to name
+// the list itself.
+Result<struct stat> CheckPaths(const ExportRequest& request) {
   struct stat listInfo;
-  if (stat(listPath->c_str(), &listInfo) != 0)
-    return Failure{exit_status::kNoInput, *listPath + ": " + std::strerror(errno)};
-  std::string outputPath = options->Get("-o");
+  if (stat(request.list.c_str(), &listInfo) != 0)
+    return Failure{exit_status::kNoInput, request.list + ": " + std::strerror(errno)};
   struct stat outputInfo;
   // Mended: -o naming the list itself would replace the birthdays with the export.
-  if (!outputPath.empty() && stat(outputPath.c_str(), &outputInfo) == 0 &&
+  if (!request.output.empty() && stat(request.output.c_str(), &outputInfo) == 0 &&
       outputInfo.st_dev == listInfo.st_dev && outputInfo.st_ino == listInfo.st_ino)
-    return UsageError("-o " + outputPath + " is the list itself");
+    return UsageError("-o " + request.output + " is the list itself");
+  return listInfo;
+}
 
-  // The iCalendar module is loaded only for ics, and before any output file is made.
-  std::optional<IcsWriter> ics;
-  if (format == Format::kIcs) {
-    Result<IcsWriter> loaded = IcsWriter::Load(SystemToday(), EventStamp(listInfo));
-    if (!loaded) return loaded.error();
-    ics.emplace(*loaded);
-  }
-  Result<std::unique_ptr<Output>> output = Output::Open(outputPath);
-  if (!output) return output.error();
-  Output& out = **output;
-
-  // With -o, each person keeps the UID that the last export to that file gave them, found
-  // again as the sync finds people; without it, the UID is the content's own.
+// The people's UIDs. With -o, each person keeps the UID that the last export to that file
+// gave them, found again as the sync finds people; without it, the UID is the content's own.
+struct Identities {
   EntryUids uids;
-  std::vector<std::string> given;
+  std::vector<std::string> given;  // by the list's order, from the last export's
   std::vector<RememberedIdentity> remembered;
-  std::string identitiesPath, outputName;
-  if (!outputPath.empty() && format != Format::kCsv) {
-    outputName = AbsolutePath(outputPath);
-    identitiesPath = ExportIdentitiesPath(*listPath, outputName);
-    Result<std::vector<RememberedIdentity>> read = ReadExportIdentities(identitiesPath);
+  std::string path, outputName;  // path empty: none are remembered
+
+  // Reads what the last export to request's output remembered, and gives every person theirs.
+  Status Find(const ExportRequest& request) {
+    if (request.output.empty() || request.format == Format::kCsv) return Done{};
+    outputName = AbsolutePath(request.output);
+    path = ExportIdentitiesPath(request.list, outputName);
+    Result<std::vector<RememberedIdentity>> read = ReadExportIdentities(path);
     if (!read)
       Warn("warning: " + read.error().message + "; the people get their identities afresh");
     std::vector<PersonFields> people;
     std::vector<BirthdayRecord> records;
-    Result<ListScan> first = ScanList(*listPath, [&](uint32_t, RecordBytes bytes) {
+    Result<ListScan> first = ScanList(request.list, [&](uint32_t, RecordBytes bytes) {
       BirthdayRecord record;
       DecodeRecord(bytes.data(), &record);
       records.push_back(record);
@@ -141,37 +157,59 @@ Result<int> RunExport(CommandArgs args) {
     given = IdentitiesFor(people, read ? *read : std::vector<RememberedIdentity>{},
                           [&](size_t index) { return uids.Next(records[index]); });
     for (size_t i = 0; i < people.size(); ++i) remembered.push_back({given[i], people[i]});
+    return Done{};
   }
-  auto uidOf = [&](uint32_t number, const BirthdayRecord& record) {
+  std::string Of(uint32_t number, const BirthdayRecord& record) {
     return number - 1 < given.size() ? given[number - 1] : uids.Next(record);
-  };
-  if (format == Format::kIcs) out.Write(ics->Begin());
-  if (format == Format::kCsv) out.Write(CsvHeader());
-  uint32_t impossible = 0;
-  uint32_t commonLeapDays = 0;  // of the impossible: 29 February of a common year
-  uint32_t longYears = 0;
-  Result<ListScan> scan = ScanList(*listPath, [&](uint32_t number, RecordBytes bytes) {
+  }
+  // What was given, kept for the next export, when the list was as it was read.
+  void Keep(uint32_t records) const {
+    if (path.empty() || records != remembered.size()) return;
+    if (Status kept = WriteExportIdentities(path, outputName, remembered); !kept)
+      Warn("warning: " + kept.error().message +
+           "; the next export gives the people their identities afresh");
+  }
+};
+
+// The list's people written out in the format, one at a time, and those left out counted.
+class PeopleWriter {
+ public:
+  PeopleWriter(const ExportRequest& request, const IcsWriter* ics, Output& out, Identities& ids)
+      : request_(request), ics_(ics), out_(out), ids_(ids) {}
+
+  void Put(uint32_t number, RecordBytes bytes) {
     BirthdayRecord record;
     DecodeRecord(bytes.data(), &record);
-    std::string uid = uidOf(number, record);  // in the list's order, for every entry
+    std::string uid = ids_.Of(number, record);  // in the list's order, for every entry
     if (!IsRealDate(record)) {
       ++impossible;
       return;
     }
-    if (format == Format::kIcs) {
-      out.Write(ics->Event(BirthdayEvent{"Urodziny " + DisplayName(record), uid, record.day,
+    if (request_.format == Format::kIcs)
+      PutEvents(record, uid);
+    else
+      PutContact(record, uid);
+  }
+
+  uint32_t impossible = 0;
+  uint32_t commonLeapDays = 0;  // of the impossible: 29 February of a common year
+  uint32_t longYears = 0;
+
+ private:
+  void PutEvents(const BirthdayRecord& record, const std::string& uid) {
+    out_.Write(ics_->Event(BirthdayEvent{"Urodziny " + DisplayName(record), uid, record.day,
                                          record.month, record.year}));
-      if (nameDays) {
-        auto text = [](const ShortText& t) {
-          return std::string_view(reinterpret_cast<const char*>(t.chars), t.length);
-        };
-        for (const NameDay& day : NameDaysOf(text(record.firstName), text(record.nickname), &own))
-          if (day.main)  // its own UID, as stable as the birthday's
-            out.Write(ics->Event(BirthdayEvent{"Imieniny " + DisplayName(record), uid + "-imieniny",
-                                               day.day, day.month, 0}));
-      }
-      return;
-    }
+    if (!request_.nameDays) return;
+    auto text = [](const ShortText& t) {
+      return std::string_view(reinterpret_cast<const char*>(t.chars), t.length);
+    };
+    for (const NameDay& day :
+         NameDaysOf(text(record.firstName), text(record.nickname), &request_.own))
+      if (day.main)  // its own UID, as stable as the birthday's
+        out_.Write(ics_->Event(BirthdayEvent{"Imieniny " + DisplayName(record), uid + "-imieniny",
+                                             day.day, day.month, 0}));
+  }
+  void PutContact(const BirthdayRecord& record, const std::string& uid) {
     ContactFields person = ContactFromRecord(record);
     // Mended: 29 February of a common year no longer goes out, for contact programs drop it unsaid.
     if (!DateExists(person.day, person.month, HasKnownYear(person) ? person.year : 0)) {
@@ -180,29 +218,62 @@ Result<int> RunExport(CommandArgs args) {
       return;
     }
     if (person.year != 0 && !HasKnownYear(person)) ++longYears;
-    if (format == Format::kVcf)
-      out.Write(WriteVCard(ListPersonFromRecord(record), uid, version));
+    if (request_.format == Format::kVcf)
+      out_.Write(WriteVCard(ListPersonFromRecord(record), uid, request_.version));
     else
-      out.Write(CsvRow(person));
-  });
-  if (!scan) return scan.error();
-  if (format == Format::kIcs) out.Write(ics->End());
-  Status finished = out.Finish();
-  if (!finished) return finished.error();
-  if (!identitiesPath.empty() && scan->records == remembered.size())
-    if (Status kept = WriteExportIdentities(identitiesPath, outputName, remembered); !kept)
-      Warn("warning: " + kept.error().message +
-           "; the next export gives the people their identities afresh");
+      out_.Write(CsvRow(person));
+  }
 
-  WarnTrailingBytes(*listPath, *scan);
-  if (impossible > 0) {
-    std::string why = commonLeapDays == 0 ? ""
-                                          : " (" + std::to_string(commonLeapDays) +
-                                                " on 29 February of a common year)";
-    Warn(std::to_string(impossible) + " of " + std::to_string(scan->records) +
+  const ExportRequest& request_;
+  const IcsWriter* ics_;
+  Output& out_;
+  Identities& ids_;
+};
+
+// The warnings for what the export left out or shortened.
+void WarnLeftOut(const std::string& list, const ListScan& scan, const PeopleWriter& writer) {
+  WarnTrailingBytes(list, scan);
+  if (writer.impossible > 0) {
+    std::string why = writer.commonLeapDays == 0 ? ""
+                                                 : " (" + std::to_string(writer.commonLeapDays) +
+                                                       " on 29 February of a common year)";
+    Warn(std::to_string(writer.impossible) + " of " + std::to_string(scan.records) +
          " records have impossible dates and were left out" + why);
   }
-  if (longYears > 0)
-    Warn(std::to_string(longYears) + " records have a year past 9999 and were written without it");
+  if (writer.longYears > 0)
+    Warn(std::to_string(writer.longYears) +
+         " records have a year past 9999 and were written without it");
+}
+
+}  // namespace
+
+Result<int> RunExport(CommandArgs args) {
+  Result<ExportRequest> request = ReadRequest(args);
+  if (!request) return request.error();
+  Result<struct stat> listInfo = CheckPaths(*request);
+  if (!listInfo) return listInfo.error();
+  // The iCalendar module is loaded only for ics, and before any output file is made.
+  std::optional<IcsWriter> ics;
+  if (request->format == Format::kIcs) {
+    Result<IcsWriter> loaded = IcsWriter::Load(SystemToday(), EventStamp(*listInfo));
+    if (!loaded) return loaded.error();
+    ics.emplace(*loaded);
+  }
+  // Mended: an export -o that was killed left its temporary file beside the output for good.
+  if (!request->output.empty()) SweepDeadWriters(request->output);
+  Result<std::unique_ptr<Output>> output = Output::Open(request->output);
+  if (!output) return output.error();
+  Identities ids;
+  if (Status found = ids.Find(*request); !found) return found.error();
+  PeopleWriter writer(*request, ics ? &*ics : nullptr, **output, ids);
+  if (request->format == Format::kIcs) (*output)->Write(ics->Begin());
+  if (request->format == Format::kCsv) (*output)->Write(CsvHeader());
+  Result<ListScan> scan = ScanList(
+      request->list, [&](uint32_t number, RecordBytes bytes) { writer.Put(number, bytes); });
+  if (!scan) return scan.error();
+  if (request->format == Format::kIcs) (*output)->Write(ics->End());
+  if (Status finished = (*output)->Finish(); !finished) return finished.error();
+  ids.Keep(scan->records);
+  WarnLeftOut(request->list, *scan, writer);
   return exit_status::kOk;
 }

@@ -28,3 +28,8 @@ Result<int> RunDeleted(CommandArgs args);       // cli/commands/deleted.cpp
 Result<int> RunRestore(CommandArgs args);       // cli/commands/restore.cpp
 Result<int> RunSync(CommandArgs args);          // cli/commands/sync.cpp
 Result<int> RunSyncConflict(CommandArgs args);  // cli/commands/sync_conflict.cpp
+Result<int> RunList(CommandArgs args);          // cli/commands/list.cpp
+Result<int> RunFind(CommandArgs args);          // cli/commands/find.cpp
+Result<int> RunAdd(CommandArgs args);           // cli/commands/add.cpp
+Result<int> RunEdit(CommandArgs args);          // cli/commands/edit.cpp
+Result<int> RunRemove(CommandArgs args);        // cli/commands/remove.cpp

@@ -164,6 +164,54 @@ static constexpr CommandInfo kCommands[] = {
      "  folder: added 5f0c3d3e-8a2b-4c1d-9e7f-2a6b1c0d9e8f.vcf for the other version of ewa-lis "
      "(Ewa Lis); both versions are kept: delete the one you do not want\n",
      RunSyncConflict},
+    {"list", "list [--json] [--file LIST]",
+     "Every person of the list with the number that the window's list shows, the date as\n"
+     "stored (DD.MM.YYYY, or DD.MM when the year is not known) and the name; --json prints\n"
+     "one JSON array, an object a line (number, first_name, last_name, nickname, day, month,\n"
+     "born), as upcoming --json names them.\n"
+     "\nexample:\n"
+     "  $ solberiantus list\n"
+     "     1  24.12.1984  Jan \"Janek\" Kowalski\n"
+     "     2  03.04       Ewa Lis\n"
+     "     3  27.12.2019  Łucja Żółć\n",
+     RunList},
+    {"find", "find TEXT [--json] [--file LIST]",
+     "The people whose first name, last name or nickname holds TEXT, whatever its case and\n"
+     "accents (l finds ł, z finds Ż), as list prints them.\n"
+     "\nexample:\n"
+     "  $ solberiantus find zolc\n"
+     "     3  27.12.2019  Łucja Żółć\n",
+     RunFind},
+    {"add", "add FIRST LAST [--nick NICK] --born YYYY-MM-DD|--MM-DD [--file LIST]",
+     "Appends a person to the list, as the window's editor adds one (\"\" for an empty name).\n"
+     "--born --MM-DD: the year is not known (stored as 0). Letters that the list's\n"
+     "ISO-8859-2 lacks are written as the nearest it has, and said. Refused (64) for a date\n"
+     "that no calendar has or a name longer than 255 bytes; (75) while a window has the list.\n"
+     "\nexample:\n"
+     "  $ solberiantus add Łucja Żółć --nick Lusia --born 2019-12-27\n"
+     "  added Łucja \"Lusia\" Żółć, 27.12.2019 as person 4 of the list\n",
+     RunAdd},
+    {"edit",
+     "edit N [--first FIRST] [--last LAST] [--nick NICK] [--born YYYY-MM-DD|--MM-DD] "
+     "[--file LIST]",
+     "Changes person N (as list numbers them) where it stands, as the window's editor saves\n"
+     "it: the fields given, the others as they were. Refused (64) for a number that is not\n"
+     "in the list, a date that no calendar has or a name too long; (75) while a window has\n"
+     "the list.\n"
+     "\nexample:\n"
+     "  $ solberiantus edit 2 --born 1970-04-03\n"
+     "  person 2 is now Ewa Lis, 03.04.1970 (was Ewa Lis, 03.04)\n",
+     RunEdit},
+    {"remove", "remove N [--file LIST]",
+     "Takes person N (as list numbers them) out of the list as the window's delete does,\n"
+     "the people after it a place up; it is kept in urodziny-usuniete.dat beside the list,\n"
+     "and restore brings it back. Refused (75) while a window has the list.\n"
+     "\nexample:\n"
+     "  $ solberiantus remove 2\n"
+     "  removed person 2, Ewa Lis, 03.04.1970; kept in "
+     "/home/ola/.local/share/solberiantus/urodziny-usuniete.dat as deleted person 1 "
+     "(solberiantus restore 1 brings it back)\n",
+     RunRemove},
 };
 
 static void Print(FILE* stream, std::string_view text) {

@@ -20,7 +20,10 @@ _solberiantus() {
     check) options="--repair --file" ;;
     sync) options="--vdir --dry-run --allow-deletes --merge --file" ;;
     sync-conflict) options="--vdir" ;;
-    deleted | restore | list | find | add | edit | remove) options="--file" ;;
+    deleted | restore | remove) options="--file" ;;
+    list | find) options="--json --file" ;;
+    add) options="--nick --born --file" ;;
+    edit) options="--first --last --nick --born --file" ;;
     *) return ;;
   esac
   # the value of the option before the cursor
@@ -38,7 +41,7 @@ _solberiantus() {
     --vcard-version) mapfile -t COMPREPLY < <(compgen -W "3.0 4.0" -- "$cur"); return ;;
     --file | -o) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     --vdir) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
-    --days | --date) return ;;
+    --days | --date | --born | --first | --last | --nick) return ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$options --help" -- "$cur")

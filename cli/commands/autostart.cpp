@@ -18,6 +18,7 @@
 #include "cli/listfile/paths.h"
 #include "cli/options.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 static constexpr std::string_view kEntryName = "solberiantus-remind.desktop";
 
@@ -40,8 +41,8 @@ static std::optional<std::string_view> NameDayChoice(std::string_view word) {
 // that an entry cannot hold (control characters, invalid UTF-8) fails.
 static Result<std::string> ExecArgument(std::string_view argument) {
   if (PrintableUtf8(argument) != argument)
-    return Failure{exit_status::kCantCreate,
-                   "'" + PrintableUtf8(argument) + "' cannot be written in a desktop entry"};
+    return Failure{exit_status::kCantCreate, Printf(_("'%s' cannot be written in a desktop entry"),
+                                                    PrintableUtf8(argument).c_str())};
   // Inside double quotes ", `, $ and \ take a backslash; the value's own escaping then
   // doubles every backslash; % is a field code unless doubled.
   std::string quoted = "\"";
@@ -75,7 +76,7 @@ static Result<std::string> RemindProgram() {
   std::string self = RealPath("/proc/self/exe");
   if (self.empty())
     return Failure{exit_status::kCantCreate,
-                   std::string("cannot find this program's own place: ") + std::strerror(errno)};
+                   Printf(_("cannot find this program's own place: %s"), std::strerror(errno))};
   std::string launcher =
       RealPath(FolderOf(self) + "/" SOL_LAUNCHER_FOLDER_FROM_PROGRAM + "/" + "solberiantus");
   if (!launcher.empty() && access(launcher.c_str(), X_OK) == 0 &&
@@ -99,8 +100,8 @@ static Result<std::string> EntryText(const ParsedOptions& options) {
   if (options.Has("--name-days")) {
     nameDays = NameDayChoice(options.Get("--name-days"));
     if (!nameDays)
-      return UsageError("--name-days takes all, main or off, not '" + options.Get("--name-days") +
-                        "'");
+      return UsageError(Printf(_("--name-days takes all, main or off, not '%s'"),
+                               options.Get("--name-days").c_str()));
   }
   Result<std::string> place = RemindProgram();
   if (!place) return place.error();
@@ -114,8 +115,8 @@ static Result<std::string> EntryText(const ParsedOptions& options) {
     if (!list.starts_with("/")) {
       std::string here = RealPath(".");
       if (here.empty())
-        return Failure{exit_status::kCantCreate,
-                       "cannot make " + list + " a full path: " + std::strerror(errno)};
+        return Failure{exit_status::kCantCreate, Printf(_("cannot make %s a full path: %s"),
+                                                        list.c_str(), std::strerror(errno))};
       list = here + "/" + list;
     }
     Result<std::string> file = ExecArgument(list);
@@ -211,9 +212,9 @@ static Result<int> ShowEntry(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {
     if (errno != ENOENT && errno != ENOTDIR)
-      return SystemFailure(exit_status::kNoInput, path, "cannot read it", errno);
-    if (Status said =
-            WriteOut("solberiantus remind does not run at login: there is no " + shown + "\n");
+      return SystemFailure(exit_status::kNoInput, path, _("cannot read it"), errno);
+    if (Status said = WriteOut(Printf(
+            _("solberiantus remind does not run at login: there is no %s\n"), shown.c_str()));
         !said)
       return said.error();
     return exit_status::kOk;
@@ -221,7 +222,7 @@ static Result<int> ShowEntry(const std::string& path) {
   // An entry is a few lines; anything else at its place is not one this command wrote.
   constexpr off_t kLargest = 64 * 1024;
   if (!S_ISREG(info.st_mode) || info.st_size > kLargest)
-    return Failure{exit_status::kDataError, shown + ": is not a login entry"};
+    return Failure{exit_status::kDataError, Printf(_("%s: is not a login entry"), shown.c_str())};
   Result<std::string> entry = ReadWholeFile(path);
   if (!entry) return entry.error();
   std::optional<std::string> exec = EntryValue(*entry, "Exec");
@@ -230,18 +231,20 @@ static Result<int> ShowEntry(const std::string& path) {
   size_t remind = 0;
   while (words && remind < words->size() && (*words)[remind] != "remind") ++remind;
   if (!words || remind == 0 || remind == words->size())
-    return Failure{exit_status::kDataError, shown + ": does not run solberiantus remind (Exec=" +
-                                                PrintableUtf8(exec.value_or("")) + ")"};
+    return Failure{exit_status::kDataError,
+                   Printf(_("%s: does not run solberiantus remind (Exec=%s)"), shown.c_str(),
+                          PrintableUtf8(exec.value_or("")).c_str())};
   std::string text;
   if (EntryValue(*entry, "Hidden") == "true" ||
       EntryValue(*entry, "X-GNOME-Autostart-enabled") == "false")
-    text = "solberiantus remind does not run at login: " + shown + " is switched off\n";
+    text =
+        Printf(_("solberiantus remind does not run at login: %s is switched off\n"), shown.c_str());
   else
-    text = "solberiantus remind runs at login: " + shown + "\n";
+    text = Printf(_("solberiantus remind runs at login: %s\n"), shown.c_str());
   const std::string& program = (*words)[0];
-  text += "program: " + PrintableUtf8(program);
-  if (access(program.c_str(), X_OK) != 0) text += " (not there: the desktop skips the entry)";
-  std::string list = "the default", nameDays = "main (remind's own choice)";
+  text += Printf(_("program: %s"), PrintableUtf8(program).c_str());
+  if (access(program.c_str(), X_OK) != 0) text += _(" (not there: the desktop skips the entry)");
+  std::string list = _("the default"), nameDays = _("main (remind's own choice)");
   for (size_t at = remind + 1; at < words->size(); ++at) {
     std::string word = (*words)[at], value;
     if (size_t equals = word.find('='); word.starts_with("--") && equals != std::string::npos) {
@@ -250,13 +253,13 @@ static Result<int> ShowEntry(const std::string& path) {
     } else if ((word == "--file" || word == "--name-days") && at + 1 < words->size()) {
       value = (*words)[++at];
     }
-    if (word == "--file") list = value.empty() ? "none after --file" : PrintableUtf8(value);
+    if (word == "--file") list = value.empty() ? _("none after --file") : PrintableUtf8(value);
     if (word == "--name-days")
       nameDays = NameDayChoice(value)
                      ? value
-                     : "'" + PrintableUtf8(value) + "', which remind does not take";
+                     : Printf(_("'%s', which remind does not take"), PrintableUtf8(value).c_str());
   }
-  text += "\nlist: " + list + "\nname days: " + nameDays + "\n";
+  text += Printf(_("\nlist: %s\nname days: %s\n"), list.c_str(), nameDays.c_str());
   if (Status said = WriteOut(text); !said) return said.error();
   return exit_status::kOk;
 }
@@ -266,9 +269,9 @@ Result<int> RunAutostart(CommandArgs args) {
   if (!options) return options.error();
   const std::vector<std::string>& words = options->positional;
   if (words.size() != 1 || (words[0] != "on" && words[0] != "off" && words[0] != "status"))
-    return UsageError("autostart takes on, off or status");
+    return UsageError(_("autostart takes on, off or status"));
   if (words[0] != "on" && (options->Has("--file") || options->Has("--name-days")))
-    return UsageError("autostart " + words[0] + " takes no --file or --name-days");
+    return UsageError(Printf(_("autostart %s takes no --file or --name-days"), words[0].c_str()));
   Result<std::string> config = ConfigHome();
   if (!config) return config.error();
   std::string path = *config + "/autostart/" + std::string(kEntryName);
@@ -276,13 +279,14 @@ Result<int> RunAutostart(CommandArgs args) {
   if (words[0] == "status") return ShowEntry(path);
   if (words[0] == "off") {
     if (unlink(path.c_str()) != 0 && errno != ENOENT)
-      return SystemFailure(exit_status::kIoError, path, "cannot remove", errno);
+      return SystemFailure(exit_status::kIoError, path, _("cannot remove"), errno);
     return exit_status::kOk;
   }
   Result<std::string> text = EntryText(*options);
   if (!text) return text.error();
   if (Status written = WriteEntry(path, *text); !written) return written.error();
-  if (Status said = WriteOut("solberiantus remind runs at login: " + PrintableUtf8(path) + "\n");
+  if (Status said = WriteOut(
+          Printf(_("solberiantus remind runs at login: %s\n"), PrintableUtf8(path).c_str()));
       !said)
     return said.error();
   return exit_status::kOk;

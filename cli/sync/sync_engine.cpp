@@ -281,8 +281,10 @@ class Planner {
   };
   CardNow CardOf(const SyncPair& last) const;
   void Settle(const SyncPair& last, const Found& found);
+  void SettleHeld(const SyncPair& last, const Found& found);
   void SettleSame(const SyncPair& last, size_t person, const CardNow& card);
   void SettleEdited(const SyncPair& last, size_t person, const CardNow& card);
+  void SettleUnsyncable(const SyncPair& last, size_t person, const CardNow& card);
   void SettleGone(const SyncPair& last, const CardNow& card);
   void PairNewOnes();
   std::vector<size_t> FreeContacts() const;
@@ -427,20 +429,22 @@ Planner::CardNow Planner::CardOf(const SyncPair& last) const {
 
 void Planner::Settle(const SyncPair& last, const Found& found) {
   CardNow card = CardOf(last);
-  if (card.state == ContactState::kHeld) {  // wait for the card to be mended, as things were
-    bool gone = found.state == PersonState::kGone;
-    Pair(gone ? PersonRef{PersonRef::kPending, 0} : Existing(found.person), last.person, last.file,
-         last.contact);
-    if (found.state != PersonState::kSame)
-      Note(SyncEvent::kHeld, gone ? 0 : NumberOf(found.person), last.file,
-           gone ? last.person : in_.people[found.person].fields, last.contact);
-    return;
-  }
+  if (card.state == ContactState::kHeld) return SettleHeld(last, found);
   switch (found.state) {
     case PersonState::kSame: return SettleSame(last, found.person, card);
     case PersonState::kEdited: return SettleEdited(last, found.person, card);
     case PersonState::kGone: return SettleGone(last, card);
   }
+}
+
+// The card is bad input: the pair waits for it to be mended, as things were.
+void Planner::SettleHeld(const SyncPair& last, const Found& found) {
+  bool gone = found.state == PersonState::kGone;
+  Pair(gone ? PersonRef{PersonRef::kPending, 0} : Existing(found.person), last.person, last.file,
+       last.contact);
+  if (found.state != PersonState::kSame)
+    Note(SyncEvent::kHeld, gone ? 0 : NumberOf(found.person), last.file,
+         gone ? last.person : in_.people[found.person].fields, last.contact);
 }
 
 // The person as the last sync left it: the card's change, if any, comes to the list.
@@ -473,17 +477,7 @@ void Planner::SettleEdited(const SyncPair& last, size_t person, const CardNow& c
     ++reverted_;
     Note(SyncEvent::kReverted, number, last.file, now, last.contact).was = last.person;
   }
-  if (!Syncable(now)) {  // keep the pair as it was until the date is one a card can carry
-    Note(SyncEvent::kUnsyncable, number, last.file, now, last.contact);
-    if (card.state == ContactState::kSame) {
-      Pair(Existing(person), last.person, last.file, last.contact);
-    } else if (card.state == ContactState::kChanged) {
-      auto [ref, fields] = ClaimPersonFor(*contact);
-      Pair(ref, fields, last.file, contact->fields);
-      Note(SyncEvent::kConflict, number, last.file, now, contact->fields);
-    }
-    return;
-  }
+  if (!Syncable(now)) return SettleUnsyncable(last, person, card);
   if (card.state == ContactState::kSame) {
     ContactFields fields = Rewritten(now, *contact);
     if (fields != contact->fields) {
@@ -505,6 +499,21 @@ void Planner::SettleEdited(const SyncPair& last, size_t person, const CardNow& c
     auto [file, fields] = ClaimContactFor(now);
     Pair(Existing(person), now, file, fields);
     Note(SyncEvent::kKeptPersonEdit, number, file, now, fields);
+  }
+}
+
+// The person edited to a date that no card can carry: the pair stays as it was until the
+// date is one a card can carry; a changed card comes in as a person of its own.
+void Planner::SettleUnsyncable(const SyncPair& last, size_t person, const CardNow& card) {
+  const PersonFields& now = in_.people[person].fields;
+  uint32_t number = NumberOf(person);
+  Note(SyncEvent::kUnsyncable, number, last.file, now, last.contact);
+  if (card.state == ContactState::kSame) {
+    Pair(Existing(person), last.person, last.file, last.contact);
+  } else if (card.state == ContactState::kChanged) {
+    auto [ref, fields] = ClaimPersonFor(*card.contact);
+    Pair(ref, fields, last.file, card.contact->fields);
+    Note(SyncEvent::kConflict, number, last.file, now, card.contact->fields);
   }
 }
 

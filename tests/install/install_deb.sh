@@ -13,7 +13,16 @@ build=$(realpath "$1")
 . "$(dirname "$0")/../window/lib/acceptance.sh"
 acc_begin install_deb "$build/solberiantus" "$build/solberiantus-headless" "$2"
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
+# The project's own CPack configuration, less the step CPack runs first in a Makefile tree:
+# "make preinstall", a build of every target, in the very tree the other tests run from at
+# the same time. A source changed since the build made it relink their programs under them
+# (a companion half written as it was installed). The package is of the build as it is;
+# a Ninja tree has no such step.
+cat >"$work/CPackConfig.cmake" <<EOF
+include("$build/CPackConfig.cmake")
+set(CPACK_CMAKE_GENERATOR Ninja)
+EOF
+cpack --config "$work/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$work/cpack.log")"
 debs=("$work/package/"*.deb)
 ((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack made no single .deb: $(ls "$work/package")"
@@ -45,6 +54,9 @@ expected=(
   "-rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/solberiantus.png"
   "-rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/solberiantus.png"
   "-rw-r--r-- ./usr/share/man/man1/solberiantus.1.gz"
+  "-rw-r--r-- ./usr/share/man/pl/man1/solberiantus.1.gz"
+  "-rw-r--r-- ./usr/share/locale/pl/LC_MESSAGES/solberiantus.mo"
+  "-rw-r--r-- ./usr/share/locale/en/LC_MESSAGES/solberiantus.mo"
   "-rw-r--r-- ./usr/share/bash-completion/completions/solberiantus"
   "-rw-r--r-- ./usr/share/zsh/vendor-completions/_solberiantus"
   "-rw-r--r-- ./usr/share/fish/vendor_completions.d/solberiantus.fish"

@@ -42,18 +42,6 @@ class OpenList {
 
 }  // namespace
 
-Status AppendRecords(const std::string& path, std::span<const BirthdayRecord> records) {
-  Result<std::unique_ptr<ListAppend>> append = ListAppend::Open(path);
-  if (!append) return append.error();
-  uint8_t bytes[kRecordSize];
-  for (const BirthdayRecord& record : records) {
-    EncodeRecord(record, bytes);
-    if (Status added = (*append)->Add(std::span<const uint8_t, kRecordSize>(bytes)); !added)
-      return added;
-  }
-  return (*append)->Commit();
-}
-
 Status AppendRecordBytes(const std::string& path, std::span<const uint8_t> bytes) {
   Result<std::unique_ptr<ListAppend>> append = ListAppend::Open(path);
   if (!append) return append.error();

@@ -1,5 +1,5 @@
 // Changing the birthday list: all or nothing, flushed before it is reported done. The
-// caller holds the list's lock (cli/lock.h) for the whole change.
+// caller holds the list's lock (cli/listfile/lock.h) for the whole change.
 #pragma once
 
 #include <sys/types.h>
@@ -13,11 +13,11 @@
 #include "cli/result.h"
 #include "record/record.h"
 
-// Appends the records after the last whole record of the list (bytes of a cut record at
-// its end are written over). If any write or the flush fails, the list is put back to its
-// former size and bytes, and the failure says so (status 74).
-Status AppendRecords(const std::string& path, std::span<const BirthdayRecord> records);
-// The same for records already in their disk form, kept byte for byte (a multiple of 774).
+// Appends records already in their disk form, kept byte for byte (a multiple of 774), after
+// the last whole record of a file of records (bytes of a cut record at its end are written
+// over). If any write or the flush fails, the file is put back to its former size and bytes,
+// and the failure says so (status 74). The list itself is appended to through ListChange
+// (cli/listfile/list_change.h), which keeps a cut record's bytes first.
 Status AppendRecordBytes(const std::string& path, std::span<const uint8_t> bytes);
 
 // Cuts the list to size bytes and flushes it (status 74 on a failure).

@@ -1,6 +1,6 @@
 // The companion in the user's language: the built program over a list written byte by
 // byte, under Polish and English locales (compiled into the build, named by LOCPATH) and
-// under C. Whole outputs of upcoming and one failure in each language, the Polish plural
+// under C. Whole outputs of upcoming, one failure and one help text in each language, the Polish plural
 // of the ages against the rule written here, and --json the same bytes in every language.
 #include <gtest/gtest.h>
 
@@ -101,6 +101,33 @@ TEST_P(Languages, FailureWhole) {
                             (GetParam().polish ? "jest folderem, nie spisem urodzin"
                                                : "is a folder, not a birthday list") +
                             "\n");
+}
+
+TEST_P(Languages, HelpWhole) {
+  CliRun run = RunIn(GetParam(), {"deleted", "--help"}, MakeTempDir());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            GetParam().polish
+                ? "użycie: solberiantus deleted [--file LIST]\n"
+                  "Wypisuje osoby, które usuwanie w oknie zachowało w urodziny-usuniete.dat obok "
+                  "spisu,\n"
+                  "najnowsze na końcu, z numerami, które przyjmuje restore.\n"
+                  "\n"
+                  "przykład:\n"
+                  "  $ solberiantus deleted\n"
+                  "  zachowane w /home/ola/.local/share/solberiantus/urodziny-usuniete.dat, "
+                  "najnowsze na końcu:\n"
+                  "     1  27.12.1985  Łucja Żółć\n"
+                : "usage: solberiantus deleted [--file LIST]\n"
+                  "Lists the people that the window's delete kept in urodziny-usuniete.dat beside "
+                  "the\n"
+                  "list, newest last, with the numbers that restore takes.\n"
+                  "\n"
+                  "example:\n"
+                  "  $ solberiantus deleted\n"
+                  "  kept in /home/ola/.local/share/solberiantus/urodziny-usuniete.dat, newest "
+                  "last:\n"
+                  "     1  27.12.1985  Łucja Żółć\n");
 }
 
 // What scripts read never changes with the language: the same bytes as under C.

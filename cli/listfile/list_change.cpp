@@ -102,10 +102,6 @@ uint64_t ListChange::Added() const {
   return state_->dryRun ? state_->counted : state_->append ? state_->append->Added() : 0;
 }
 
-void ListChange::ReadBack(uint64_t index, uint8_t* bytes) const {
-  state_->append->ReadBack(index, bytes);
-}
-
 Status ListChange::Commit() {
   State& s = *state_;
   if (s.append)

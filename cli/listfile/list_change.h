@@ -57,8 +57,6 @@ class ListChange {
   Status Append(std::span<const BirthdayRecord> records);
   Status AppendBytes(std::span<const uint8_t> bytes);
   uint64_t Added() const;  // records added so far
-  // The bytes of the index-th record added (from 0), written or not; not for a dry run.
-  void ReadBack(uint64_t index, uint8_t* bytes) const;
 
   // The bytes of a cut last record copied into a dated side file (urodziny.dat.cut-...),
   // once, before anything writes over them; nothing for a dry run or a list without one.

@@ -126,18 +126,6 @@ Status ListAppend::PutBack(int error) {
                        error);
 }
 
-void ListAppend::ReadBack(uint64_t index, uint8_t* bytes) const {
-  uint64_t written = added_ - inBlock_;
-  if (index >= written) {
-    std::memcpy(bytes, block_.get() + (index - written) * kRecordSize, kRecordSize);
-    return;
-  }
-  size_t got = 0;
-  if (!ReadAllAt(fd_, bytes, kRecordSize, start_ + static_cast<off_t>(index * kRecordSize), &got) ||
-      got != kRecordSize)
-    std::memset(bytes, 0, kRecordSize);
-}
-
 Status TruncateList(const std::string& path, uint64_t size) {
   OpenList list(path);
   if (list.fd() < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);

@@ -38,8 +38,6 @@ class ListAppend {
   Status Add(std::span<const uint8_t, kRecordSize> record);
   // Writes the rest and flushes: only then is the append done. A failure puts it back.
   Status Commit();
-  // The bytes of the index-th record added (from 0), written or not.
-  void ReadBack(uint64_t index, uint8_t* bytes) const;
   uint64_t Added() const { return added_; }
 
  private:

@@ -225,9 +225,9 @@ void DrawBitmapText(int32_t x, int32_t y, const ShortText& text, int size, uint8
         if ((rows[row] & (0x80 >> column)) == 0) continue;
         for (int dy = 0; dy < size; ++dy)
           for (int dx = 0; dx < size; ++dx)
-            RasterPixel(static_cast<int32_t>(left + column * size + dx), y + row * size + dy,
-                        colour);
+            RasterPixel(static_cast<int32_t>(left + int64_t{column} * size + dx),
+                        y + row * size + dy, colour);
       }
-    left += kCell * size;
+    left += int64_t{kCell} * size;
   }
 }

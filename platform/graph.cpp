@@ -89,8 +89,8 @@ void InitGraph(int16_t* driver, int16_t* mode, const ShortText& directory) {
   bool found = LoadFromEitherPlace(kDriverFile, LoadDriverFile);
   const DriverInfo& info = driverInfo;
   int chosen = found ? HighestMode(info) : 0;
-  int16_t w = found ? info.modes[chosen].width : 0;
-  int16_t h = found ? info.modes[chosen].height : 0;
+  int16_t w = found ? info.modes[chosen].width : int16_t{0};
+  int16_t h = found ? info.modes[chosen].height : int16_t{0};
   bool adapter = found && DeviceOpen(&w, &h) && w > 0 && h > 0;
   TraceInitGraph(directory, adapter);
   if (!adapter) {

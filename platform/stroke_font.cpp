@@ -44,8 +44,8 @@ static constexpr int kMaxSizes = 16;
 static constexpr int kMaxSteps = 64;
 static constexpr int kMaxGlyphs = 256;
 static constexpr int kMaxPoints = 65535;  // the count is 16 bits
-static constexpr size_t kMaxFileSize =
-    kHeaderSize + kMaxSizes * 2 * kMaxSteps + kMaxGlyphs * 6 + kMaxPoints * 2;
+static constexpr size_t kMaxFileSize = kHeaderSize + size_t{kMaxSizes} * 2 * kMaxSteps +
+                                       size_t{kMaxGlyphs} * 6 + size_t{kMaxPoints} * 2;
 static constexpr uint8_t kPenDown = 0x80;
 
 struct StrokeGlyph {
@@ -111,7 +111,7 @@ static bool Valid(const uint8_t* data, size_t size) {
 
   for (int s = 0; s < sizeCount; ++s, p += xSteps + ySteps)
     if (!Ascending(p, xSteps) || !Ascending(p + xSteps, ySteps)) return false;
-  const uint8_t* points = p + glyphCount * 6;
+  const uint8_t* points = p + static_cast<size_t>(glyphCount) * 6;
   for (int g = 0; g < glyphCount; ++g, p += 6) {
     if (g > 0 && p[0] <= p[-6]) return false;  // codes strictly increasing
     if (p[1] >= xSteps) return false;
@@ -119,7 +119,7 @@ static bool Valid(const uint8_t* data, size_t size) {
     if (first + count > pointCount) return false;
     if (count > 0 && (points[first * 2] & kPenDown) != 0) return false;
   }
-  for (int i = 0; i < pointCount; ++i)
+  for (size_t i = 0; i < static_cast<size_t>(pointCount); ++i)
     if ((points[i * 2] & ~kPenDown) >= xSteps || points[i * 2 + 1] >= ySteps) return false;
   return true;
 }

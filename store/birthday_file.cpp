@@ -50,9 +50,9 @@ void DeleteRecordAt(uint32_t index, BirthdayRecord* mover) {
   RequireFittingPositions(FileBytes(At(kSiteDeleteEnd)), At(kSiteDeleteWrite));
   // Mended: the record is kept aside first (restore), so one wrong Enter loses nobody.
   CopyRecordToFile(index, kKeptDeletedFileName, At(kSiteDeleteWrite));
-  static std::vector<uint8_t> read((kMoveRecords + 1) *
+  static std::vector<uint8_t> read(size_t{kMoveRecords + 1} *
                                    kRecordSize);  // record j - 1, then the block
-  static std::vector<uint8_t> moved(kMoveRecords * kRecordSize);
+  static std::vector<uint8_t> moved(size_t{kMoveRecords} * kRecordSize);
   uint32_t j = index + 1;  // the next record to move
   uint32_t count = 0;      // in the last block moved
   for (;;) {

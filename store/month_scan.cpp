@@ -39,7 +39,7 @@ static void Release() {
   namesUsed = 0;
 }
 
-static constexpr size_t kMostNameBytes = 3 * 256;  // three texts with their length bytes
+static constexpr size_t kMostNameBytes = size_t{3} * 256;  // three texts with their length bytes
 
 // n bytes (1 to 16) from from to to, in two moves that may overlap: no loop to guess the
 // end of, and no byte read past the text's own (a read past it may be a line more from memory).
@@ -91,9 +91,9 @@ static bool LookAtWindow(const uint8_t* bytes, uint64_t offset, uint64_t count) 
   for (const uint8_t* record = bytes; record < end; record += kRecordSize) {
     // The loads run ahead: the month and day some records on, and the names of a match
     // half as far on, come from memory while this record is looked at.
-    const uint8_t* ahead = record + kPrefetchRecords * kRecordSize;
+    const uint8_t* ahead = record + size_t{kPrefetchRecords} * kRecordSize;
     if (ahead < end) __builtin_prefetch(ahead + kRecordDayAt);
-    const uint8_t* nearer = record + kPrefetchRecords / 2 * kRecordSize;
+    const uint8_t* nearer = record + size_t{kPrefetchRecords / 2} * kRecordSize;
     if (nearer < end && RecordWord(nearer, kRecordMonthAt) == wantedMonth) {
       __builtin_prefetch(nearer + kRecordFirstNameAt);
       __builtin_prefetch(nearer + kRecordLastNameAt);

@@ -16,6 +16,11 @@
 static constexpr std::string_view kExtension = ".vcf";
 static constexpr std::string_view kTemporaryPrefix = ".solberiantus-";
 
+// The path of a file of the folder, as a message names it.
+static std::string FileIn(const std::string& folder, std::string_view name) {
+  return std::string(folder).append("/").append(name);
+}
+
 static bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -134,7 +139,7 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
     if (out.fd < 0) {
       int error = errno;
       removeTemporaries(0);
-      return SystemFailure(exit_status::kCantCreate, folder + "/" + temporary, "cannot make it",
+      return SystemFailure(exit_status::kCantCreate, FileIn(folder, temporary), "cannot make it",
                            error);
     }
     temporaries.push_back(temporary);
@@ -143,7 +148,7 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
         !out.Close()) {
       int error = errno;
       removeTemporaries(0);
-      return SystemFailure(exit_status::kIoError, folder + "/" + card.name, "cannot write it",
+      return SystemFailure(exit_status::kIoError, FileIn(folder, card.name), "cannot write it",
                            error);
     }
   }
@@ -175,7 +180,7 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
                         RENAME_EXCHANGE) != 0) {
             int error = errno;
             removeTemporaries(i + 1);
-            return SystemFailure(exit_status::kIoError, folder + "/" + card.name,
+            return SystemFailure(exit_status::kIoError, FileIn(folder, card.name),
                                  "cannot put another program's version back", error);
           }
           unlinkat(dir.fd, temporaries[i].c_str(), 0);
@@ -196,7 +201,7 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
     if (renamed != 0) {
       int error = errno;
       removeTemporaries(i);
-      return SystemFailure(exit_status::kIoError, folder + "/" + card.name,
+      return SystemFailure(exit_status::kIoError, FileIn(folder, card.name),
                            "cannot put it in place", error);
     }
     ++*written;
@@ -214,7 +219,7 @@ Status WriteVdirFiles(const std::string& folder, std::span<const VdirFile> files
   if (!done) return done.error();
   if (!done->empty())
     return Failure{exit_status::kCantCreate,
-                   folder + "/" + done->front() + ": the name is already taken"};
+                   FileIn(folder, done->front()) + ": the name is already taken"};
   return Done{};
 }
 
@@ -244,7 +249,7 @@ Result<ChangedMeanwhile> RemoveCards(const std::string& folder,
         ++*removed;
         continue;
       }
-      return SystemFailure(exit_status::kIoError, folder + "/" + card->name, "cannot remove it",
+      return SystemFailure(exit_status::kIoError, FileIn(folder, card->name), "cannot remove it",
                            errno);
     }
     if (!DisplacedAsRead(dir.fd, aside, *card)) {
@@ -256,7 +261,7 @@ Result<ChangedMeanwhile> RemoveCards(const std::string& folder,
       continue;
     }
     if (unlinkat(dir.fd, aside.c_str(), 0) != 0 && errno != ENOENT)
-      return SystemFailure(exit_status::kIoError, folder + "/" + card->name, "cannot remove it",
+      return SystemFailure(exit_status::kIoError, FileIn(folder, card->name), "cannot remove it",
                            errno);
     ++*removed;
   }

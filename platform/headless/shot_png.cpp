@@ -9,7 +9,7 @@
 
 bool WriteShot(const char* path, const uint8_t* pixels, int width, int height) {
   uint8_t colourMap[16 * 3];
-  for (int i = 0; i < 16; ++i) {
+  for (size_t i = 0; i < 16; ++i) {
     colourMap[i * 3] = static_cast<uint8_t>(kPaletteRgb[i] >> 16);
     colourMap[i * 3 + 1] = static_cast<uint8_t>(kPaletteRgb[i] >> 8);
     colourMap[i * 3 + 2] = static_cast<uint8_t>(kPaletteRgb[i]);

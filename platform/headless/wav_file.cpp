@@ -48,7 +48,8 @@ void WavRenderTo(int64_t sampleCount) {
     int64_t left = sampleCount - samplesWritten;
     int n = left < 2048 ? static_cast<int>(left) : 2048;
     ToneRender(&wave, samples, n);
-    for (int i = 0; i < n; ++i) PutLe16(bytes + 2 * i, static_cast<uint16_t>(samples[i]));
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+      PutLe16(bytes + 2 * i, static_cast<uint16_t>(samples[i]));
     std::fwrite(bytes, 2, static_cast<size_t>(n), wavFile);
     samplesWritten += n;
   }

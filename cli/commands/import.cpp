@@ -343,9 +343,10 @@ Result<ContactInput> OpenInput(const std::string& path, const ParsedOptions& opt
   Result<Format> format = FindFormat(path, *head, options.Get("--format"));
   // Mended: a windows-1250 CSV lost every Polish letter, and a UTF-16 one was refused.
   // A file that is no vCard is read as CSV in its own character set (a Polish Windows
-  // saves windows-1250, Excel's Unicode text UTF-16) and line ends; its header is then
-  // looked at again, converted.
-  if (format && *format == Format::kVCard) {
+  // saves windows-1250, Excel's Unicode text UTF-16) and line ends, and so is a vCard file
+  // in UTF-16; its head is then looked at again, converted.
+  // Mended: a vCard file in UTF-16 given --format vcf was refused as holding no vCard.
+  if (format && *format == Format::kVCard && !HasUtf16Mark(*head)) {
     if (options.Has("--charset"))
       return UsageError("--charset is for CSV files: a vCard names its own");
   } else if (format || format.error().status == exit_status::kDataError) {
@@ -380,6 +381,12 @@ class Import {
         dryRun_(options.Has("--dry-run")) {}
 
   Status Read(ContactInput& input) {
+    // A file read converted (a vCard file in UTF-16 too) says from what.
+    if (!input.source.charset.empty() && !SameIgnoringCase(input.source.charset, "UTF-8"))
+      if (Status told =
+              report_.Put("the file read as " + PrintableUtf8(input.source.charset) + "\n");
+          !told)
+        return told;
     return input.format == Format::kVCard ? ReadVCards(*input.file) : ReadCsv(input);
   }
   // The people written and flushed, then the warnings and the report.
@@ -466,11 +473,6 @@ class Import {
 
   // The rows after the header, read by the columns that it names.
   Status ReadCsv(ContactInput& input) {
-    if (!SameIgnoringCase(input.source.charset, "UTF-8"))
-      if (Status told =
-              report_.Put("the file read as " + PrintableUtf8(input.source.charset) + "\n");
-          !told)
-        return told;
     std::optional<CsvColumns> columns;
     Result<size_t> rows = input.file->ForEachCsvRow(&problems_, [&](const CsvRow& row) -> Status {
       if (!columns) {
@@ -485,6 +487,9 @@ class Import {
       return Failure{
           exit_status::kDataError,
           path_ + ": not a contact CSV file: its first line names no Birthday and name columns"};
+    // Mended: a CSV file of a header alone was an import done, though it held no contact.
+    if (*rows < 2)
+      return Failure{exit_status::kDataError, path_ + ": no contact in it: only its header line"};
     return Done{};
   }
 

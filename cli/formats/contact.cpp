@@ -88,21 +88,53 @@ bool IsRealBirthday(uint16_t day, uint16_t month, uint16_t year) {
   return year <= 9999 && DateExists(day, month, 0);  // of a year not known: 29 February is real
 }
 
+bool SetRealBirthday(int day, int month, int year, ContactFields* contact) {
+  if (day < 1 || day > 31 || month < 1 || month > 12 || year < 0 || year > 9999) return false;
+  auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month),
+       y = static_cast<uint16_t>(year);
+  if (!IsRealBirthday(d, m, y)) return false;
+  contact->day = d;
+  contact->month = m;
+  contact->year = y;
+  return true;
+}
+
 bool ReadIsoBirthday(std::string_view text, ContactFields* contact) {
   std::string_view date = text.substr(0, text.find_first_of("Tt "));  // the time part is left out
   for (std::string_view form : kIsoForms) {
     int year, month, day;
     if (!MatchForm(form, date, &year, &month, &day)) continue;
     if (year == 1604) year = 0;  // the placeholder that phones write for an unknown year
-    auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month),
-         y = static_cast<uint16_t>(year);
-    if (!IsRealBirthday(d, m, y)) return false;
-    contact->day = d;
-    contact->month = m;
-    contact->year = y;
-    return true;
+    return SetRealBirthday(day, month, year, contact);
   }
   return false;
+}
+
+// Whether the UTF-8 text has a control character at at (C0, DEL or C1), and its length.
+static size_t ControlAt(std::string_view text, size_t at) {
+  auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x20 || byte == 0x7F) return 1;
+  if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+      static_cast<unsigned char>(text[at + 1]) <= 0x9F)
+    return 2;
+  return 0;
+}
+
+// Mended: control characters in names of vCards and CSV became blanks left at their ends.
+std::string NameWithoutControls(std::string_view text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    size_t length = ControlAt(text, at);
+    if (length == 0) {
+      out += text[at++];
+      continue;
+    }
+    if (text[at] == '\t' || text[at] == '\n' || text[at] == '\r' || text[at] == '\v' ||
+        text[at] == '\f')
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    at += length;
+  }
+  return TrimBlanks(out);
 }
 
 void SplitFullName(std::string_view full, ContactFields* contact) {

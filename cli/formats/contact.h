@@ -70,6 +70,11 @@ struct ContactReading {
   std::string skipReason;  // why the entry cannot be taken; empty when it can
 };
 
+// A name of an outside file as the readers take it: its control characters (C0, DEL, C1)
+// dropped, one that parts words (a tab, a line break) as a blank between them, and the
+// blanks at either end trimmed.
+std::string NameWithoutControls(std::string_view utf8);
+
 // A full name ("Anna Maria Nowak") as the first name and the last: split at its last
 // blank; one word is a first name.
 void SplitFullName(std::string_view full, ContactFields* contact);
@@ -83,6 +88,10 @@ bool ReadIsoBirthday(std::string_view text, ContactFields* contact);
 // A date that the list takes as real (IsRealDate: 29 February in any year, as the
 // reminders show it on 28 February in common years), with a year of four digits at most.
 bool IsRealBirthday(uint16_t day, uint16_t month, uint16_t year);
+
+// The date into contact's day, month and year when it is a real birthday (IsRealBirthday;
+// year 0 for an unknown one); false, with contact unchanged, when it is not.
+bool SetRealBirthday(int day, int month, int year, ContactFields* contact);
 
 // A contact's texts as the list's ISO-8859-2 bytes (its date as it is), with a line for
 // each text that could not be kept as it came (letters transliterated, a text cut at 255

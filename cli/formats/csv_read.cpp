@@ -122,6 +122,11 @@ std::string Field(const CsvRow& row, int column) {
   return TrimBlanks(row.fields[static_cast<size_t>(column)]);
 }
 
+// A name's field, as the vCard reader takes a name: without control characters.
+std::string NameField(const CsvRow& row, int column) {
+  return NameWithoutControls(Field(row, column));
+}
+
 // A date of three numbers: N.N.YYYY or N/N/YYYY (the first two with one digit or two), or
 // Outlook's 0/0/00 for none.
 struct LocalDate {
@@ -148,17 +153,6 @@ bool ReadLocalDate(std::string_view text, LocalDate* date) {
   return digits[2] == 4 || (date->none && digits[2] == 2);
 }
 
-bool SetBirthday(int day, int month, int year, ContactFields* contact) {
-  if (day < 1 || month < 1 || year < 0 || day > 31 || month > 12 || year > 9999) return false;
-  auto d = static_cast<uint16_t>(day), m = static_cast<uint16_t>(month),
-       y = static_cast<uint16_t>(year);
-  if (!IsRealBirthday(d, m, y)) return false;
-  contact->day = d;
-  contact->month = m;
-  contact->year = y;
-  return true;
-}
-
 // The date's two readings as ISO 8601, for a reason that names both.
 std::string Reading(int day, int month, int year) {
   ContactFields contact;
@@ -178,12 +172,13 @@ std::string ReadLocalBirthday(std::string_view text, DateOrder order, ContactFie
   // Mended: N/N/YYYY was always month first, so a day-first file lost some rows and misdated the rest.
   bool dayFirst =
       date.separator == '.' || first > 12 || (second <= 12 && order == DateOrder::kDayFirst);
-  if (date.separator == '/' && first <= 12 && second <= 12 && first != second &&
-      order == DateOrder::kUnknown)
+  bool told = order == DateOrder::kDayFirst || order == DateOrder::kMonthFirst;
+  if (date.separator == '/' && first <= 12 && second <= 12 && first != second && !told)
     return "the birthday \"" + std::string(text) + "\" may be " + Reading(first, second, year) +
-           " (day first) or " + Reading(second, first, year) +
-           " (month first), and no other date of the file tells which";
-  if (!SetBirthday(dayFirst ? first : second, dayFirst ? second : first, year, contact))
+           " (day first) or " + Reading(second, first, year) + " (month first), and " +
+           (order == DateOrder::kBothWays ? "the file's other dates are written both ways"
+                                          : "no other date of the file tells which");
+  if (!SetRealBirthday(dayFirst ? first : second, dayFirst ? second : first, year, contact))
     return notADate;
   return {};
 }
@@ -202,7 +197,7 @@ std::string ReadSplitBirthday(const std::string& year, const std::string& month,
     return value;
   };
   int y = year.empty() ? 0 : number(year);
-  if (!SetBirthday(number(day), number(month), y, contact))
+  if (!SetRealBirthday(number(day), number(month), y, contact))
     return "the birthday is not a date: year \"" + year + "\", month \"" + month + "\", day \"" +
            day + "\"";
   return {};
@@ -239,20 +234,20 @@ void DateEvidence::Add(const CsvColumns& columns, const CsvRow& row) {
 DateOrder DateEvidence::Order(const CsvColumns& columns) const {
   if (dayFirst_ != monthFirst_) return dayFirst_ ? DateOrder::kDayFirst : DateOrder::kMonthFirst;
   // Dates of both orders in one column: each row tells its own or is skipped.
-  if (dayFirst_) return DateOrder::kUnknown;
+  if (dayFirst_) return DateOrder::kBothWays;
   return dotted_ || columns.polish ? DateOrder::kDayFirst : DateOrder::kUnknown;
 }
 
 ContactReading ContactFromCsvRow(const CsvColumns& columns, const CsvRow& row, DateOrder order) {
   ContactReading reading;
   ContactFields& contact = reading.contact;
-  contact.firstName = Field(row, columns.first);
-  std::string middle = Field(row, columns.middle);
+  contact.firstName = NameField(row, columns.first);
+  std::string middle = NameField(row, columns.middle);
   if (!middle.empty()) contact.firstName += contact.firstName.empty() ? middle : " " + middle;
-  contact.lastName = Field(row, columns.last);
+  contact.lastName = NameField(row, columns.last);
   if (contact.firstName.empty() && contact.lastName.empty())
-    SplitFullName(Field(row, columns.fullName), &contact);
-  contact.nickname = Field(row, columns.nickname);
+    SplitFullName(NameField(row, columns.fullName), &contact);
+  contact.nickname = NameField(row, columns.nickname);
   std::string birthday = Field(row, columns.birthday);
   if (columns.birthday < 0 || (birthday.empty() && columns.birthMonth >= 0)) {
     reading.skipReason =

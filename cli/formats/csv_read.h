@@ -39,8 +39,9 @@ struct CsvColumns {
 };
 CsvColumns FindCsvColumns(const CsvRow& header);
 
-// Which number of a date written N/N/YYYY is the day, as a whole column shows it.
-enum class DateOrder : uint8_t { kUnknown, kDayFirst, kMonthFirst };
+// Which number of a date written N/N/YYYY is the day, as a whole column shows it
+// (kBothWays: some of its dates are day first, others month first).
+enum class DateOrder : uint8_t { kUnknown, kDayFirst, kMonthFirst, kBothWays };
 
 // What the birthdays of a column tell about their order: a first number above 12 says day
 // first, a second one month first; D.M.YYYY and Polish header names say day first when
@@ -55,7 +56,8 @@ class DateEvidence {
 };
 
 // The person of one row: the first name with the middle one after it, or the full name
-// split at its last blank when there are no name columns. The birthday as ISO 8601
+// split at its last blank when there are no name columns; names without control
+// characters (NameWithoutControls). The birthday as ISO 8601
 // (ReadIsoBirthday), D.M.YYYY, N/N/YYYY in the order given (a row whose numbers allow one
 // reading only is read so), or Thunderbird's three columns; "no birthday" when it is empty
 // or Outlook's 0/0/00; otherwise skipped with the reason (an N/N/YYYY of unknown order

@@ -86,6 +86,10 @@ Status ForEachPiece(int fd, const std::string& path, Visit visit) {
 
 }  // namespace
 
+bool HasUtf16Mark(std::string_view bytes) {
+  return bytes.starts_with(kUtf16LeMark) || bytes.starts_with(kUtf16BeMark);
+}
+
 Result<CsvSource> ReadableSource(const std::string& path) {
   CsvSource source;
   Descriptor raw;
@@ -141,7 +145,7 @@ Status ConvertCsvSource(const std::string& path, std::string_view charset, CsvSo
       });
   if (!scanned) return scanned.error();
   size_t skip = 0;
-  bool utf16Mark = head.starts_with(kUtf16LeMark) || head.starts_with(kUtf16BeMark);
+  bool utf16Mark = HasUtf16Mark(head);
   std::string set(charset);
   if (set.empty() ||
       (utf16Mark && (SameIgnoringCase(set, "UTF-16") || SameIgnoringCase(set, "UCS-2")))) {

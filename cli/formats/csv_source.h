@@ -23,6 +23,10 @@ struct CsvSource {
 // is a folder, 73 or 74 when the copy fails.
 Result<CsvSource> ReadableSource(const std::string& path);
 
+// Whether bytes start with the byte-order mark of UTF-16, little- or big-endian: text that
+// must be converted before any reader looks at it, vCards too.
+bool HasUtf16Mark(std::string_view bytes);
+
 // The source read as charset when one is given (a name of letters, digits and "-_.:", 64
 // when it is no set that can be read), otherwise by its bytes: UTF-16 little- or
 // big-endian after their byte-order mark, UTF-8 (with a byte-order mark or without) when

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "cli/formats/vcard_write.h"
 #include "cli/text/latin2.h"
@@ -274,8 +275,10 @@ static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::stri
     bool vcardValue = SameIgnoringCase(TrimBlanks(property.value), "VCARD");
     bool begins = property.name == "BEGIN" && vcardValue;
     // Mended: a card without its END swallowed every card after it.
-    // A BEGIN:VCARD inside a card is its AGENT's card only in 2.1, right after the AGENT.
-    if (inCard && begins && nested == 0 && !(nestable && afterAgent)) {
+    // A BEGIN:VCARD inside a card is its AGENT's card only in 2.1, right after the AGENT;
+    // any other ends the card, and an AGENT's card left without its END with it.
+    // Mended: an AGENT's card without its END swallowed every card after it.
+    if (inCard && begins && !(nestable && afterAgent)) {
       cutHere(begin);
       inCard = false;
     }
@@ -283,6 +286,7 @@ static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::stri
       if (begins) {
         inCard = true;
         nestable = true;
+        nested = 0;
         cards.emplace_back();
         cards.back().rawBegin = begin;
         cardLine = firstLine;
@@ -362,40 +366,11 @@ std::vector<std::string> SplitVCardValue(std::string_view value, char separator)
   return parts;
 }
 
-// Whether the UTF-8 text has a control character at at (C0, DEL or C1), and its length.
-static size_t ControlAt(std::string_view text, size_t at) {
-  auto byte = static_cast<unsigned char>(text[at]);
-  if (byte < 0x20 || byte == 0x7F) return 1;
-  if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
-      static_cast<unsigned char>(text[at + 1]) <= 0x9F)
-    return 2;
-  return 0;
-}
-
-// Mended: control characters became blanks that stayed at the ends of names.
-// A name without its control characters: one that parts words (tab, line break) is a
-// blank, others are dropped; the blanks at either end trimmed.
-static std::string WithoutControls(std::string_view text) {
-  std::string out;
-  for (size_t at = 0; at < text.size();) {
-    size_t length = ControlAt(text, at);
-    if (length == 0) {
-      out += text[at++];
-      continue;
-    }
-    if (text[at] == '\t' || text[at] == '\n' || text[at] == '\r' || text[at] == '\v' ||
-        text[at] == '\f')
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    at += length;
-  }
-  return TrimBlanks(out);
-}
-
 // The non-empty parts joined by single blanks.
 static std::string Joined(const std::vector<std::string>& parts) {
   std::string joined;
   for (const std::string& part : parts) {
-    std::string trimmed = WithoutControls(part);
+    std::string trimmed = NameWithoutControls(part);
     if (trimmed.empty()) continue;
     if (!joined.empty()) joined += ' ';
     joined += trimmed;
@@ -412,7 +387,7 @@ std::string ComponentText(std::string_view escaped) {
 static void ReadNames(const VCard& card, ContactFields* contact) {
   if (const VCardProperty* nickname = card.Find("NICKNAME")) {
     for (const std::string& part : SplitVCardValue(nickname->value, ',')) {
-      contact->nickname = WithoutControls(part);
+      contact->nickname = NameWithoutControls(part);
       if (!contact->nickname.empty()) break;
     }
   }
@@ -423,7 +398,7 @@ static void ReadNames(const VCard& card, ContactFields* contact) {
     std::vector<std::string> parts = SplitVCardValue(property.value, ';');
     if (parts.size() >= 2 &&
         SameIgnoringCase(TrimBlanks(parts[0]), "vnd.android.cursor.item/nickname"))
-      contact->nickname = WithoutControls(parts[1]);
+      contact->nickname = NameWithoutControls(parts[1]);
   }
   if (const VCardProperty* n = card.Find("N")) {
     std::vector<std::string_view> parts = SplitEscapedValue(n->value, ';');
@@ -440,37 +415,72 @@ static void ReadNames(const VCard& card, ContactFields* contact) {
   }
 }
 
+// The birthday of one BDAY into contact; the reason when it gives none.
+static std::string ReadBirthday(const VCardProperty& bday, ContactFields* contact) {
+  std::string value = TrimBlanks(bday.value);
+  const std::string* type = bday.Param("VALUE");
+  if (type != nullptr && SameIgnoringCase(*type, "text"))
+    return "the birthday is text, not a date: \"" + value + "\"";
+  if (!ReadIsoBirthday(value, contact)) return "the birthday is not a date: \"" + value + "\"";
+  if (bday.Param("X-APPLE-OMIT-YEAR") != nullptr) contact->year = 0;
+  return {};
+}
+
+// The card's BDAYs, in order.
+static std::vector<const VCardProperty*> Birthdays(const VCard& card) {
+  std::vector<const VCardProperty*> found;
+  for (const VCardProperty& property : card.properties)
+    if (property.name == "BDAY") found.push_back(&property);
+  return found;
+}
+
+// Which of them is taken: the first that is a date; none when none is.
+static std::optional<size_t> TakenBirthday(const std::vector<const VCardProperty*>& birthdays) {
+  for (size_t i = 0; i < birthdays.size(); ++i) {
+    ContactFields scratch;
+    if (ReadBirthday(*birthdays[i], &scratch).empty()) return i;
+  }
+  return std::nullopt;
+}
+
+// Their values but the one numbered skip, each quoted, joined by joint.
+static std::string Values(const std::vector<const VCardProperty*>& birthdays,
+                          std::optional<size_t> skip, std::string_view joint) {
+  std::string text;
+  for (size_t i = 0; i < birthdays.size(); ++i) {
+    if (i == skip) continue;
+    if (!text.empty()) text += joint;
+    text += "\"" + TrimBlanks(birthdays[i]->value) + "\"";
+  }
+  return text;
+}
+
+// Mended: a card whose first BDAY was no date was skipped, though a later one was a date.
 ContactReading ContactFromVCard(const VCard& card) {
   ContactReading reading;
   ReadNames(card, &reading.contact);
-  const VCardProperty* bday = card.Find("BDAY");
-  if (bday == nullptr) {
+  std::vector<const VCardProperty*> birthdays = Birthdays(card);
+  std::optional<size_t> taken = TakenBirthday(birthdays);
+  if (birthdays.empty())
     reading.skipReason = "no birthday";
-    return reading;
-  }
-  std::string value = TrimBlanks(bday->value);
-  const std::string* type = bday->Param("VALUE");
-  if (type != nullptr && SameIgnoringCase(*type, "text")) {
-    reading.skipReason = "the birthday is text, not a date: \"" + value + "\"";
-    return reading;
-  }
-  if (!ReadIsoBirthday(value, &reading.contact)) {
-    reading.skipReason = "the birthday is not a date: \"" + value + "\"";
-    return reading;
-  }
-  if (bday->Param("X-APPLE-OMIT-YEAR") != nullptr) reading.contact.year = 0;
+  else if (taken || birthdays.size() == 1)
+    reading.skipReason = ReadBirthday(*birthdays[taken.value_or(0)], &reading.contact);
+  else
+    reading.skipReason = "none of its " + std::to_string(birthdays.size()) +
+                         " birthdays (BDAY) is a date: " + Values(birthdays, std::nullopt, ", ");
   return reading;
 }
 
 std::string BirthdaysNote(const VCard& card) {
-  if (BirthdayCount(card) < 2) return {};
-  std::string note = std::to_string(BirthdayCount(card)) + " birthdays (BDAY): the first one taken";
-  size_t seen = 0;
-  for (const VCardProperty& property : card.properties) {
-    if (property.name != "BDAY" || seen++ == 0) continue;
-    note += (seen == 2 ? ", not \"" : " or \"") + TrimBlanks(property.value) + "\"";
-  }
-  return note;
+  std::vector<const VCardProperty*> birthdays = Birthdays(card);
+  std::optional<size_t> taken = TakenBirthday(birthdays);
+  if (birthdays.size() < 2 || !taken) return {};
+  std::string note = std::to_string(birthdays.size()) + " birthdays (BDAY): ";
+  if (*taken == 0)
+    note += "the first one taken";
+  else
+    note += "the first that is a date taken, \"" + TrimBlanks(birthdays[*taken]->value) + "\"";
+  return note + ", not " + Values(birthdays, taken, " or ");
 }
 
 // The list's texts of the card's property, when it has one that holds three valid words.

@@ -25,9 +25,9 @@ struct VCardProperty {
 struct VCard {
   std::vector<VCardProperty> properties;  // BEGIN and END left out
   size_t rawBegin = 0, rawEnd = 0;        // from its BEGIN line to the end of its END line
-  // Without its END:VCARD: it ends where the next card begins (a BEGIN:VCARD that is not
-  // 2.1's nested AGENT card, right after its AGENT line) or with the text; only its whole
-  // lines are read.
+  // Without its END:VCARD (or with an AGENT's card left without its own): it ends where
+  // the next card begins (a BEGIN:VCARD that is not 2.1's nested AGENT card, right after
+  // its AGENT line) or with the text; only its whole lines are read.
   bool cut = false;
 
   const VCardProperty* Find(std::string_view name) const;  // the first one named so
@@ -65,15 +65,16 @@ std::vector<std::string> SplitVCardValue(std::string_view value, char separator)
 // nickname;NICK;...). Control characters in names are dropped (a tab or a line break as a
 // blank between words), with the blanks at either end trimmed. N naming no one and FN equal to the nickname is a person known by the
 // nickname alone, as the writer writes one. BDAY as ISO 8601 (ReadIsoBirthday) or with VALUE=date; X-APPLE-OMIT-YEAR
-// means an unknown year. Skipped with the reason: no BDAY, or one given as text or in no
-// form of a date.
+// means an unknown year; of several BDAYs, the first that is a date. Skipped with the
+// reason: no BDAY, or none given as a date (as text or in no form of a date).
 ContactReading ContactFromVCard(const VCard& card);
 
 // What a reader should be told about a card with more than one BDAY: which one was taken
-// (the first) and what the others say, one line; empty for a card with one or none.
+// (the first that is a date) and what the others say, one line; empty for a card with one
+// or none, or with none that is a date.
 std::string BirthdaysNote(const VCard& card);
 
-// How many BDAY properties the vCard has (the first one is the one read).
+// How many BDAY properties the vCard has (the first that is a date is the one read).
 inline size_t BirthdayCount(const VCard& card) { return card.Count("BDAY"); }
 
 // What a card stands for in the list. The texts are the card's own list texts (its

@@ -128,7 +128,7 @@ const ImportCase kCases[] = {
     {"CsvQuotedCommasQuotesAndLineBreaks",
      "First Name,Last Name,Nickname,Birthday\r\n\"Jan, Maria\",\"Kot "
      "\"\"Mruczek\"\"\",\"Ja\r\nnek\",1970-01-01\r\n",
-     {RecordBytes("Jan, Maria", "Kot \"Mruczek\"", "Ja  nek", 1, 1, 1970)}},
+     {RecordBytes("Jan, Maria", "Kot \"Mruczek\"", "Ja nek", 1, 1, 1970)}},
     {"CsvRowWithoutBirthdayIsSkipped",
      "First Name,Last Name,Birthday\nJan,Kot,\nEwa,Lis,2000-01-31\n",
      {RecordBytes("Ewa", "Lis", "", 31, 1, 2000)}},

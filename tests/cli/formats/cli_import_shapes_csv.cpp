@@ -12,22 +12,12 @@
 #include <vector>
 
 #include "tests/cli/cli_run.h"
+#include "tests/cli/formats/utf16_bytes.h"
 #include "tests/support/support.h"
 
 namespace {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// UTF-16 as the compiler encodes u"" text, with the byte-order mark first.
-std::string Utf16(std::u16string_view text, bool littleEndian) {
-  std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
-  for (char16_t unit : text) {
-    char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
-    bytes += littleEndian ? low : high;
-    bytes += littleEndian ? high : low;
-  }
-  return bytes;
-}
 
 // ISO-8859-2 bytes of the list: Ł ł ś ę Ż ó.
 const std::string kL = "\xA3", kl = "\xB3", ks = "\xB6", ke = "\xEA", kZdot = "\xAF", ko = "\xF3";
@@ -130,15 +120,30 @@ const ShapeCase kCases[] = {
      "line 3: taken: Ola Lis, 1990-05-05\n"
      "1 taken, 0 changed, 1 skipped: 1" +
          kSummaryEnd},
+    // Dates of both orders in one column: those above 12 read as they must, the rest are
+    // skipped, saying why.
+    {"DatesWrittenBothWays",
+     "Name,Birthday\nJan Kowal,25/12/1980\nOla Lis,12/25/1981\nIga Sowa,05/06/1990\n",
+     {},
+     0,
+     {RecordBytes("Jan", "Kowal", "", 25, 12, 1980), RecordBytes("Ola", "Lis", "", 25, 12, 1981)},
+     "line 2: taken: Jan Kowal, 1980-12-25\n"
+     "line 3: taken: Ola Lis, 1981-12-25\n"
+     "line 4: skipped: Iga Sowa: the birthday \"05/06/1990\" may be 1990-06-05 (day first) or "
+     "1990-05-06 (month first), and the file's other dates are written both ways\n"
+     "2 taken, 0 changed, 1 skipped: 2" +
+         kSummaryEnd},
     // The file's other evidence: a D.M.YYYY date in the column, or Polish column names.
+    // (0.0.00 is how a Polish Outlook writes no birthday.)
     {"DottedDateTellsDayFirst",
-     "Name,Birthday\nJan Kowal,05/12/1980\nOla Lis,24.6.1991\n",
+     "Name,Birthday\nJan Kowal,05/12/1980\nOla Lis,24.6.1991\nIga Sowa,0.0.00\n",
      {},
      0,
      {RecordBytes("Jan", "Kowal", "", 5, 12, 1980), RecordBytes("Ola", "Lis", "", 24, 6, 1991)},
      "line 2: taken: Jan Kowal, 1980-12-05\n"
      "line 3: taken: Ola Lis, 1991-06-24\n"
-     "2 taken, 0 changed, 0 skipped: 2" +
+     "line 4: skipped: Iga Sowa: no birthday\n"
+     "2 taken, 0 changed, 1 skipped: 2" +
          kSummaryEnd},
     {"PolishColumnNamesTellDayFirst",
      "Imi\xC4\x99,Nazwisko,Urodziny\nJan,Kowal,05/12/1980\n",
@@ -146,6 +151,17 @@ const ShapeCase kCases[] = {
      0,
      {RecordBytes("Jan", "Kowal", "", 5, 12, 1980)},
      "line 2: taken: Jan Kowal, 1980-12-05\n"
+     "1 taken, 0 changed, 0 skipped: 1" +
+         kSummaryEnd},
+    // Control characters in names, as in vCards: a tab parts words, others are dropped, and
+    // no blank is left at either end (ESC, BEL, SOH and the C1 control NEL here).
+    {"ControlCharactersInNames",
+     "First Name,Last Name,Nickname,Birthday\r\n"
+     "\x1B[1mJan\x07 ,\"Ko\twal\x01\",Ja\xC2\x85nek,1980-01-15\r\n",
+     {},
+     0,
+     {RecordBytes("[1mJan", "Ko wal", "Janek", 15, 1, 1980)},
+     "line 2: taken: [1mJan \"Janek\" Ko wal, 1980-01-15\n"
      "1 taken, 0 changed, 0 skipped: 1" +
          kSummaryEnd},
     // The guess named otherwise: B6 is ś in ISO-8859-2 (windows-1250 would read a pilcrow).
@@ -177,6 +193,13 @@ const ShapeCase kCases[] = {
      64,
      {},
      "--charset is for CSV files"},
+    // A header and nothing after it (blank lines only): no contact, so nothing to take.
+    {"HeaderAloneIsRefused",
+     "First Name,Last Name,Birthday\r\n\r\n\r\n",
+     {},
+     65,
+     {},
+     "in: no contact in it: only its header line"},
     // 98 is a byte that windows-1250 leaves undefined.
     {"BytesNeitherUtf8NorWindows1250",
      "Name,Birthday\nJan \x98,1980-12-25\n",

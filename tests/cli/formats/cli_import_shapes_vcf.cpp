@@ -1,6 +1,6 @@
 // import of vCard files shaped as real exporters write them (a card without its END, blanks
 // after END:VCARD, old Mac line ends, Android's nickname items, two birthdays, control
-// characters in names), run as the built program: the records appended, every report line
+// characters in names, UTF-16), run as the built program: the records appended, every report line
 // and the status; a refused file leaves the list byte for byte as it was. And for any mix of
 // whole and cut cards, each contact the file holds has exactly one report line.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/cli/cli_run.h"
+#include "tests/cli/formats/utf16_bytes.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -75,6 +76,18 @@ const ShapeCase kShapes[] = {
      "line 1: cut: no END:VCARD, taken: Ala Kot, 1970-01-01\n"
      "line 11: taken: Iga Sowa, 1990-03-03\n"
      "1 taken, 0 changed, 0 skipped, 1 cut: 2 added to urodziny.dat\n"},
+    // The agent's card has no END either: the next card ends both, and is read.
+    {"CutIn21InsideItsAgentsCard",
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Kot;Ala\r\nBDAY:19700101\r\nAGENT:\r\n"
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Agent;Tajny\r\nBDAY:19990101\r\n"
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lis;Ewa\r\nBDAY:19800202\r\nEND:VCARD\r\n"
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Sowa;Iga;;;\r\nBDAY:19900303\r\nEND:VCARD\r\n",
+     {RecordBytes("Ala", "Kot", "", 1, 1, 1970), RecordBytes("Ewa", "Lis", "", 2, 2, 1980),
+      RecordBytes("Iga", "Sowa", "", 3, 3, 1990)},
+     "line 1: cut: no END:VCARD, taken: Ala Kot, 1970-01-01\n"
+     "line 10: taken: Ewa Lis, 1980-02-02\n"
+     "line 15: taken: Iga Sowa, 1990-03-03\n"
+     "2 taken, 0 changed, 0 skipped, 1 cut: 3 added to urodziny.dat\n"},
     {"Nested21AgentStaysInsideItsCard",
      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nowak;Jan\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nN:Inner;"
      "Agent\r\n"
@@ -117,12 +130,40 @@ const ShapeCase kShapes[] = {
      "line 1: taken: Ala Kot, 1970-01-01; 2 birthdays (BDAY): the first one taken, not "
      "\"1971-02-02\"\n"
      "1 taken, 0 changed, 0 skipped: 1 added to urodziny.dat\n"},
+    // The first BDAY that is a date, when an earlier one is not; none: the reason names all.
+    {"LaterBirthdayTakenWhenTheFirstIsNoDate",
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Kot;Ala;;;\r\nBDAY;VALUE=text:wiosna 1970\r\n"
+     "BDAY:1971-02-02\r\nBDAY:--0303\r\nEND:VCARD\r\n"
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lis;Ewa;;;\r\nBDAY;VALUE=text:wiosna\r\n"
+     "BDAY:1980-02-30\r\nEND:VCARD\r\n",
+     {RecordBytes("Ala", "Kot", "", 2, 2, 1971)},
+     "line 1: taken: Ala Kot, 1971-02-02; 3 birthdays (BDAY): the first that is a date taken, "
+     "\"1971-02-02\", not \"wiosna 1970\" or \"--0303\"\n"
+     "line 8: skipped: Ewa Lis: none of its 2 birthdays (BDAY) is a date: \"wiosna\", "
+     "\"1980-02-30\"\n"
+     "1 taken, 0 changed, 1 skipped: 1 added to urodziny.dat\n"},
     {"ControlCharactersDroppedAndTrimmed",
      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\x01Ko\xC2\x85t\x1B ;Anna\tMaria\x07 "
      ";;;\r\nNICKNAME:Ja\\nnek\x7F\r\n"
      "BDAY:19700101\r\nEND:VCARD\r\n",
      {RecordBytes("Anna Maria", "Kot", "Ja nek", 1, 1, 1970)},
      "line 1: taken: Anna Maria \"Ja nek\" Kot, 1970-01-01\n"
+     "1 taken, 0 changed, 0 skipped: 1 added to urodziny.dat\n"},
+    // UTF-16 after its byte-order mark, either way round, converted first and said so.
+    {"Utf16LittleEndian",
+     Utf16(u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:Wi\u015Bniewska;\u0141ucja;;;\r\n"
+           u"BDAY:1980-12-25\r\nEND:VCARD\r\n",
+           true),
+     {RecordBytes("\xA3ucja", "Wi\xB6niewska", "", 25, 12, 1980)},
+     "the file read as UTF-16LE\n"
+     "line 1: taken: \xC5\x81ucja Wi\xC5\x9Bniewska, 1980-12-25\n"
+     "1 taken, 0 changed, 0 skipped: 1 added to urodziny.dat\n"},
+    {"Utf16BigEndianWithCarriageReturnsOnly",
+     Utf16(u"BEGIN:VCARD\rVERSION:4.0\rN:\u017B\u00F3\u0142w;Jan;;;\rBDAY:--0704\rEND:VCARD\r",
+           false),
+     {RecordBytes("Jan", "\xAF\xF3\xB3w", "", 4, 7, 0)},
+     "the file read as UTF-16BE\n"
+     "line 1: taken: Jan \xC5\xBB\xC3\xB3\xC5\x82w, --07-04\n"
      "1 taken, 0 changed, 0 skipped: 1 added to urodziny.dat\n"},
     {"NoBeginAnywhereIsRefused",
      "N:Kot;Ala;;;\r\nBDAY:19700101\r\nEND:VCARD\r\n",
@@ -158,7 +199,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImportShapes, testing::ValuesIn(kShapes),
                          });
 
 // A file of cards, each whole or cut (without its END, ended by the next card or by the
-// file), with or without a birthday, with LF or CRLF line ends; and where each begins.
+// file), with or without a birthday, with LF, CRLF or CR line ends, a 2.1 card perhaps
+// with an AGENT's card inside (whole, or without its END, which cuts the card holding it);
+// and where each begins.
 struct MixedFile {
   std::string text;
   std::vector<size_t> lines;  // each card's BEGIN line, from 1
@@ -171,18 +214,27 @@ MixedFile MakeMixed(std::mt19937& random) {
   MixedFile file;
   size_t count = 1 + random() % 12, line = 1;
   for (size_t i = 0; i < count; ++i) {
-    std::string end = random() % 2 ? "\r\n" : "\n";
-    std::vector<std::string> lines = {"BEGIN:VCARD", std::string(kVersions[random() % 3]),
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    std::string end = ends[random() % 3];
+    size_t version = random() % 3;
+    std::vector<std::string> lines = {"BEGIN:VCARD", std::string(kVersions[version]),
                                       "N:Osoba" + std::to_string(i) + ";Jan;;;"};
     if (random() % 4 != 0) lines.push_back("BDAY:19" + std::to_string(50 + i) + "0101");
     if (random() % 3 == 0) lines.push_back("NOTE:folded" + end + " on");
-    bool cut = random() % 2 == 0;
+    bool cut = random() % 2 == 0, agentCut = false;
+    if (version == 0 && random() % 3 == 0) {
+      lines.insert(lines.end(),
+                   {"AGENT:", "BEGIN:VCARD", "VERSION:2.1", "N:Agent;Tajny;;;", "BDAY:19990101"});
+      agentCut = random() % 2 == 0;
+      if (!agentCut) lines.push_back("END:VCARD");
+    }
     if (!cut) lines.push_back("END:VCARD" + std::string(random() % 3 == 0 ? " " : ""));
+    cut = cut || agentCut;  // the card's own END, if there is one, ends its agent's card
     file.lines.push_back(line);
     file.cut.push_back(cut);
     for (const std::string& text : lines) {
       file.text += text + end;
-      line += 1 + (text.find('\n') != std::string::npos);
+      line += 1 + (text.find(end) != std::string::npos);
     }
   }
   return file;
@@ -190,7 +242,7 @@ MixedFile MakeMixed(std::mt19937& random) {
 
 TEST(ImportShapes, EveryContactOfAnyMixHasExactlyOneReportLine) {
   std::mt19937 random(20261226);
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 40; ++round) {
     MixedFile file = MakeMixed(random);
     std::string dir = MakeTempDir();
     WriteBytes(dir + "/urodziny.dat", StartList());

@@ -4,6 +4,7 @@
 # icalendar and csv parse every export. Usage: bash export_clients.sh CLI RUNNER SOURCE BUILD
 set -euo pipefail
 CLI=$1
+source "$(dirname "$0")/khal_config.bash"
 PYTHON=/usr/bin/python3  # Debian's, with Debian's python3-vobject and python3-icalendar
 
 T=$(mktemp -d)
@@ -42,25 +43,7 @@ write_list "$T/calendar.dat" \
 
 # ---- khal: import, then every event of whole years
 
-cat > "$T/khal.conf" <<EOF
-[calendars]
-[[urodziny]]
-path = $T/calendar
-type = calendar
-[[imieniny]]
-path = $T/namedays
-type = calendar
-[locale]
-timeformat = %H:%M
-dateformat = %Y-%m-%d
-longdateformat = %Y-%m-%d
-datetimeformat = %Y-%m-%d %H:%M
-longdatetimeformat = %Y-%m-%d %H:%M
-local_timezone = UTC
-default_timezone = UTC
-[default]
-default_calendar = urodziny
-EOF
+khal_config "$T/khal.conf" urodziny "$T/calendar" imieniny "$T/namedays"
 
 "$CLI" export --format ics --file "$T/calendar.dat" -o "$T/urodziny.ics" 2>"$T/errors"
 grep -q "1 of 8 records have impossible dates" "$T/errors" || fail "no count of left-out records"

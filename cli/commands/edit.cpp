@@ -1,6 +1,9 @@
 // edit N: person N of the list changed where it stands, as the window's editor saves it.
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"

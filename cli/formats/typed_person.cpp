@@ -2,7 +2,6 @@
 #include "cli/formats/typed_person.h"
 
 #include <cstring>
-#include <span>
 
 #include "cli/text/latin2.h"
 #include "cli/text/translate.h"

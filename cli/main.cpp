@@ -41,7 +41,8 @@ static constexpr CommandInfo kCommands[] = {
         "printed\n"
         "  Sunday 15.09  Jan \"Janek\" Kowalski, turns 54\n"),
      RunRemind},
-    {"autostart", "autostart on [--file LIST] | autostart off",
+    {"autostart",
+     "autostart on [--name-days all|main|off] [--file LIST] | autostart off | autostart status",
      N_("on: writes ~/.config/autostart/solberiantus-remind.desktop (under $XDG_CONFIG_HOME\n"
         "when set), which runs solberiantus remind at login, of LIST (as a full path) when\n"
         "--file names one; off: removes it.\n"

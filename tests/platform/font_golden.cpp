@@ -67,19 +67,16 @@ TEST(FontGolden, Size7) { CheckSheet(7); }
 
 // ISO-8859-2 from 0xA0 to 0xFF, sixteen to a row, each in a cell of its own, then names
 // that use the letters; drawn with OutTextXY as the screens draw.
-static const char* const
-    kUpperSamples
-        [] =
-            {
-                "Zo\xE9 M\xFCller-\xAA"
-                "ahin  Ilka \xA5ubo\xB9ov\xE1  Ji\xF8\xED \xA9\xF9ra  \xD0or\xF0"
-                "e",  // Zoé Müller-Şahin  Ilka Ľubošová  Jiří Šůra  Đorđe
-                "\xC1\xC9\xCD\xD3\xDA\xDD \xE1\xE9\xED\xF3\xFA\xFD  \xC4\xCB\xD6\xDC "
-                "\xE4\xEB\xF6\xFC \xDF  \xC8\xCF\xCC\xD2\xD8\xA9\xAB\xAE "
-                "\xE8\xEF\xEC\xF2\xF8\xB9\xBB\xBE",  // ÁÉÍÓÚÝ áéíóúý  ÄËÖÜ äëöü ß  ČĎĚŇŘŠŤŽ čďěňřšťž
-                "\xC2\xCE\xD4 \xE2\xEE\xF4 \xC3\xE3 \xD9\xF9 \xD5\xDB\xF5\xFB "
-                "\xC7\xAA\xDE\xE7\xBA\xFE \xA5\xB5\xC5\xE5\xC0\xE0 \xD0\xF0  \xA7 \xB0 \xD7 \xF7 "
-                "\xA4 \xA2\xB2\xB4\xB7\xB8\xBD\xFF\xA8",  // ÂÎÔ âîô Ăă Ůů ŐŰőű ÇŞŢçşţ ĽľĹĺŔŕ Đđ  § ° × ÷ ¤ ˘˛´ˇ¸˝˙¨
+static const char* const kUpperSamples[] = {
+    "Zo\xE9 M\xFCller-\xAA"
+    "ahin  Ilka \xA5ubo\xB9ov\xE1  Ji\xF8\xED \xA9\xF9ra  \xD0or\xF0"
+    "e",  // Zoé Müller-Şahin  Ilka Ľubošová  Jiří Šůra  Đorđe
+    "\xC1\xC9\xCD\xD3\xDA\xDD \xE1\xE9\xED\xF3\xFA\xFD  \xC4\xCB\xD6\xDC "
+    "\xE4\xEB\xF6\xFC \xDF  \xC8\xCF\xCC\xD2\xD8\xA9\xAB\xAE "
+    "\xE8\xEF\xEC\xF2\xF8\xB9\xBB\xBE",  // ÁÉÍÓÚÝ áéíóúý  ÄËÖÜ äëöü ß  ČĎĚŇŘŠŤŽ čďěňřšťž
+    "\xC2\xCE\xD4 \xE2\xEE\xF4 \xC3\xE3 \xD9\xF9 \xD5\xDB\xF5\xFB "
+    "\xC7\xAA\xDE\xE7\xBA\xFE \xA5\xB5\xC5\xE5\xC0\xE0 \xD0\xF0  \xA7 \xB0 \xD7 \xF7 "
+    "\xA4 \xA2\xB2\xB4\xB7\xB8\xBD\xFF\xA8",  // ÂÎÔ âîô Ăă Ůů ŐŰőű ÇŞŢçşţ ĽľĹĺŔŕ Đđ  § ° × ÷ ¤ ˘˛´ˇ¸˝˙¨
 };
 
 static void CheckUpperSheet(int size) {

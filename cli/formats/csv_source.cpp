@@ -16,8 +16,7 @@
 namespace {
 
 constexpr size_t kPiece = 1 << 20;
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF", kUtf16LeMark = "\xFF\xFE",
-                           kUtf16BeMark = "\xFE\xFF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE", kUtf16BeMark = "\xFE\xFF";
 
 // Checks UTF-8 a piece at a time: a character cut at a piece's end is finished by the next.
 class Utf8Check {

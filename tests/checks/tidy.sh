@@ -25,7 +25,6 @@ product='^(app|calendar|cli|fileio|platform|record|screen|store)/'
 to_be_fixed=(
   "cli/commands/autostart.cpp bugprone-implicit-widening-of-multiplication-result"
   "cli/commands/sync.cpp performance-inefficient-string-concatenation"
-  "cli/formats/csv_source.cpp clang-diagnostic-unused-const-variable"
   "cli/formats/vcard_edit.cpp bugprone-branch-clone"
   "cli/listfile/list_write.cpp bugprone-implicit-widening-of-multiplication-result"
   "cli/main.cpp bugprone-exception-escape"

@@ -243,7 +243,7 @@ static std::string Usage() {
   return usage;
 }
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   // Mended: past the file-size limit a write fails (EFBIG) and is undone, not cut short by SIGXFSZ.
   std::signal(SIGXFSZ, SIG_IGN);
   // The language of the messages, as LANGUAGE, LC_ALL, LC_MESSAGES and LANG choose it.
@@ -289,4 +289,14 @@ int main(int argc, char** argv) {
     return exit_status::kIoError;
   }
   return *outcome;
+}
+
+int main(int argc, char** argv) {
+  // Mended: a failed allocation ended in an abort and a core dump, not in a message and a status.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "solberiantus: %s\n", failure.what());
+    return exit_status::kOsError;
+  }
 }

@@ -13,6 +13,7 @@ constexpr int kRefused = 3;       // sync found a side emptied, gone or older: n
 constexpr int kUsage = 64;        // a usage error
 constexpr int kDataError = 65;    // input that cannot be read as its format
 constexpr int kNoInput = 66;      // a missing or unreadable list or input file
+constexpr int kOsError = 71;      // the system refused what the program needs (out of memory)
 constexpr int kUnavailable = 69;  // a module the command needs is missing or unusable
 constexpr int kCantCreate = 73;   // an output file that cannot be created
 constexpr int kIoError = 74;      // an I/O error while writing

@@ -220,7 +220,7 @@ static Result<int> ShowEntry(const std::string& path) {
     return exit_status::kOk;
   }
   // An entry is a few lines; anything else at its place is not one this command wrote.
-  constexpr off_t kLargest = 64 * 1024;
+  constexpr off_t kLargest = off_t{64} * 1024;
   if (!S_ISREG(info.st_mode) || info.st_size > kLargest)
     return Failure{exit_status::kDataError, Printf(_("%s: is not a login entry"), shown.c_str())};
   Result<std::string> entry = ReadWholeFile(path);

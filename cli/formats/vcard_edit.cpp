@@ -144,6 +144,7 @@ void PutFirstName(const std::string& first, bool whole, std::vector<std::string>
   std::string both = additional.empty() ? given
                      : given.empty()    ? additional
                                         : given + " " + additional;
+  // NOLINTNEXTLINE(bugprone-branch-clone): the first and the last case both write the whole name.
   if (whole || given.empty()) {
     (*parts)[1] = EscapeText(first);
     (*parts)[2].clear();

@@ -302,9 +302,9 @@ static size_t Columns(std::string_view utf8) {
 // The most that one line takes: the when with its padding (a weekday and a date form of at
 // most kWordMost bytes each, and the digits; padded to the widest such), the name (three texts of 255 bytes,
 // three UTF-8 bytes a byte, the quotes and blanks), the comma and the age or name day.
-static constexpr size_t kWhenTextMost = 2 * kWordMost + 2 * 10;
+static constexpr size_t kWhenTextMost = 2 * kWordMost + size_t{2} * 10;
 static constexpr size_t kWhenMost = 2 * kWhenTextMost + 2;  // padded to the widest
-static constexpr size_t kLineMost = kWhenMost + 3 * 255 * 3 + 8 + 2 + kWordMost + 12;
+static constexpr size_t kLineMost = kWhenMost + size_t{3} * 255 * 3 + 8 + 2 + kWordMost + 12;
 
 // The name as the month view composes it (cli/names.cpp): first name, the nickname in
 // double quotes, last name, with no blank left at either end; written at out.

@@ -43,8 +43,8 @@ Result<ComingQuery> MakeComingQuery(const ParsedOptions& options, long defaultDa
 // Bytes appended in blocks that are never moved or cleared once made.
 class KeptBytes {
  public:
-  static constexpr size_t kBlock = 64 * 1024;  // many records a block; room for any one
-  static constexpr size_t kSlack = 32;         // writable past the end of what Extend gives
+  static constexpr size_t kBlock = size_t{64} * 1024;  // many records a block; room for any one
+  static constexpr size_t kSlack = 32;                 // writable past the end of what Extend gives
   // Room for size more bytes (at most kBlock), at the end of the last block or in a new one.
   uint8_t* Extend(size_t size);
   // The blocks' bytes, in order.

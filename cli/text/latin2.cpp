@@ -53,7 +53,6 @@ static constexpr uint8_t HighByteOf(char32_t code) {
   return code >= kFirstHigh && code < kReverseEnd ? kByteOfCode[code] : 0;
 }
 
-static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 static constexpr char32_t kReplacementCode = 0xFFFD;
 
 static constexpr bool IsControlByte(uint8_t byte) {
@@ -269,6 +268,7 @@ class Converters {
     if (found != open_.end()) return found->second;
     return open_.emplace(charset, iconv_open("UTF-8", charset.c_str())).first->second;
   }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value, as iconv(3) gives it.
   static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
 
  private:

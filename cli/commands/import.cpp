@@ -1,4 +1,8 @@
 // import: people from a phone's vCards or a contact export's CSV, appended to the list.
+// What it prints is for a person, all of it in the user's language: the report's lines
+// ("line N: taken: ..."), its totals and the warnings. No script reads them (import has no
+// output for scripts); what the program itself tells apart (the verdicts, the readers'
+// "line N: " marks) is kept apart from the words.
 #include <fcntl.h>
 #include <locale.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@
 #include "cli/options.h"
 #include "cli/text/code_pages.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 namespace {
 
@@ -71,14 +76,16 @@ Result<Format> FindFormat(const std::string& path, std::string_view text,
                           const std::string& option) {
   if (option == "vcf") return Format::kVCard;
   if (option == "csv") return Format::kCsv;
-  if (!option.empty()) return UsageError("--format takes vcf or csv, not '" + option + "'");
+  if (!option.empty())
+    return UsageError(Printf(_("--format takes vcf or csv, not '%s'"), option.c_str()));
   if (LooksLikeVCard(text)) return Format::kVCard;
   std::vector<std::string> ignored;
   CsvTable table = ReadCsv(text.substr(0, text.find('\n')), &ignored);
   if (!table.rows.empty() && FindCsvColumns(table.rows[0]).Usable()) return Format::kCsv;
   return Failure{
       exit_status::kDataError,
-      path + ": neither vCards nor a contact CSV file (give --format if it is one of them)"};
+      Printf(_("%s: neither vCards nor a contact CSV file (give --format if it is one of them)"),
+             path.c_str())};
 }
 
 // What makes two records the same person: the three texts and the date.
@@ -133,7 +140,7 @@ std::string SourceKey(const ContactFields& contact) {
 
 std::string Who(const ContactFields& contact) {
   std::string name = DisplayName(contact);
-  return name.empty() ? "(no name)" : name;
+  return name.empty() ? std::string(_("(no name)")) : name;
 }
 
 // An open-addressed table of nonzero 64-bit slots, at most half full; a slot's place comes
@@ -235,6 +242,24 @@ class KnownPeople {
   uint32_t listedCount_ = 0;
 };
 
+enum class Verdict { kTaken, kChanged, kSkipped };
+
+// An entry's line of the report: where it starts, whether it is a vCard without its END,
+// the verdict and what was taken or why not.
+std::string VerdictLine(size_t line, bool cut, Verdict verdict, const char* what) {
+  switch (verdict) {
+    case Verdict::kTaken:
+      return cut ? Printf(_("line %zu: cut: no END:VCARD, taken: %s"), line, what)
+                 : Printf(_("line %zu: taken: %s"), line, what);
+    case Verdict::kChanged:
+      return cut ? Printf(_("line %zu: cut: no END:VCARD, changed: %s"), line, what)
+                 : Printf(_("line %zu: changed: %s"), line, what);
+    case Verdict::kSkipped: break;
+  }
+  return cut ? Printf(_("line %zu: cut: no END:VCARD, skipped: %s"), line, what)
+             : Printf(_("line %zu: skipped: %s"), line, what);
+}
+
 // The report's lines, printed only once the list is written: held here up to a point, then
 // in a temporary file of its own (unnamed, in $TMPDIR or /tmp), so that a large import
 // never holds them all.
@@ -245,17 +270,17 @@ class Report {
   ~Report() {
     if (spill_ >= 0) close(spill_);
   }
-  Status Add(const Entry& entry, std::string_view verdict, const std::string& what) {
-    bool skip = verdict == "skipped";
-    ++(entry.cut ? cut : skip ? skipped : verdict == "taken" ? taken : changed);
-    std::string line = "line " + std::to_string(entry.line) + ": ";
+  Status Add(const Entry& entry, Verdict verdict, const std::string& what) {
+    bool skip = verdict == Verdict::kSkipped;
+    ++(entry.cut ? cut : skip ? skipped : verdict == Verdict::kTaken ? taken : changed);
     // Mended: a vCard without its END was dropped without a word, with every card after it.
-    if (entry.cut) line += "cut: no END:VCARD, ";
-    line += std::string(verdict) + ": " + what;
+    std::string line = VerdictLine(entry.line, entry.cut, verdict, what.c_str());
     if (!skip && !entry.note.empty()) line += "; " + entry.note;
     return Put(PrintableUtf8(line) + "\n");
   }
-  Status Skip(const Entry& entry, const std::string& what) { return Add(entry, "skipped", what); }
+  Status Skip(const Entry& entry, const std::string& what) {
+    return Add(entry, Verdict::kSkipped, what);
+  }
   Status Put(std::string_view line) {
     held_ += line;
     return held_.size() < kHeldMost ? Status(Done{}) : Spill();
@@ -283,8 +308,9 @@ class Report {
       do spill_ = open(folder_.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
       while (spill_ < 0 && errno == EINTR);
       if (spill_ < 0)
-        return Failure{exit_status::kCantCreate, "cannot keep the report in a temporary file in " +
-                                                     folder_ + ": " + std::strerror(errno)};
+        return Failure{exit_status::kCantCreate,
+                       Printf(_("cannot keep the report in a temporary file in %s: %s"),
+                              folder_.c_str(), std::strerror(errno))};
     }
     if (!WriteAll(spill_, held_.data(), held_.size())) return SpillFailure(errno);
     held_.clear();
@@ -292,7 +318,7 @@ class Report {
   }
   Failure SpillFailure(int error) const {
     return SystemFailure(exit_status::kIoError, folder_,
-                         "cannot keep the report in a temporary file", error);
+                         _("cannot keep the report in a temporary file"), error);
   }
 
   std::string held_;
@@ -348,7 +374,7 @@ Result<ContactInput> OpenInput(const std::string& path, const ParsedOptions& opt
   // Mended: a vCard file in UTF-16 given --format vcf was refused as holding no vCard.
   if (format && *format == Format::kVCard && !HasUtf16Mark(*head)) {
     if (options.Has("--charset"))
-      return UsageError("--charset is for CSV files: a vCard names its own");
+      return UsageError(_("--charset is for CSV files: a vCard names its own"));
   } else if (format || format.error().status == exit_status::kDataError) {
     Status converted = ConvertCsvSource(path, options.Get("--charset"), &input.source);
     if (!converted && (format || converted.error().status == exit_status::kUsage))
@@ -383,8 +409,8 @@ class Import {
   Status Read(ContactInput& input) {
     // A file read converted (a vCard file in UTF-16 too) says from what.
     if (!input.source.charset.empty() && !SameIgnoringCase(input.source.charset, "UTF-8"))
-      if (Status told =
-              report_.Put("the file read as " + PrintableUtf8(input.source.charset) + "\n");
+      if (Status told = report_.Put(
+              Printf(_("the file read as %s"), PrintableUtf8(input.source.charset).c_str()) + "\n");
           !told)
         return told;
     return input.format == Format::kVCard ? ReadVCards(*input.file) : ReadCsv(input);
@@ -395,9 +421,12 @@ class Import {
       if (Status started = Start(); !started) return started;
     if (Status written = change_->Commit(); !written) return written;
     change_->WarnCut();
-    for (const std::string& problem : problems_.kept) Warn("warning: " + path_ + ": " + problem);
+    for (const std::string& problem : problems_.kept)
+      Warn(Printf(_("warning: %s: %s"), path_.c_str(), ProblemText(problem).c_str()));
     if (problems_.more > 0)
-      Warn("warning: " + path_ + ": " + std::to_string(problems_.more) + " more lines left out");
+      Warn(Printf(ngettext("warning: %s: %zu more lines left out",
+                           "warning: %s: %zu more lines left out", problems_.more),
+                  path_.c_str(), problems_.more));
     if (Status put = report_.Put(TotalsLine()); !put) return put;
     return report_.Print();
   }
@@ -417,12 +446,16 @@ class Import {
     change_.emplace(std::move(*opened));
     // Mended: people imported into a list still in a DOS code page mixed two encodings in it.
     if (std::optional<CodePage> page = typed.Verdict(); page && !options_.Has("--force"))
-      return Failure{exit_status::kDataError,
-                     list_ + ": the names look typed under " + std::string(CodePageTitle(*page)) +
-                         ", and the new people would be ISO-8859-2 beside them: run solberiantus "
-                         "recode --from " +
-                         std::string(CodePageOption(*page)) +
-                         " first (or import with --force); nothing was changed"};
+      return Failure{
+          exit_status::kDataError,
+          Printf(*page == CodePage::kCp852
+                     ? _("%s: the names look typed under code page 852, and the new people would "
+                         "be ISO-8859-2 beside them: run solberiantus recode --from cp852 first "
+                         "(or import with --force); nothing was changed")
+                     : _("%s: the names look typed under the Mazovia code, and the new people "
+                         "would be ISO-8859-2 beside them: run solberiantus recode --from mazovia "
+                         "first (or import with --force); nothing was changed"),
+                 list_.c_str())};
     return Done{};
   }
 
@@ -436,7 +469,7 @@ class Import {
     std::string who = Who(contact) + ", " + BirthdayText(contact, "-");
     if (contact.firstName.empty() && contact.lastName.empty() && contact.nickname.empty() &&
         !entry.exact)
-      return report_.Skip(entry, who + ": no name");
+      return report_.Skip(entry, Printf(_("%s: no name"), who.c_str()));
     Result<RecordConversion> conversion = RecordFromContact(contact);
     if (conversion && entry.exact)
       *conversion = RecordConversion{RecordFromListPerson(*entry.exact), {}};
@@ -447,14 +480,15 @@ class Import {
     KnownPeople::Seen seen = known_->Meet(SourceKey(contact), SameKey(bytes));
     if (seen != KnownPeople::Seen::kNew)
       return report_.Skip(
-          entry, who + (seen == KnownPeople::Seen::kInList ? ": already in the list"
-                                                           : ": already earlier in this file"));
+          entry, Printf(seen == KnownPeople::Seen::kInList ? _("%s: already in the list")
+                                                           : _("%s: already earlier in this file"),
+                        who.c_str()));
     if (Status written = change_->Add(std::span<const uint8_t, kRecordSize>(bytes)); !written)
       return written;
-    if (conversion->changes.empty()) return report_.Add(entry, "taken", who);
+    if (conversion->changes.empty()) return report_.Add(entry, Verdict::kTaken, who);
     std::string changes;
     for (const std::string& change : conversion->changes) changes += "; " + change;
-    return report_.Add(entry, "changed", who + changes);
+    return report_.Add(entry, Verdict::kChanged, who + changes);
   }
 
   Status ReadVCards(ContactFile& file) {
@@ -464,11 +498,16 @@ class Import {
     if (!cards) return cards.error();
     if (*cards > 0) return Done{};
     size_t outside = problems_.kept.size() + problems_.more;
+    if (outside == 0)
+      return Failure{exit_status::kDataError,
+                     Printf(_("%s: not a vCard file: it is empty or blank"), path_.c_str())};
     return Failure{exit_status::kDataError,
-                   path_ + ": not a vCard file: " +
-                       (outside == 0 ? std::string("it is empty or blank")
-                                     : "no BEGIN:VCARD in it, only " + std::to_string(outside) +
-                                           " lines outside any vCard")};
+                   Printf(ngettext("%s: not a vCard file: no BEGIN:VCARD in it, only %zu lines "
+                                   "outside any vCard",
+                                   "%s: not a vCard file: no BEGIN:VCARD in it, only %zu lines "
+                                   "outside any vCard",
+                                   outside),
+                          path_.c_str(), outside)};
   }
 
   // The rows after the header, read by the columns that it names.
@@ -484,21 +523,32 @@ class Import {
     });
     if (!rows) return rows.error();
     if (!columns || !columns->Usable())
-      return Failure{
-          exit_status::kDataError,
-          path_ + ": not a contact CSV file: its first line names no Birthday and name columns"};
+      return Failure{exit_status::kDataError,
+                     Printf(_("%s: not a contact CSV file: its first line names no Birthday and "
+                              "name columns"),
+                            path_.c_str())};
     // Mended: a CSV file of a header alone was an import done, though it held no contact.
     if (*rows < 2)
-      return Failure{exit_status::kDataError, path_ + ": no contact in it: only its header line"};
+      return Failure{exit_status::kDataError,
+                     Printf(_("%s: no contact in it: only its header line"), path_.c_str())};
     return Done{};
   }
 
+  // The totals, each counted through ngettext, which picks the translation's plural form
+  // (English says them the same for 1 and for many).
   std::string TotalsLine() const {
-    return std::to_string(report_.taken) + " taken, " + std::to_string(report_.changed) +
-           " changed, " + std::to_string(report_.skipped) + " skipped" +
-           (report_.cut > 0 ? ", " + std::to_string(report_.cut) + " cut" : std::string()) + ": " +
-           (dryRun_ ? "nothing written (dry run)"
-                    : std::to_string(change_->Added()) + " added to " + PrintableUtf8(list_)) +
+    // TRANSLATORS: the import's totals, "3 taken, 1 changed, 2 skipped, 1 cut": contacts.
+    std::string line = Printf(ngettext("%zu taken", "%zu taken", report_.taken), report_.taken);
+    line += ", " + Printf(ngettext("%zu changed", "%zu changed", report_.changed), report_.changed);
+    line += ", " + Printf(ngettext("%zu skipped", "%zu skipped", report_.skipped), report_.skipped);
+    if (report_.cut > 0)
+      line += ", " + Printf(ngettext("%zu cut", "%zu cut", report_.cut), report_.cut);
+    line += ": ";
+    if (dryRun_) return line + _("nothing written (dry run)") + "\n";
+    auto added = static_cast<size_t>(change_->Added());
+    return line +
+           Printf(ngettext("%zu added to %s", "%zu added to %s", added), added,
+                  PrintableUtf8(list_).c_str()) +
            "\n";
   }
 
@@ -516,7 +566,7 @@ class Import {
 Result<int> RunImport(CommandArgs args) {
   Result<ParsedOptions> options = ParseOptions(args, kOptions);
   if (!options) return options.error();
-  if (options->positional.size() != 1) return UsageError("import takes one FILE");
+  if (options->positional.size() != 1) return UsageError(_("import takes one FILE"));
   const std::string& path = options->positional[0];
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();

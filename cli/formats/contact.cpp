@@ -7,6 +7,7 @@
 
 #include "calendar/calendar.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 static std::span<const uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -149,23 +150,24 @@ void SplitFullName(std::string_view full, ContactFields* contact) {
   contact->lastName = name.substr(blank + 1);
 }
 
-// One text of the list, with the line that says what changed in it.
+// One text of the list, with the line that says what changed in it; what names the text
+// (a message id, translated here).
 static std::string ListText(std::string_view utf8, const char* what,
                             std::vector<std::string>* changes) {
   Latin2Text latin2 = Utf8ToLatin2(utf8);
   if (latin2.transliterated)
-    changes->push_back(std::string(what) + " has characters that ISO-8859-2 lacks: written as \"" +
-                       Latin2ToUtf8(Bytes(latin2.bytes)) + "\"");
-  if (latin2.cut) changes->push_back(std::string(what) + " was cut to 255 bytes");
+    changes->push_back(Printf(_("%s has characters that ISO-8859-2 lacks: written as \"%s\""),
+                              _(what), Latin2ToUtf8(Bytes(latin2.bytes)).c_str()));
+  if (latin2.cut) changes->push_back(Printf(_("%s was cut to 255 bytes"), _(what)));
   return std::move(latin2.bytes);
 }
 
 ListConversion ListPersonFromContact(const ContactFields& contact) {
   ListConversion conversion{};
   ListPerson& person = conversion.person;
-  person.firstName = ListText(contact.firstName, "the first name", &conversion.changes);
-  person.lastName = ListText(contact.lastName, "the last name", &conversion.changes);
-  person.nickname = ListText(contact.nickname, "the nickname", &conversion.changes);
+  person.firstName = ListText(contact.firstName, N_("the first name"), &conversion.changes);
+  person.lastName = ListText(contact.lastName, N_("the last name"), &conversion.changes);
+  person.nickname = ListText(contact.nickname, N_("the nickname"), &conversion.changes);
   person.day = contact.day;
   person.month = contact.month;
   person.year = contact.year;
@@ -174,8 +176,8 @@ ListConversion ListPersonFromContact(const ContactFields& contact) {
 
 Result<RecordConversion> RecordFromContact(const ContactFields& contact) {
   if (!IsRealBirthday(contact.day, contact.month, contact.year))
-    return Failure{exit_status::kDataError, "no real date: day " + std::to_string(contact.day) +
-                                                ", month " + std::to_string(contact.month)};
+    return Failure{exit_status::kDataError, Printf(_("no real date: day %u, month %u"),
+                                                   unsigned{contact.day}, unsigned{contact.month})};
   ListConversion conversion = ListPersonFromContact(contact);
   return RecordConversion{RecordFromListPerson(conversion.person), std::move(conversion.changes)};
 }

@@ -13,6 +13,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "cli/text/translate.h"
+
 static constexpr size_t kPiece = 1 << 20;
 static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -31,10 +33,20 @@ static size_t LineOfProblem(std::string_view problem) {
   return line;
 }
 
+// What the problem says after its "line N: ".
+static std::string_view WhatOfProblem(std::string_view problem) {
+  size_t colon = problem.find(": ");
+  return colon == std::string_view::npos ? problem : problem.substr(colon + 2);
+}
+
 // The problem with its line N (of a piece) as the file's line.
 static std::string Renumbered(std::string_view problem, size_t line) {
-  size_t colon = problem.find(':');
-  return "line " + std::to_string(line) + std::string(problem.substr(colon));
+  return "line " + std::to_string(line) + ": " + std::string(WhatOfProblem(problem));
+}
+
+std::string ProblemText(std::string_view problem) {
+  std::string what(WhatOfProblem(problem));
+  return Printf(_("line %zu: %s"), LineOfProblem(problem), what.c_str());
 }
 
 static size_t CountLines(std::string_view text) {

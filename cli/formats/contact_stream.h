@@ -16,7 +16,8 @@
 #include "cli/result.h"
 
 // What the readers could not read, each "line N: ..." numbered in the whole file: the
-// first ones kept, the rest counted.
+// first ones kept, the rest counted. "line N: " is the readers' own mark, parsed here to
+// number a piece's problems in the whole file, and never shown: ProblemText says it.
 struct ContactProblems {
   explicit ContactProblems(size_t keepFirst) : keep(keepFirst) {}
   void Add(std::string problem);
@@ -25,6 +26,9 @@ struct ContactProblems {
   std::vector<std::string> kept;
   size_t more = 0;
 };
+
+// A kept problem as a person reads it: "line N: what" in the user's language.
+std::string ProblemText(std::string_view problem);
 
 class ContactFile {
  public:

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -85,8 +86,9 @@ CsvTable ReadCsv(std::string_view text, std::vector<std::string>* problems) {
     state = step.next;
   }
   if (state == kQuoted)
-    problems->push_back("line " + std::to_string(row.line) +
-                        ": a quoted field is not closed at the end");
+    // "line N: " is the mark the contact stream parses, never translated.
+    problems->push_back("line " + std::to_string(row.line) + ": " +
+                        _("a quoted field is not closed at the end"));
   endRow();
   return table;
 }
@@ -164,20 +166,24 @@ std::string Reading(int day, int month, int year) {
 
 // The birthday of text into contact; the reason when it is none.
 std::string ReadLocalBirthday(std::string_view text, DateOrder order, ContactFields* contact) {
-  std::string notADate = "the birthday is not a date: \"" + std::string(text) + "\"";
+  std::string given = PrintableUtf8(text);
+  std::string notADate = Printf(_("the birthday is not a date: \"%s\""), given.c_str());
   LocalDate date;
   if (!ReadLocalDate(text, &date)) return notADate;
-  if (date.none) return "no birthday";  // Mended: Outlook's 0/0/00 was told as "not a date".
+  if (date.none) return _("no birthday");  // Mended: Outlook's 0/0/00 was told as "not a date".
   int first = date.numbers[0], second = date.numbers[1], year = date.numbers[2];
   // Mended: N/N/YYYY was always month first, so a day-first file lost some rows and misdated the rest.
   bool dayFirst =
       date.separator == '.' || first > 12 || (second <= 12 && order == DateOrder::kDayFirst);
   bool told = order == DateOrder::kDayFirst || order == DateOrder::kMonthFirst;
   if (date.separator == '/' && first <= 12 && second <= 12 && first != second && !told)
-    return "the birthday \"" + std::string(text) + "\" may be " + Reading(first, second, year) +
-           " (day first) or " + Reading(second, first, year) + " (month first), and " +
-           (order == DateOrder::kBothWays ? "the file's other dates are written both ways"
-                                          : "no other date of the file tells which");
+    return Printf(order == DateOrder::kBothWays
+                      ? _("the birthday \"%s\" may be %s (day first) or %s (month first), and "
+                          "the file's other dates are written both ways")
+                      : _("the birthday \"%s\" may be %s (day first) or %s (month first), and no "
+                          "other date of the file tells which"),
+                  given.c_str(), Reading(first, second, year).c_str(),
+                  Reading(second, first, year).c_str());
   if (!SetRealBirthday(dayFirst ? first : second, dayFirst ? second : first, year, contact))
     return notADate;
   return {};
@@ -186,7 +192,7 @@ std::string ReadLocalBirthday(std::string_view text, DateOrder order, ContactFie
 // Thunderbird's birthday in three columns, the year perhaps empty.
 std::string ReadSplitBirthday(const std::string& year, const std::string& month,
                               const std::string& day, ContactFields* contact) {
-  if (month.empty() && day.empty() && year.empty()) return "no birthday";
+  if (month.empty() && day.empty() && year.empty()) return _("no birthday");
   auto number = [](const std::string& text) {
     int value = 0;
     if (text.empty() || text.size() > 4) return -1;
@@ -198,8 +204,9 @@ std::string ReadSplitBirthday(const std::string& year, const std::string& month,
   };
   int y = year.empty() ? 0 : number(year);
   if (!SetRealBirthday(number(day), number(month), y, contact))
-    return "the birthday is not a date: year \"" + year + "\", month \"" + month + "\", day \"" +
-           day + "\"";
+    return Printf(_("the birthday is not a date: year \"%s\", month \"%s\", day \"%s\""),
+                  PrintableUtf8(year).c_str(), PrintableUtf8(month).c_str(),
+                  PrintableUtf8(day).c_str());
   return {};
 }
 
@@ -254,7 +261,7 @@ ContactReading ContactFromCsvRow(const CsvColumns& columns, const CsvRow& row, D
         ReadSplitBirthday(Field(row, columns.birthYear), Field(row, columns.birthMonth),
                           Field(row, columns.birthDay), &contact);
   } else if (birthday.empty()) {
-    reading.skipReason = "no birthday";
+    reading.skipReason = _("no birthday");
   } else if (!ReadIsoBirthday(birthday, &contact)) {
     reading.skipReason = ReadLocalBirthday(birthday, order, &contact);
   }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ Result<int> TemporaryFile() {
   while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return SystemFailure(exit_status::kCantCreate, where,
-                         "cannot keep the converted text in a temporary file", errno);
+                         _("cannot keep the converted text in a temporary file"), errno);
   return fd;
 }
 
@@ -109,7 +110,7 @@ Result<CsvSource> ReadableSource(const std::string& path) {
   for (size_t got = kPiece; got == kPiece;) {
     if (!ReadAll(raw.fd, piece.data(), kPiece, &got)) return ReadFailure(path, errno);
     if (!WriteAll(source.text->fd, piece.data(), got))
-      return SystemFailure(exit_status::kIoError, path, "cannot keep a copy in a temporary file",
+      return SystemFailure(exit_status::kIoError, path, _("cannot keep a copy in a temporary file"),
                            errno);
   }
   source.path = FdPath(source.text->fd);
@@ -119,8 +120,8 @@ Result<CsvSource> ReadableSource(const std::string& path) {
 Status ConvertCsvSource(const std::string& path, std::string_view charset, CsvSource* source) {
   std::string ignored;
   if (!charset.empty() && !CharsetToUtf8(charset, "", &ignored))
-    return UsageError("--charset: no character set named '" + PrintableUtf8(charset) +
-                      "' can be read");
+    return UsageError(Printf(_("--charset: no character set named '%s' can be read"),
+                             PrintableUtf8(charset).c_str()));
   Descriptor raw;
   do raw.fd = open(source->path.c_str(), O_RDONLY | O_CLOEXEC);
   while (raw.fd < 0 && errno == EINTR);
@@ -158,8 +159,9 @@ Status ConvertCsvSource(const std::string& path, std::string_view charset, CsvSo
   }
   bool asUtf8 = SameIgnoringCase(set, "UTF-8") || SameIgnoringCase(set, "UTF8");
   if (asUtf8 && !utf8.Valid())
-    return Failure{exit_status::kDataError,
-                   path + ": the bytes are not UTF-8 (give --charset with their set)"};
+    return Failure{
+        exit_status::kDataError,
+        Printf(_("%s: the bytes are not UTF-8 (give --charset with their set)"), path.c_str())};
   source->charset = set;
   if (asUtf8 && !loneCr) return Done{};
 
@@ -182,9 +184,9 @@ Status ConvertCsvSource(const std::string& path, std::string_view charset, CsvSo
           ok = CharsetToUtf8(set, std::string_view(carry).substr(0, length = carry.size() - back),
                              &utf8Text);
         if (!ok)
-          return Failure{exit_status::kDataError, path + ": the bytes are not " +
-                                                      PrintableUtf8(set) +
-                                                      " text (give --charset with their set)"};
+          return Failure{exit_status::kDataError,
+                         Printf(_("%s: the bytes are not %s text (give --charset with their set)"),
+                                path.c_str(), PrintableUtf8(set).c_str())};
         carry.erase(0, length);
         written.clear();
         for (char c : utf8Text) {
@@ -202,7 +204,7 @@ Status ConvertCsvSource(const std::string& path, std::string_view charset, CsvSo
         if (last && heldCr) written += '\n', heldCr = false;
         if (!WriteAll(converted->fd, written.data(), written.size()))
           return SystemFailure(exit_status::kIoError, path,
-                               "cannot keep the converted text in a temporary file", errno);
+                               _("cannot keep the converted text in a temporary file"), errno);
         return Done{};
       });
   if (!done) return done.error();

@@ -10,6 +10,7 @@
 #include "cli/formats/vcard_write.h"
 #include "cli/text/latin2.h"
 #include "cli/text/text_word.h"
+#include "cli/text/translate.h"
 
 static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -159,7 +160,7 @@ bool ParseContentLine(std::string_view line, VCardProperty* property, std::strin
     state = step.next;
   }
   if (state != kValue) {
-    *problem = "no colon: not a content line";
+    *problem = _("no colon: not a content line");
     return false;
   }
   size_t dot = name.rfind('.');
@@ -190,7 +191,8 @@ bool ParseContentLine(std::string_view line, VCardProperty* property, std::strin
     if (CharsetToUtf8(*charset, value, &utf8))
       value = std::move(utf8);
     else
-      *problem = "the character set " + *charset + " is unknown or does not fit the value";
+      *problem = Printf(_("the character set %s is unknown or does not fit the value"),
+                        PrintableUtf8(*charset).c_str());
   }
   property->value = std::move(value);
   return true;
@@ -216,6 +218,8 @@ struct Lines {
   bool NextIsFolded() const { return !Done() && (text[at] == ' ' || text[at] == '\t'); }
 };
 
+// A problem as the reader tells it: "line N: " (its mark, which the contact stream
+// parses: never translated) and what is wrong, in the user's language.
 std::string Numbered(size_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
@@ -245,7 +249,7 @@ static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::stri
     cards.back().rawEnd = end;
     cards.back().cut = true;
     if (keepCut) return;
-    problems->push_back(Numbered(cardLine, "a vCard without its END:VCARD: left out"));
+    problems->push_back(Numbered(cardLine, _("a vCard without its END:VCARD: left out")));
     cards.pop_back();
   };
   while (!lines.Done()) {
@@ -266,7 +270,7 @@ static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::stri
     VCardProperty property;
     std::string problem;
     if (!ParseContentLine(logical, &property, &problem)) {
-      problems->push_back(Numbered(firstLine, inCard ? problem : "outside a vCard: left out"));
+      problems->push_back(Numbered(firstLine, inCard ? problem : _("outside a vCard: left out")));
       continue;
     }
     property.rawBegin = begin;
@@ -291,7 +295,7 @@ static std::vector<VCard> ReadCards(std::string_view text, std::vector<std::stri
         cards.back().rawBegin = begin;
         cardLine = firstLine;
       } else {
-        problems->push_back(Numbered(firstLine, "outside a vCard: left out"));
+        problems->push_back(Numbered(firstLine, _("outside a vCard: left out")));
       }
       continue;
     }
@@ -420,8 +424,9 @@ static std::string ReadBirthday(const VCardProperty& bday, ContactFields* contac
   std::string value = TrimBlanks(bday.value);
   const std::string* type = bday.Param("VALUE");
   if (type != nullptr && SameIgnoringCase(*type, "text"))
-    return "the birthday is text, not a date: \"" + value + "\"";
-  if (!ReadIsoBirthday(value, contact)) return "the birthday is not a date: \"" + value + "\"";
+    return Printf(_("the birthday is text, not a date: \"%s\""), PrintableUtf8(value).c_str());
+  if (!ReadIsoBirthday(value, contact))
+    return Printf(_("the birthday is not a date: \"%s\""), PrintableUtf8(value).c_str());
   if (bday.Param("X-APPLE-OMIT-YEAR") != nullptr) contact->year = 0;
   return {};
 }
@@ -450,7 +455,7 @@ static std::string Values(const std::vector<const VCardProperty*>& birthdays,
   for (size_t i = 0; i < birthdays.size(); ++i) {
     if (i == skip) continue;
     if (!text.empty()) text += joint;
-    text += "\"" + TrimBlanks(birthdays[i]->value) + "\"";
+    text += "\"" + PrintableUtf8(TrimBlanks(birthdays[i]->value)) + "\"";
   }
   return text;
 }
@@ -462,12 +467,14 @@ ContactReading ContactFromVCard(const VCard& card) {
   std::vector<const VCardProperty*> birthdays = Birthdays(card);
   std::optional<size_t> taken = TakenBirthday(birthdays);
   if (birthdays.empty())
-    reading.skipReason = "no birthday";
+    reading.skipReason = _("no birthday");
   else if (taken || birthdays.size() == 1)
     reading.skipReason = ReadBirthday(*birthdays[taken.value_or(0)], &reading.contact);
   else
-    reading.skipReason = "none of its " + std::to_string(birthdays.size()) +
-                         " birthdays (BDAY) is a date: " + Values(birthdays, std::nullopt, ", ");
+    reading.skipReason =
+        Printf(ngettext("none of its %zu birthdays (BDAY) is a date: %s",
+                        "none of its %zu birthdays (BDAY) is a date: %s", birthdays.size()),
+               birthdays.size(), Values(birthdays, std::nullopt, ", ").c_str());
   return reading;
 }
 
@@ -475,12 +482,17 @@ std::string BirthdaysNote(const VCard& card) {
   std::vector<const VCardProperty*> birthdays = Birthdays(card);
   std::optional<size_t> taken = TakenBirthday(birthdays);
   if (birthdays.size() < 2 || !taken) return {};
-  std::string note = std::to_string(birthdays.size()) + " birthdays (BDAY): ";
+  // TRANSLATORS: joins the birthdays that were not taken, after "not".
+  std::string others = Values(birthdays, taken, _(" or "));
   if (*taken == 0)
-    note += "the first one taken";
-  else
-    note += "the first that is a date taken, \"" + TrimBlanks(birthdays[*taken]->value) + "\"";
-  return note + ", not " + Values(birthdays, taken, " or ");
+    return Printf(ngettext("%zu birthdays (BDAY): the first one taken, not %s",
+                           "%zu birthdays (BDAY): the first one taken, not %s", birthdays.size()),
+                  birthdays.size(), others.c_str());
+  std::string first = PrintableUtf8(TrimBlanks(birthdays[*taken]->value));
+  return Printf(ngettext("%zu birthdays (BDAY): the first that is a date taken, \"%s\", not %s",
+                         "%zu birthdays (BDAY): the first that is a date taken, \"%s\", not %s",
+                         birthdays.size()),
+                birthdays.size(), first.c_str(), others.c_str());
 }
 
 // The list's texts of the card's property, when it has one that holds three valid words.

@@ -145,6 +145,42 @@ TEST_P(Languages, JsonTheSameBytes) {
   EXPECT_EQ(here.output.find("imieniny"), std::string::npos) << here.output;
 }
 
+// An import's whole report: a card taken (line 1), one without a birthday (line 7), a line
+// outside any card (12, a warning whose number the reader's own mark carries through the
+// translation) and a card without its END (13); then the totals.
+TEST_P(Languages, ImportReportWhole) {
+  std::string dir = MakeTempDir();
+  std::string cards =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Wiśniewska;Łucja;;;\r\nFN:Łucja Wiśniewska\r\n"
+      "BDAY:1990-02-01\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Kowalski;Jan;;;\r\nFN:Jan Kowalski\r\nEND:VCARD\r\n"
+      "zbłąkany wiersz\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nowak;Ewa;;;\r\nBDAY:--07-04\r\n";
+  WriteBytes(dir + "/kontakty.vcf", Bytes(cards.begin(), cards.end()));
+  WriteBytes(dir + "/urodziny.dat", {});
+  CliRun run = RunIn(GetParam(), {"import", "kontakty.vcf", "--file", "urodziny.dat"}, dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, GetParam().polish
+                            ? "wiersz 1: przyjęto: Łucja Wiśniewska, 1990-02-01\n"
+                              "wiersz 7: pominięto: Jan Kowalski: brak daty urodzin\n"
+                              "wiersz 13: ucięta wizytówka bez END:VCARD, przyjęto: Ewa Nowak, "
+                              "--07-04\n"
+                              "1 przyjęty, 0 zmienionych, 1 pominięty, 1 ucięta: dopisano 2 do "
+                              "urodziny.dat\n"
+                            : "line 1: taken: Łucja Wiśniewska, 1990-02-01\n"
+                              "line 7: skipped: Jan Kowalski: no birthday\n"
+                              "line 13: cut: no END:VCARD, taken: Ewa Nowak, --07-04\n"
+                              "1 taken, 0 changed, 1 skipped, 1 cut: 2 added to urodziny.dat\n");
+  EXPECT_EQ(run.errors, GetParam().polish
+                            ? "solberiantus: ostrzeżenie: kontakty.vcf: wiersz 12: poza "
+                              "wizytówką: pominięty\n"
+                            : "solberiantus: warning: kontakty.vcf: line 12: outside a vCard: "
+                              "left out\n");
+  EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"),
+            Concat({RecordBytes("\xA3ucja", "Wi\xB6niewska", "", 1, 2, 1990),
+                    RecordBytes("Ewa", "Nowak", "", 4, 7, 0)}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Languages, testing::ValuesIn(kLanguages),
                          [](const testing::TestParamInfo<LanguageCase>& param) {
                            return param.param.name;

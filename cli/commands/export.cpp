@@ -23,6 +23,7 @@
 #include "cli/options.h"
 #include "cli/reminders/name_days.h"
 #include "cli/sync/export_identities.h"
+#include "cli/text/translate.h"
 
 namespace {
 
@@ -62,16 +63,17 @@ Result<Format> FormatOf(const ParsedOptions& options) {
   if (formatName == "ics") return Format::kIcs;
   if (formatName == "vcf") return Format::kVcf;
   if (formatName == "csv") return Format::kCsv;
-  if (!options.Has("--format")) return UsageError("--format is needed: ics, vcf or csv");
-  return UsageError("--format takes ics, vcf or csv, not '" + formatName + "'");
+  if (!options.Has("--format")) return UsageError(_("--format is needed: ics, vcf or csv"));
+  return UsageError(Printf(_("--format takes ics, vcf or csv, not '%s'"), formatName.c_str()));
 }
 
 Result<VCardVersion> VersionOf(const ParsedOptions& options, Format format) {
   if (!options.Has("--vcard-version")) return VCardVersion::k40;
   std::string given = options.Get("--vcard-version");
-  if (format != Format::kVcf) return UsageError("--vcard-version goes with --format vcf");
+  if (format != Format::kVcf) return UsageError(_("--vcard-version goes with --format vcf"));
   if (given == "3.0") return VCardVersion::k30;
-  if (given != "4.0") return UsageError("--vcard-version takes 3.0 or 4.0, not '" + given + "'");
+  if (given != "4.0")
+    return UsageError(Printf(_("--vcard-version takes 3.0 or 4.0, not '%s'"), given.c_str()));
   return VCardVersion::k40;
 }
 
@@ -79,18 +81,19 @@ Result<VCardVersion> VersionOf(const ParsedOptions& options, Format format) {
 Status ReadNameDays(const ParsedOptions& options, ExportRequest* request) {
   if (!options.Has("--name-days")) return Done{};
   std::string given = options.Get("--name-days");
-  if (request->format != Format::kIcs) return UsageError("--name-days goes with --format ics");
+  if (request->format != Format::kIcs) return UsageError(_("--name-days goes with --format ics"));
   if (given == "main")
     request->nameDays = true;
   else if (given != "off")
-    return UsageError("--name-days takes main or off, not '" + given + "'");
+    return UsageError(Printf(_("--name-days takes main or off, not '%s'"), given.c_str()));
   if (!request->nameDays) return Done{};
   if (Result<std::string> ownPath = OwnNameDaysPath(); ownPath) {
     Result<OwnNameDays> loaded = LoadOwnNameDays(*ownPath);
     if (loaded)
       request->own = std::move(*loaded);
     else
-      Warn("warning: " + loaded.error().message + "; the calendar's name days alone are written");
+      Warn(Printf(_("warning: %s; the calendar's name days alone are written"),
+                  loaded.error().message.c_str()));
   }
   return Done{};
 }
@@ -99,7 +102,7 @@ Result<ExportRequest> ReadRequest(CommandArgs args) {
   Result<ParsedOptions> options = ParseOptions(args, kSpecs);
   if (!options) return options.error();
   if (!options->positional.empty())
-    return UsageError("unexpected argument " + options->positional.front());
+    return UsageError(Printf(_("unexpected argument %s"), options->positional.front().c_str()));
   ExportRequest request;
   Result<Format> format = FormatOf(*options);
   if (!format) return format.error();
@@ -125,7 +128,7 @@ Result<struct stat> CheckPaths(const ExportRequest& request) {
   // Mended: -o naming the list itself would replace the birthdays with the export.
   if (!request.output.empty() && stat(request.output.c_str(), &outputInfo) == 0 &&
       outputInfo.st_dev == listInfo.st_dev && outputInfo.st_ino == listInfo.st_ino)
-    return UsageError("-o " + request.output + " is the list itself");
+    return UsageError(Printf(_("-o %s is the list itself"), request.output.c_str()));
   return listInfo;
 }
 
@@ -144,7 +147,8 @@ struct Identities {
     path = ExportIdentitiesPath(request.list, outputName);
     Result<std::vector<RememberedIdentity>> read = ReadExportIdentities(path);
     if (!read)
-      Warn("warning: " + read.error().message + "; the people get their identities afresh");
+      Warn(Printf(_("warning: %s; the people get their identities afresh"),
+                  read.error().message.c_str()));
     std::vector<PersonFields> people;
     std::vector<BirthdayRecord> records;
     Result<ListScan> first = ScanList(request.list, [&](uint32_t, RecordBytes bytes) {
@@ -166,8 +170,8 @@ struct Identities {
   void Keep(uint32_t records) const {
     if (path.empty() || records != remembered.size()) return;
     if (Status kept = WriteExportIdentities(path, outputName, remembered); !kept)
-      Warn("warning: " + kept.error().message +
-           "; the next export gives the people their identities afresh");
+      Warn(Printf(_("warning: %s; the next export gives the people their identities afresh"),
+                  kept.error().message.c_str()));
   }
 };
 
@@ -234,15 +238,20 @@ class PeopleWriter {
 void WarnLeftOut(const std::string& list, const ListScan& scan, const PeopleWriter& writer) {
   WarnTrailingBytes(list, scan);
   if (writer.impossible > 0) {
-    std::string why = writer.commonLeapDays == 0 ? ""
-                                                 : " (" + std::to_string(writer.commonLeapDays) +
-                                                       " on 29 February of a common year)";
-    Warn(std::to_string(writer.impossible) + " of " + std::to_string(scan.records) +
-         " records have impossible dates and were left out" + why);
+    std::string why =
+        writer.commonLeapDays == 0
+            ? ""
+            : Printf(_(" (%u on 29 February of a common year)"), writer.commonLeapDays);
+    Warn(
+        Printf(ngettext("%u of %u records have impossible dates and were left out%s",
+                        "%u of %u records have impossible dates and were left out%s", scan.records),
+               writer.impossible, scan.records, why.c_str()));
   }
   if (writer.longYears > 0)
-    Warn(std::to_string(writer.longYears) +
-         " records have a year past 9999 and were written without it");
+    Warn(Printf(
+        ngettext("%u records have a year past 9999 and were written without it",
+                 "%u records have a year past 9999 and were written without it", writer.longYears),
+        writer.longYears));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/text/code_pages.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 #include "record/record.h"
 
 namespace {
@@ -41,13 +42,22 @@ size_t RecodeTexts(CodePage page, std::string* bytes, std::string* lines) {
     ++changedPeople;
     BirthdayRecord decoded;
     DecodeRecord(record, &decoded);
-    *lines +=
-        PrintableUtf8(
-            "person " + std::to_string(r + 1) + ": " + DisplayName(decoded) +
-            (nearest ? " (characters that ISO-8859-2 lacks written as the nearest it has)" : "")) +
-        "\n";
+    std::string name = DisplayName(decoded);
+    *lines += PrintableUtf8(nearest ? Printf(_("person %zu: %s (characters that ISO-8859-2 lacks "
+                                               "written as the nearest it has)"),
+                                             r + 1, name.c_str())
+                                    : Printf(_("person %zu: %s"), r + 1, name.c_str())) +
+              "\n";
   }
   return changedPeople;
+}
+
+// The list's names do not look typed under page: said of the list, by the page's name.
+std::string NotTypedUnder(CodePage page, const std::string& list) {
+  return Printf(page == CodePage::kCp852
+                    ? _("%s: the names do not look typed under code page 852")
+                    : _("%s: the names do not look typed under the Mazovia code"),
+                list.c_str());
 }
 
 }  // namespace
@@ -55,11 +65,13 @@ size_t RecodeTexts(CodePage page, std::string* bytes, std::string* lines) {
 Result<int> RunRecode(CommandArgs args) {
   Result<ParsedOptions> options = ParseOptions(args, kOptions);
   if (!options) return options.error();
-  if (!options->positional.empty()) return UsageError("recode takes no " + options->positional[0]);
-  if (!options->Has("--from")) return UsageError("recode needs --from cp852 or --from mazovia");
+  if (!options->positional.empty())
+    return UsageError(Printf(_("recode takes no %s"), options->positional[0].c_str()));
+  if (!options->Has("--from")) return UsageError(_("recode needs --from cp852 or --from mazovia"));
   std::optional<CodePage> page = CodePageNamed(options->Get("--from"));
   if (!page)
-    return UsageError("--from takes cp852 or mazovia, not '" + options->Get("--from") + "'");
+    return UsageError(
+        Printf(_("--from takes cp852 or mazovia, not '%s'"), options->Get("--from").c_str()));
   bool dryRun = options->Has("--dry-run");
   Result<std::string> list = ListPath(options->Get("--file"));
   if (!list) return list.error();
@@ -77,36 +89,45 @@ Result<int> RunRecode(CommandArgs args) {
     detector.AddRecord(std::span(reinterpret_cast<const uint8_t*>(old->data()) + at, kRecordSize));
   std::string finding = detector.Finding();
   if (detector.Verdict() != page) {
-    std::string doubt = *list + ": the names do not look typed under " +
-                        std::string(CodePageTitle(*page)) + (finding.empty() ? "" : "; " + finding);
+    std::string doubt = NotTypedUnder(*page, *list) + (finding.empty() ? "" : "; " + finding);
     // Mended: a list already in ISO-8859-2, or recoded twice, had every Polish letter garbled.
     if (!dryRun && !options->Has("--force"))
       return Failure{exit_status::kDataError,
-                     doubt +
-                         "; nothing was changed (--dry-run shows what would change, "
-                         "--force recodes all the same)"};
-    Warn("warning: " + doubt);
+                     Printf(_("%s; nothing was changed (--dry-run shows what would change, "
+                              "--force recodes all the same)"),
+                            doubt.c_str())};
+    Warn(Printf(_("warning: %s"), doubt.c_str()));
   }
 
   std::string recoded = *old;
   std::string lines;
   size_t changedPeople = RecodeTexts(*page, &recoded, &lines);
-  std::string total =
-      std::to_string(changedPeople) + " of " + std::to_string(scan.records) + " people ";
   if (dryRun) {
     if (!finding.empty()) lines += PrintableUtf8(finding) + "\n";
-    lines += total + "would change: nothing written (dry run)\n";
+    lines +=
+        Printf(ngettext("%zu of %u people would change: nothing written (dry run)\n",
+                        "%zu of %u people would change: nothing written (dry run)\n", scan.records),
+               changedPeople, scan.records);
   } else if (changedPeople == 0) {
-    lines += "nothing to change: no text has a byte that " + std::string(CodePageTitle(*page)) +
-             " and ISO-8859-2 put apart\n";
+    lines += page == CodePage::kCp852
+                 ? _("nothing to change: no text has a byte that code page 852 and ISO-8859-2 put "
+                     "apart\n")
+                 : _("nothing to change: no text has a byte that the Mazovia code and ISO-8859-2 "
+                     "put apart\n");
   } else {
     Result<std::string> side =
         RewriteList(*list, std::span(reinterpret_cast<const uint8_t*>(old->data()), old->size()),
                     std::span(reinterpret_cast<const uint8_t*>(recoded.data()), recoded.size()));
     if (!side) return side.error();
-    lines += PrintableUtf8(total + "changed; the old list is kept as " + *side +
-                           " (to go back to it: cp " + *side + " " + *list +
-                           ", with no window open on the list)") +
+    lines += PrintableUtf8(Printf(ngettext("%zu of %u people changed; the old list is kept as %s "
+                                           "(to go back to it: cp %s %s, with no window open on "
+                                           "the list)",
+                                           "%zu of %u people changed; the old list is kept as %s "
+                                           "(to go back to it: cp %s %s, with no window open on "
+                                           "the list)",
+                                           scan.records),
+                                  changedPeople, scan.records, side->c_str(), side->c_str(),
+                                  list->c_str())) +
              "\n";
   }
   if (Status said = WriteOut(lines); !said) return said.error();

@@ -11,13 +11,14 @@
 #include "cli/listfile/side_files.h"
 #include "cli/options.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 Result<int> RunRestore(CommandArgs args) {
   static constexpr OptionSpec kSpecs[] = {{"--file", true}};
   Result<ParsedOptions> options = ParseOptions(args, kSpecs);
   if (!options) return options.error();
   if (options->positional.size() != 1)
-    return UsageError("restore takes one number, as solberiantus deleted shows it");
+    return UsageError(_("restore takes one number, as solberiantus deleted shows it"));
   Result<long> number =
       ParseNumber("restore", options->positional[0], 1, std::numeric_limits<uint32_t>::max());
   if (!number) return number.error();
@@ -29,8 +30,9 @@ Result<int> RunRestore(CommandArgs args) {
   Result<std::vector<std::vector<uint8_t>>> kept = ReadKept(*list);
   if (!kept) return kept.error();
   if (static_cast<size_t>(*number) > kept->size())
-    return UsageError("there is no deleted person " + std::to_string(*number) + ": " +
-                      KeptDeletedPath(*list) + " keeps " + std::to_string(kept->size()));
+    return UsageError(Printf(ngettext("there is no deleted person %ld: %s keeps %zu",
+                                      "there is no deleted person %ld: %s keeps %zu", kept->size()),
+                             *number, KeptDeletedPath(*list).c_str(), kept->size()));
   const std::vector<uint8_t>& bytes = (*kept)[static_cast<size_t>(*number - 1)];
 
   // Appended first and taken out of the kept file after: a failure in between leaves the
@@ -42,12 +44,12 @@ Result<int> RunRestore(CommandArgs args) {
 
   BirthdayRecord record;
   DecodeRecord(bytes.data(), &record);
-  std::string line = "restored " + DisplayName(record) + " as person " +
-                     std::to_string(change->Scan().records + 1) + " of the list\n";
-  if (!change->KeptCut().empty())
-    line += "the " + std::to_string(change->Scan().trailingBytes) +
-            " bytes of a cut record at its end were kept in " + PrintableUtf8(change->KeptCut()) +
-            "\n";
+  std::string line = Printf(_("restored %s as person %u of the list\n"),
+                            DisplayName(record).c_str(), change->Scan().records + 1);
+  if (uint32_t cut = change->Scan().trailingBytes; !change->KeptCut().empty())
+    line += Printf(ngettext("the %u bytes of a cut record at its end were kept in %s\n",
+                            "the %u bytes of a cut record at its end were kept in %s\n", cut),
+                   cut, PrintableUtf8(change->KeptCut()).c_str());
   if (Status said = WriteOut(line); !said) return said.error();
   return exit_status::kOk;
 }

@@ -27,6 +27,7 @@
 #include "cli/sync/sync_state.h"
 #include "cli/sync/vdir.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 namespace {
 
@@ -73,17 +74,20 @@ Folder ReadFolder(const std::string& folder) {
     std::vector<std::string> ignored;
     std::vector<VCard> cards = ReadVCards(file.text, &ignored);
     if (cards.empty()) {
-      leftAlone("not a vCard");
+      leftAlone(_("not a vCard"));
       continue;
     }
     if (cards.size() > 1) {
-      leftAlone("holds " + std::to_string(cards.size()) + " vCards, not one");
+      leftAlone(
+          Printf(ngettext("holds %zu vCards, not one", "holds %zu vCards, not one", cards.size()),
+                 cards.size()));
       continue;
     }
     const VCard& card = cards[0];
     size_t birthdays = BirthdayCount(card);
     if (birthdays > 1) {
-      leftAlone("has " + std::to_string(birthdays) + " birthdays (BDAY)");
+      leftAlone(Printf(ngettext("has %zu birthdays (BDAY)", "has %zu birthdays (BDAY)", birthdays),
+                       birthdays));
       continue;
     }
     CardReading reading = ListPersonFromVCard(card);
@@ -97,7 +101,7 @@ Folder ReadFolder(const std::string& folder) {
         continue;
       }
       if (!Syncable(reading.person)) {
-        leftAlone("its birthday is no date the list can hold");
+        leftAlone(_("its birthday is no date the list can hold"));
         continue;
       }
       contact.asPerson = reading.person;
@@ -114,7 +118,7 @@ Folder ReadFolder(const std::string& folder) {
   for (const auto& [uid, names] : byUid) {
     if (names.size() < 2) continue;
     for (const std::string& name : names) {
-      out.problems.push_back(name + ": its UID is also in another file");
+      out.problems.push_back(name + ": " + _("its UID is also in another file"));
       out.held.push_back(name);
       out.cards.erase(name);
     }
@@ -125,55 +129,80 @@ Folder ReadFolder(const std::string& folder) {
 
 std::string Who(const ContactFields& contact) {
   std::string name = DisplayName(contact);
-  return (name.empty() ? "(no name)" : name) + ", " + BirthdayText(contact, "-");
+  return (name.empty() ? _("(no name)") : name) + ", " + BirthdayText(contact, "-");
 }
 
 std::string Who(const PersonFields& person) { return Who(ContactFieldsOf(person)); }
 
 // Why no card can carry the person's date.
 std::string WhyNoCardDate(const PersonFields& person) {
-  if (person.year > 9999) return "a year of more than four digits";
-  if (person.month < 1 || person.month > 12) return "month " + std::to_string(person.month);
-  if (person.day < 1) return "day 0";
-  if (person.day == 29 && person.month == 2) return "29 February of a common year";
-  return "day " + std::to_string(person.day) + " of month " + std::to_string(person.month);
+  if (person.year > 9999) return _("a year of more than four digits");
+  if (person.month < 1 || person.month > 12) return Printf(_("month %u"), unsigned{person.month});
+  if (person.day < 1) return _("day 0");
+  if (person.day == 29 && person.month == 2) return _("29 February of a common year");
+  return Printf(_("day %u of month %u"), unsigned{person.day}, unsigned{person.month});
 }
 
-// "N ", a person's number as the report's lines put it before the person.
-std::string Number(uint32_t number) { return std::to_string(number) + " "; }
+// The report's lines start with a tag, the kind of the line, which stays as it is in every
+// language; what follows it is for people, in theirs. Each tag, and who reads it:
+//   list:, folder:      the changes of each side; Report sorts the lines by them, the totals
+//                       line starts with them, and scripts (tests/cli/sync/*.sh among them)
+//                       find a side's changes and the totals by them.
+//   older:              named by the refusal of a list put back from an older copy, which
+//                       sends the reader to those lines.
+//   stopped:            how a script (a systemd unit's log) tells a sync that failed part
+//                       way, and what it had changed.
+//   conflict:, kept:, held:, paired:, not paired:, left out:, left alone:, waiting:
+//                       the lines that want a person's eye, which the README names so that
+//                       a script can pick them out of a report; sync_carddav.sh finds the
+//                       conflicts by theirs.
+std::string Tagged(const char* tag, const std::string& text) { return std::string(tag) + text; }
 
 // The report's line for a note of what needs a person's eye (empty for a change).
 std::string NoticeLine(const SyncNote& note) {
+  std::string person = Who(note.person), contact = Who(note.contact), was = Who(note.was);
+  const char* file = note.file.c_str();
   switch (note.event) {
     case SyncEvent::kConflict:
-      return "conflict: " + Number(note.number) + Who(note.person) + " and " + note.file + " (" +
-             Who(note.contact) +
-             ") were both changed; both versions are kept on both sides: "
-             "delete the one you do not want";
+      return Tagged("conflict: ", Printf(_("%u %s and %s (%s) were both changed; both versions "
+                                           "are kept on both sides: delete the one you do not "
+                                           "want"),
+                                         note.number, person.c_str(), file, contact.c_str()));
     case SyncEvent::kKeptPersonEdit:
-      return "kept: " + Number(note.number) + Who(note.person) +
-             " was changed while its card was removed; it gets the new card " + note.file;
+      return Tagged("kept: ", Printf(_("%u %s was changed while its card was removed; it gets "
+                                       "the new card %s"),
+                                     note.number, person.c_str(), file));
     case SyncEvent::kKeptContactEdit:
-      return "kept: " + note.file + " (" + Who(note.contact) +
-             ") was changed while its person was deleted; it comes back to the list";
+      return Tagged("kept: ", Printf(_("%s (%s) was changed while its person was deleted; it "
+                                       "comes back to the list"),
+                                     file, contact.c_str()));
     case SyncEvent::kHeld:
-      return "held: " + note.file + " is left alone, so " +
-             (note.number != 0 ? Number(note.number) + Who(note.person) : "its deleted person") +
-             " waits until it can be read again";
+      return Tagged("held: ",
+                    note.number != 0
+                        ? Printf(_("%s is left alone, so %u %s waits until it can be read again"),
+                                 file, note.number, person.c_str())
+                        : Printf(_("%s is left alone, so its deleted person waits until it can "
+                                   "be read again"),
+                                 file));
     case SyncEvent::kUnsyncable:
-      return "left out: " + Number(note.number) + Who(note.person) +
-             ": no card can carry that date (" + WhyNoCardDate(note.person) + ")";
+      return Tagged("left out: ", Printf(_("%u %s: no card can carry that date (%s)"), note.number,
+                                         person.c_str(), WhyNoCardDate(note.person).c_str()));
     case SyncEvent::kEditPaired:
-      return "paired: " + Number(note.number) + Who(note.person) + " is taken as the edit of " +
-             Who(note.was) + " (" + note.file + "): the only one that fits";
+      return Tagged("paired: ",
+                    Printf(_("%u %s is taken as the edit of %s (%s): the only one that fits"),
+                           note.number, person.c_str(), was.c_str(), file));
     case SyncEvent::kEditDoubtful:
-      return "not paired: " + Who(note.was) + " (" + note.file + ") could have become any of " +
-             std::to_string(note.candidates) +
-             " people: it is taken as deleted, and they as new people";
+      return Tagged("not paired: ",
+                    Printf(ngettext("%s (%s) could have become any of %zu people: it is taken "
+                                    "as deleted, and they as new people",
+                                    "%s (%s) could have become any of %zu people: it is taken "
+                                    "as deleted, and they as new people",
+                                    note.candidates),
+                           was.c_str(), file, note.candidates));
     case SyncEvent::kReverted:
-      return "older: " + Number(note.number) + Who(note.person) +
-             " is back to a version that a sync saw go (" + note.file + " was " + Who(note.was) +
-             ")";
+      return Tagged("older: ",
+                    Printf(_("%u %s is back to a version that a sync saw go (%s was %s)"),
+                           note.number, person.c_str(), file, was.c_str()));
     case SyncEvent::kPersonAdded:
     case SyncEvent::kPersonChanged:
     case SyncEvent::kPersonDeleted:
@@ -187,24 +216,31 @@ std::string NoticeLine(const SyncNote& note) {
 
 // The report's line for a note: a change of the list or of the folder, or a notice.
 std::string NoteLine(const SyncNote& note, const std::string& keptPath) {
+  std::string person = Who(note.person), contact = Who(note.contact);
+  const char* file = note.file.c_str();
   switch (note.event) {
-    case SyncEvent::kPersonAdded: return "list: added " + Who(note.person) + " from " + note.file;
+    case SyncEvent::kPersonAdded:
+      return Tagged("list: ", Printf(_("added %s from %s"), person.c_str(), file));
     case SyncEvent::kPersonChanged:
-      return "list: changed " + Number(note.number) + Who(note.person) + " from " + note.file;
+      return Tagged("list: ",
+                    Printf(_("changed %u %s from %s"), note.number, person.c_str(), file));
     case SyncEvent::kPersonDeleted:
-      return "list: deleted " + Number(note.number) + Who(note.person) + ": " + note.file +
-             " is gone or has no birthday; kept in " + keptPath;
+      return Tagged("list: ", Printf(_("deleted %u %s: %s is gone or has no birthday; kept in %s"),
+                                     note.number, person.c_str(), file, keptPath.c_str()));
     case SyncEvent::kContactAdded:
-      return "folder: added " + note.file + " for " + Number(note.number) + Who(note.person);
+      return Tagged("folder: ", Printf(_("added %s for %u %s"), file, note.number, person.c_str()));
     case SyncEvent::kContactChanged:
-      return "folder: changed " + note.file + " to " + Who(note.contact) + " from " +
-             Number(note.number);
+      // The line has always ended in a blank after the number, and still does.
+      return Tagged(
+          "folder: ",
+          Printf(_("changed %s to %s from %u"), file, contact.c_str(), note.number) + " ");
     case SyncEvent::kContactRemoved:
-      return "folder: removed " + note.file + " (" + Who(note.contact) +
-             "): its person was deleted";
+      return Tagged("folder: ",
+                    Printf(_("removed %s (%s): its person was deleted"), file, contact.c_str()));
     case SyncEvent::kBirthdayRemoved:
-      return "folder: took the birthday out of " + note.file + " (" + Who(note.contact) +
-             "): its person was deleted, and the card holds more than a birthday";
+      return Tagged("folder: ", Printf(_("took the birthday out of %s (%s): its person was "
+                                         "deleted, and the card holds more than a birthday"),
+                                       file, contact.c_str()));
     default: return NoticeLine(note);
   }
 }
@@ -234,22 +270,25 @@ std::string Report(const SyncPlan& plan, const Folder& folder, const std::string
         for (const std::string& change : it->second.changes)
           *last += PrintableUtf8("  " + note.file + ": " + change) + "\n";
   }
-  for (const std::string& problem : folder.problems) line("left alone: " + problem);
+  for (const std::string& problem : folder.problems) line(Tagged("left alone: ", problem));
   return listLines + folderLines + otherLines;
 }
 
 // What the plan changes on each side, counted from the changes themselves (a conflict
 // adds a person and a card too), then the conflicts and the files left alone.
 std::string TotalsLine(const SyncPlan& plan, const Folder& folder, bool dryRun) {
-  auto n = [](size_t count) { return std::to_string(count); };
   size_t conflicts = 0;
   for (const SyncNote& note : plan.notes) conflicts += note.event == SyncEvent::kConflict;
-  return "list: " + n(plan.appends.size()) + " added, " + n(plan.overwrites.size()) + " changed, " +
-         n(plan.deletes.size()) + " deleted; folder: " + n(plan.creates.size()) + " added, " +
-         n(plan.rewrites.size()) + " changed, " + n(plan.removes.size()) + " removed, " +
-         n(plan.dropBirthdays.size()) + " without birthday; " + n(conflicts) + " conflicts, " +
-         n(folder.problems.size()) + " files left alone" +
-         (dryRun ? " (dry run: nothing changed)" : "") + "\n";
+  size_t problems = folder.problems.size();
+  return Tagged("list: ", Printf(_("%zu added, %zu changed, %zu deleted"), plan.appends.size(),
+                                 plan.overwrites.size(), plan.deletes.size())) +
+         "; " +
+         Tagged("folder: ", Printf(_("%zu added, %zu changed, %zu removed, %zu without birthday"),
+                                   plan.creates.size(), plan.rewrites.size(), plan.removes.size(),
+                                   plan.dropBirthdays.size())) +
+         "; " + Printf(ngettext("%zu conflicts", "%zu conflicts", conflicts), conflicts) + ", " +
+         Printf(ngettext("%zu files left alone", "%zu files left alone", problems), problems) +
+         (dryRun ? _(" (dry run: nothing changed)") : "") + "\n";
 }
 
 // The new texts of the cards the plan writes: new cards, rewritten ones, and cards that
@@ -337,7 +376,8 @@ Result<std::vector<uint8_t>> WriteKeptRecords(const ListChange& change, const Sy
   });
   if (!again) return again.error();
   if (again->records != change.Scan().records || nextDelete != plan.deletes.size())
-    return Failure{exit_status::kIoError, change.Path() + ": it changed while the sync ran"};
+    return Failure{exit_status::kIoError,
+                   Printf(_("%s: it changed while the sync ran"), change.Path().c_str())};
   return deleted;
 }
 
@@ -371,55 +411,79 @@ Status ChangeList(ListChange& change, const SyncPlan& plan) {
 // What a refused sync says: what it found, what to check, and how to go on when it is meant.
 std::string RefusalMessage(const SyncPlan& plan, const Folder& folder, const std::string& dir,
                            const std::string& list) {
-  std::string paired = std::to_string(plan.pairedBefore);
-  const char* nothing = "nothing was changed";
+  size_t paired = plan.pairedBefore;
   switch (plan.refusal) {
     case SyncRefusal::kFolderMissing:
-      return dir + " is gone, and the last sync paired " + paired +
-             " people with its cards: check that it is "
-             "mounted and that its name is right; " +
-             nothing +
-             " (--merge makes their cards anew, "
-             "--allow-deletes deletes them from the list)";
+      return Printf(ngettext("%s is gone, and the last sync paired %zu people with its cards: "
+                             "check that it is mounted and that its name is right; nothing was "
+                             "changed (--merge makes their cards anew, --allow-deletes deletes "
+                             "them from the list)",
+                             "%s is gone, and the last sync paired %zu people with its cards: "
+                             "check that it is mounted and that its name is right; nothing was "
+                             "changed (--merge makes their cards anew, --allow-deletes deletes "
+                             "them from the list)",
+                             paired),
+                    dir.c_str(), paired);
     case SyncRefusal::kFolderUnreadable:
-      return dir + ": cannot read the folder (" + std::strerror(folder.error) +
-             "), and the last sync paired " + paired +
-             " people with its cards: check its permissions; " + nothing;
+      return Printf(ngettext("%s: cannot read the folder (%s), and the last sync paired %zu "
+                             "people with its cards: check its permissions; nothing was changed",
+                             "%s: cannot read the folder (%s), and the last sync paired %zu "
+                             "people with its cards: check its permissions; nothing was changed",
+                             paired),
+                    dir.c_str(), std::strerror(folder.error), paired);
     case SyncRefusal::kFolderCut:
-      return dir + ": listing the folder failed part way (" + std::strerror(folder.error) +
-             "), so what it holds is not known: check the disk and sync again; " + nothing;
+      return Printf(_("%s: listing the folder failed part way (%s), so what it holds is not "
+                      "known: check the disk and sync again; nothing was changed"),
+                    dir.c_str(), std::strerror(folder.error));
     case SyncRefusal::kFolderEmptied:
-      return dir + " holds none of the " + paired +
-             " cards that the last sync paired with people: was it "
-             "emptied, or is it another address book's folder? " +
-             nothing +
-             " (--merge keeps everyone on "
-             "both sides, --allow-deletes deletes those people from the list)";
+      return Printf(ngettext("%s holds none of the %zu cards that the last sync paired with "
+                             "people: was it emptied, or is it another address book's folder? "
+                             "nothing was changed (--merge keeps everyone on both sides, "
+                             "--allow-deletes deletes those people from the list)",
+                             "%s holds none of the %zu cards that the last sync paired with "
+                             "people: was it emptied, or is it another address book's folder? "
+                             "nothing was changed (--merge keeps everyone on both sides, "
+                             "--allow-deletes deletes those people from the list)",
+                             paired),
+                    dir.c_str(), paired);
     case SyncRefusal::kListEmptied:
-      return list + " holds none of the " + paired +
-             " people that the last sync paired with cards: was it "
-             "emptied, or is it another list? " +
-             nothing +
-             " (--merge brings them back from the cards, "
-             "--allow-deletes removes their cards)";
+      return Printf(ngettext("%s holds none of the %zu people that the last sync paired with "
+                             "cards: was it emptied, or is it another list? nothing was changed "
+                             "(--merge brings them back from the cards, --allow-deletes removes "
+                             "their cards)",
+                             "%s holds none of the %zu people that the last sync paired with "
+                             "cards: was it emptied, or is it another list? nothing was changed "
+                             "(--merge brings them back from the cards, --allow-deletes removes "
+                             "their cards)",
+                             paired),
+                    list.c_str(), paired);
     case SyncRefusal::kOlderList:
-      return list +
-             " looks like an older copy put back (the lines starting \"older:\" show who is back "
-             "at "
-             "an earlier version): " +
-             nothing +
-             "; --merge keeps every version on both sides, "
-             "--allow-deletes makes every side as this list is";
+      // TRANSLATORS: "older:" is the tag of the report's lines, which stays in English.
+      return Printf(_("%s looks like an older copy put back (the lines starting \"older:\" show "
+                      "who is back at an earlier version): nothing was changed; --merge keeps "
+                      "every version on both sides, --allow-deletes makes every side as this "
+                      "list is"),
+                    list.c_str());
     case SyncRefusal::kMassDeleteList:
-      return "the sync would delete " + std::to_string(plan.deletes.size()) + " of the " + paired +
-             " paired people from the list, since their cards are gone from " + dir + ": " +
-             nothing + "; check the folder, and sync with --allow-deletes if that is meant";
+      return Printf(ngettext("the sync would delete %zu of the %zu paired people from the list, "
+                             "since their cards are gone from %s: nothing was changed; check the "
+                             "folder, and sync with --allow-deletes if that is meant",
+                             "the sync would delete %zu of the %zu paired people from the list, "
+                             "since their cards are gone from %s: nothing was changed; check the "
+                             "folder, and sync with --allow-deletes if that is meant",
+                             paired),
+                    plan.deletes.size(), paired, dir.c_str());
     case SyncRefusal::kMassDeleteFolder:
-      return "the sync would take " +
-             std::to_string(plan.removes.size() + plan.dropBirthdays.size()) + " of the " + paired +
-             " paired cards, or their birthdays, out of " + dir +
-             ", since their people are gone from the list (an older copy put back?): " + nothing +
-             "; check the list, and sync with --allow-deletes if that is meant";
+      return Printf(ngettext("the sync would take %zu of the %zu paired cards, or their "
+                             "birthdays, out of %s, since their people are gone from the list "
+                             "(an older copy put back?): nothing was changed; check the list, "
+                             "and sync with --allow-deletes if that is meant",
+                             "the sync would take %zu of the %zu paired cards, or their "
+                             "birthdays, out of %s, since their people are gone from the list "
+                             "(an older copy put back?): nothing was changed; check the list, "
+                             "and sync with --allow-deletes if that is meant",
+                             paired),
+                    plan.removes.size() + plan.dropBirthdays.size(), paired, dir.c_str());
     case SyncRefusal::kNone: break;
   }
   return {};
@@ -432,15 +496,19 @@ struct Progress {
 };
 
 std::string ProgressLine(const Progress& done) {
-  auto n = [](size_t count) { return std::to_string(count); };
-  std::string line = "stopped: " + n(done.cardsWritten) + " of " + n(done.cardsToWrite) +
-                     " cards written, " + n(done.cardsRemoved) + " of " + n(done.cardsToRemove) +
-                     " removed; the list " +
-                     (!done.listToChange ? "needed no change"
-                      : done.listChanged ? "was changed"
-                                         : "is as it was") +
-                     "; the state is as it was: the next sync finishes the work\n";
-  return line;
+  const char* list = !done.listToChange ? _("the list needed no change")
+                     : done.listChanged ? _("the list was changed")
+                                        : _("the list is as it was");
+  return Tagged("stopped: ", Printf(ngettext("%zu of %zu cards written, %zu of %zu removed; %s; "
+                                             "the state is as it was: the next sync finishes "
+                                             "the work",
+                                             "%zu of %zu cards written, %zu of %zu removed; %s; "
+                                             "the state is as it was: the next sync finishes "
+                                             "the work",
+                                             done.cardsToWrite),
+                                    done.cardsWritten, done.cardsToWrite, done.cardsRemoved,
+                                    done.cardsToRemove, list)) +
+         "\n";
 }
 
 // One sync: what it was asked, then what it read of the folder and of the last sync.
@@ -500,9 +568,10 @@ Status CarryOutReported(const SyncRun& run, ListChange& change, SyncPlan* plan,
     return carried;
   }
   for (const std::string& file : waiting)
-    *report += PrintableUtf8("waiting: " + file +
-                             " was changed by another program while the sync ran; "
-                             "the next sync takes it up") +
+    *report += PrintableUtf8(Tagged("waiting: ", Printf(_("%s was changed by another program "
+                                                          "while the sync ran; the next sync "
+                                                          "takes it up"),
+                                                        file.c_str()))) +
                "\n";
   return Done{};
 }
@@ -510,10 +579,10 @@ Status CarryOutReported(const SyncRun& run, ListChange& change, SyncPlan* plan,
 Result<SyncRun> ReadRequest(CommandArgs args) {
   Result<ParsedOptions> options = ParseOptions(args, kOptions);
   if (!options) return options.error();
-  if (!options->positional.empty()) return UsageError("sync takes no words besides its options");
+  if (!options->positional.empty()) return UsageError(_("sync takes no words besides its options"));
   SyncRun run;
   run.dir = options->Get("--vdir");
-  if (run.dir.empty()) return UsageError("sync needs --vdir DIR, the folder of vCards");
+  if (run.dir.empty()) return UsageError(_("sync needs --vdir DIR, the folder of vCards"));
   run.dryRun = options->Has("--dry-run");
   run.allowDeletes = options->Has("--allow-deletes");
   run.merge = options->Has("--merge");
@@ -566,7 +635,7 @@ Result<int> RunSync(CommandArgs args) {
   if (Status read = ReadFolderAndState(&*run); !read) return read.error();
   SyncPlan plan = PlanSync(run->input, NewCardUid);
   if (plan.refusal == SyncRefusal::kNone && run->folder.listing == FolderListing::kUnreadable)
-    return SystemFailure(exit_status::kNoInput, run->dir, "cannot read the folder",
+    return SystemFailure(exit_status::kNoInput, run->dir, _("cannot read the folder"),
                          run->folder.error);
   std::string report = Report(plan, run->folder, KeptDeletedPath(run->list));
   if (plan.refusal != SyncRefusal::kNone &&

@@ -23,6 +23,7 @@
 #include "cli/options.h"
 #include "cli/sync/vdir.h"
 #include "cli/text/latin2.h"
+#include "cli/text/translate.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ Result<std::string> ExpandHome(const std::string& path) {
   if (path != "~" && path.rfind("~/", 0) != 0) return path;
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/')
-    return UsageError("--vdir " + path +
-                      ": HOME is not set to a full path, so ~ cannot be expanded");
+    return UsageError(Printf(
+        _("--vdir %s: HOME is not set to a full path, so ~ cannot be expanded"), path.c_str()));
   return std::string(home) + path.substr(1);
 }
 
@@ -57,13 +58,15 @@ Result<Version> ReadVersion(const std::string& path) {
   if (!text) return text.error();
   std::vector<std::string> problems;
   std::vector<VCard> cards = ReadVCards(*text, &problems);
-  if (cards.size() != 1)
-    return Failure{
-        exit_status::kDataError,
-        path + ": " +
-            (cards.empty() ? std::string("not a vCard")
-                           : "holds " + std::to_string(cards.size()) + " vCards, not one") +
-            "; the conflict is left unresolved, so no edit is lost"};
+  if (cards.size() != 1) {
+    std::string what = cards.empty() ? _("not a vCard")
+                                     : Printf(ngettext("holds %zu vCards, not one",
+                                                       "holds %zu vCards, not one", cards.size()),
+                                              cards.size());
+    return Failure{exit_status::kDataError,
+                   Printf(_("%s: %s; the conflict is left unresolved, so no edit is lost"),
+                          path.c_str(), what.c_str())};
+  }
   return Version{std::move(*text), std::move(cards[0])};
 }
 
@@ -104,7 +107,7 @@ std::string WithUid(const Version& version, std::string_view uid) {
 
 std::string Who(const VCard& card) {
   std::string name = DisplayName(ContactFromVCard(card).contact);
-  return name.empty() ? "(no name)" : name;
+  return name.empty() ? _("(no name)") : name;
 }
 
 }  // namespace
@@ -113,9 +116,9 @@ Result<int> RunSyncConflict(CommandArgs args) {
   Result<ParsedOptions> options = ParseOptions(args, kOptions);
   if (!options) return options.error();
   if (options->positional.size() != 2)
-    return UsageError("sync-conflict takes the two files that vdirsyncer gives it, A and B");
+    return UsageError(_("sync-conflict takes the two files that vdirsyncer gives it, A and B"));
   if (options->Get("--vdir").empty())
-    return UsageError("sync-conflict needs --vdir DIR, the folder of side A");
+    return UsageError(_("sync-conflict needs --vdir DIR, the folder of side A"));
   Result<std::string> dir = ExpandHome(options->Get("--vdir"));
   if (!dir) return dir.error();
   const std::string& aPath = options->positional[0];
@@ -127,41 +130,43 @@ Result<int> RunSyncConflict(CommandArgs args) {
   if (!b) return b.error();
   struct stat info;
   if (stat(dir->c_str(), &info) != 0)
-    return SystemFailure(exit_status::kCantCreate, *dir, "cannot keep the other version there",
+    return SystemFailure(exit_status::kCantCreate, *dir, _("cannot keep the other version there"),
                          errno);
   if (!S_ISDIR(info.st_mode))
-    return SystemFailure(exit_status::kCantCreate, *dir, "cannot keep the other version there",
+    return SystemFailure(exit_status::kCantCreate, *dir, _("cannot keep the other version there"),
                          ENOTDIR);
   if (access(dir->c_str(), W_OK | X_OK) != 0)
-    return SystemFailure(exit_status::kCantCreate, *dir, "cannot keep the other version there",
+    return SystemFailure(exit_status::kCantCreate, *dir, _("cannot keep the other version there"),
                          errno);
 
   const VCardProperty* uidLine = a->card.Find("UID");
-  std::string uid = uidLine != nullptr ? uidLine->value : std::string("(no UID)");
+  std::string uid = uidLine != nullptr ? uidLine->value : std::string(_("(no UID)"));
+  // The line starts with sync's tag "folder: ", the same in every language (sync.cpp).
   std::string said;
   if (WithLfEnds(a->text) == WithLfEnds(b->text)) {
-    said = "folder: both versions of " + uid + " are the same; nothing added";
+    said = "folder: " + Printf(_("both versions of %s are the same; nothing added"), uid.c_str());
   } else {
     // vdirsyncer asks again when its run failed after this one (the upload of A, say): the
     // copy already made is found by its name, which is its UID, and not made twice.
     VdirListing listing = ReadVdir(*dir);
     if (listing.end != FolderListing::kComplete && listing.end != FolderListing::kMissing)
-      return SystemFailure(exit_status::kNoInput, *dir, "cannot read the folder", listing.error);
+      return SystemFailure(exit_status::kNoInput, *dir, _("cannot read the folder"), listing.error);
     std::string kept;
     for (const VdirFile& file : listing.files) {
       std::string_view fileUid = std::string_view(file.name).substr(0, file.name.size() - 4);
       if (WithLfEnds(file.text) == WithLfEnds(WithUid(*b, fileUid))) kept = file.name;
     }
     if (!kept.empty()) {
-      said = "folder: " + kept + " already holds the other version of " + uid + " (" +
-             Who(b->card) + ")";
+      said = "folder: " + Printf(_("%s already holds the other version of %s (%s)"), kept.c_str(),
+                                 uid.c_str(), Who(b->card).c_str());
     } else {
       std::string newUid = NewCardUid();
       VdirFile copy{newUid + ".vcf", WithUid(*b, newUid), {}};
       Status written = WriteVdirFiles(*dir, std::span(&copy, 1));
       if (!written) return written.error();
-      said = "folder: added " + copy.name + " for the other version of " + uid + " (" +
-             Who(b->card) + "); both versions are kept: delete the one you do not want";
+      said = "folder: " + Printf(_("added %s for the other version of %s (%s); both versions "
+                                   "are kept: delete the one you do not want"),
+                                 copy.name.c_str(), uid.c_str(), Who(b->card).c_str());
     }
   }
   if (a->text != b->text) {

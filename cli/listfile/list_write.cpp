@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/listfile/file_io.h"
+#include "cli/text/translate.h"
 
 namespace {
 
@@ -54,16 +55,16 @@ Result<std::unique_ptr<ListAppend>> ListAppend::Open(const std::string& path) {
   int fd;
   do fd = open(path.c_str(), O_RDWR | O_CLOEXEC);  // never O_CREAT: the list must exist
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);
+  if (fd < 0) return SystemFailure(exit_status::kNoInput, path, _("cannot open"), errno);
   struct stat info;
   if (fstat(fd, &info) != 0) {
     int error = errno;
     close(fd);
-    return SystemFailure(exit_status::kIoError, path, "cannot read its size", error);
+    return SystemFailure(exit_status::kIoError, path, _("cannot read its size"), error);
   }
   if (!S_ISREG(info.st_mode)) {
     close(fd);
-    return Failure{exit_status::kNoInput, path + ": is not a regular file"};
+    return Failure{exit_status::kNoInput, Printf(_("%s: is not a regular file"), path.c_str())};
   }
   return std::unique_ptr<ListAppend>(new ListAppend(path, fd, info.st_size));
 }
@@ -82,7 +83,7 @@ Status ListAppend::Add(std::span<const uint8_t, kRecordSize> record) {
     under_.resize(static_cast<size_t>(oldSize_ - start_));
     size_t got = 0;
     if (!under_.empty() && !ReadAllAt(fd_, under_.data(), under_.size(), start_, &got))
-      return SystemFailure(exit_status::kIoError, path_, "cannot read", errno);
+      return SystemFailure(exit_status::kIoError, path_, _("cannot read"), errno);
     under_.resize(got);
     block_ = std::make_unique_for_overwrite<uint8_t[]>(kBlockRecords * kRecordSize);
   }
@@ -121,18 +122,19 @@ Status ListAppend::PutBack(int error) {
   }
   restored = FlushData(fd_) && restored;
   return SystemFailure(exit_status::kIoError, path_,
-                       restored ? "nothing was changed, the write failed"
-                                : "the write failed and the list could not be put back",
+                       restored ? _("nothing was changed, the write failed")
+                                : _("the write failed and the list could not be put back"),
                        error);
 }
 
 Status TruncateList(const std::string& path, uint64_t size) {
   OpenList list(path);
-  if (list.fd() < 0) return SystemFailure(exit_status::kNoInput, path, "cannot open", errno);
+  if (list.fd() < 0) return SystemFailure(exit_status::kNoInput, path, _("cannot open"), errno);
   int result;
   do result = ftruncate(list.fd(), static_cast<off_t>(size));
   while (result != 0 && errno == EINTR);
   if (result != 0 || !FlushData(list.fd()))
-    return SystemFailure(exit_status::kIoError, path, "cannot cut it to its whole records", errno);
+    return SystemFailure(exit_status::kIoError, path, _("cannot cut it to its whole records"),
+                         errno);
   return Done{};
 }

@@ -18,6 +18,7 @@
 #include "cli/listfile/file_io.h"
 #include "cli/listfile/paths.h"
 #include "cli/listfile/side_files.h"
+#include "cli/text/translate.h"
 
 namespace {
 
@@ -97,10 +98,13 @@ Result<FolderLock> FolderLock::Take(const std::string& listPath) {
   int fd;
   bool opened = false;
   int error = LockFolder(folder.c_str(), &fd, &opened);
-  if (error == EWOULDBLOCK) return Failure{exit_status::kLocked, HeldElsewhere(folder)};
+  // The window program's own sentence (HeldElsewhere), in the user's language.
+  if (error == EWOULDBLOCK)
+    return Failure{exit_status::kLocked,
+                   Printf(_("the list in %s is already open in another window"), folder.c_str())};
   if (!opened)
-    return SystemFailure(exit_status::kNoInput, folder, "cannot open the list's folder", error);
-  if (error != 0) return SystemFailure(exit_status::kIoError, folder, "cannot lock", error);
+    return SystemFailure(exit_status::kNoInput, folder, _("cannot open the list's folder"), error);
+  if (error != 0) return SystemFailure(exit_status::kIoError, folder, _("cannot lock"), error);
   SweepTemporaries(listPath);
   return FolderLock(fd);
 }

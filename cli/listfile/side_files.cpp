@@ -15,6 +15,7 @@
 #include "cli/listfile/list_write.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
+#include "cli/text/translate.h"
 
 std::string KeptDeletedPath(const std::string& listPath) {
   return FolderOf(listPath) + "/" + kKeptDeletedFileName;
@@ -25,9 +26,9 @@ Status KeepDeleted(const std::string& listPath, std::span<const uint8_t> records
   {
     Descriptor made{open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
     if (made.fd < 0 && errno != EEXIST)
-      return SystemFailure(exit_status::kCantCreate, path, "cannot create", errno);
+      return SystemFailure(exit_status::kCantCreate, path, _("cannot create"), errno);
     if (made.fd >= 0 && !FlushFolder(FolderOf(path)))
-      return SystemFailure(exit_status::kIoError, path, "cannot flush its folder", errno);
+      return SystemFailure(exit_status::kIoError, path, _("cannot flush its folder"), errno);
   }
   return AppendRecordBytes(path, records);
 }
@@ -69,7 +70,8 @@ Status RemoveKept(const std::string& listPath, uint32_t number) {
   if (!bytes) return bytes.error();
   size_t at = static_cast<size_t>(number - 1) * kRecordSize;
   if (number == 0 || at + kRecordSize > bytes->size())
-    return Failure{exit_status::kIoError, path + ": there is no entry " + std::to_string(number)};
+    return Failure{exit_status::kIoError,
+                   Printf(_("%s: there is no entry %u"), path.c_str(), number)};
   bytes->erase(at, kRecordSize);
 
   Result<std::unique_ptr<Output>> fresh = Output::Open(path);
@@ -90,16 +92,18 @@ Result<std::string> WriteDatedSideFile(const std::string& listPath, std::string_
     std::string path = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
     Descriptor file{open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
     if (file.fd < 0 && errno == EEXIST) continue;  // never over another side file
-    if (file.fd < 0) return SystemFailure(exit_status::kCantCreate, path, "cannot create", errno);
+    if (file.fd < 0)
+      return SystemFailure(exit_status::kCantCreate, path, _("cannot create"), errno);
     if (!WriteAllAt(file.fd, bytes.data(), bytes.size(), 0) || !FlushData(file.fd) ||
         !file.Close() || !FlushFolder(FolderOf(path))) {
       int error = errno;
       unlink(path.c_str());
-      return SystemFailure(exit_status::kIoError, path, "cannot write", error);
+      return SystemFailure(exit_status::kIoError, path, _("cannot write"), error);
     }
     return path;
   }
-  return Failure{exit_status::kCantCreate, stem + ": every name of this second is taken"};
+  return Failure{exit_status::kCantCreate,
+                 Printf(_("%s: every name of this second is taken"), stem.c_str())};
 }
 
 Result<std::string> ReadCutRecord(const std::string& listPath, uint64_t wholeRecords,
@@ -110,9 +114,10 @@ Result<std::string> ReadCutRecord(const std::string& listPath, uint64_t wholeRec
   off_t whole = static_cast<off_t>(wholeRecords * kRecordSize);
   if (file.fd < 0 ||
       !ReadAllAt(file.fd, reinterpret_cast<uint8_t*>(cut.data()), cut.size(), whole, &got))
-    return SystemFailure(exit_status::kNoInput, listPath, "cannot read its last bytes", errno);
+    return SystemFailure(exit_status::kNoInput, listPath, _("cannot read its last bytes"), errno);
   if (got != cut.size())
-    return Failure{exit_status::kNoInput, listPath + ": changed while it was read"};
+    return Failure{exit_status::kNoInput,
+                   Printf(_("%s: changed while it was read"), listPath.c_str())};
   return cut;
 }
 
@@ -126,6 +131,10 @@ Result<std::string> KeepCutRecord(const std::string& listPath, uint64_t wholeRec
 
 void WarnCutRecord(const std::string& listPath, const ListScan& scan, const std::string& keptIn) {
   if (keptIn.empty()) return WarnTrailingBytes(listPath, scan);
-  Warn("warning: " + listPath + ": the last " + std::to_string(scan.trailingBytes) +
-       " bytes, not a whole record, are kept in " + keptIn + " and written over");
+  Warn(Printf(ngettext("warning: %s: the last %u bytes, not a whole record, are kept in %s and "
+                       "written over",
+                       "warning: %s: the last %u bytes, not a whole record, are kept in %s and "
+                       "written over",
+                       scan.trailingBytes),
+              listPath.c_str(), scan.trailingBytes, keptIn.c_str()));
 }

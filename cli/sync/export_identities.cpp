@@ -13,6 +13,7 @@
 #include "cli/listfile/paths.h"
 #include "cli/sync/sync_state.h"
 #include "cli/text/text_word.h"
+#include "cli/text/translate.h"
 
 static constexpr std::string_view kHeader = "solberiantus export identities 1";
 
@@ -49,20 +50,20 @@ Result<std::vector<RememberedIdentity>> ParseExportIdentities(std::string_view t
                                                               const std::string& path) {
   std::vector<RememberedIdentity> entries;
   size_t lineNumber = 0;
-  auto damaged = [&](const char* why) {
+  auto damaged = [&](const char* why) {  // why already translated
     return Failure{exit_status::kDataError,
-                   path + ": line " + std::to_string(lineNumber) + ": " + why};
+                   Printf(_("%s: line %zu: %s"), path.c_str(), lineNumber, why)};
   };
   for (std::string_view line; !text.empty();) {
     ++lineNumber;
-    if (!TakeLine(&text, &line)) return damaged("the file is cut short");
+    if (!TakeLine(&text, &line)) return damaged(_("the file is cut short"));
     if (lineNumber == 1) {
-      if (line != kHeader) return damaged("not an export's identities of this version");
+      if (line != kHeader) return damaged(_("not an export's identities of this version"));
       continue;
     }
     std::vector<std::string_view> words = SplitAtBlanks(line);
     if (lineNumber == 2) {
-      if (words.size() != 2 || words[0] != "output") return damaged("no output line");
+      if (words.size() != 2 || words[0] != "output") return damaged(_("no output line"));
       continue;
     }
     RememberedIdentity entry;
@@ -71,10 +72,10 @@ Result<std::vector<RememberedIdentity>> ParseExportIdentities(std::string_view t
         !ReadTextWord(words[1], &p.firstName) || !ReadTextWord(words[2], &p.lastName) ||
         !ReadTextWord(words[3], &p.nickname) || !ReadNumber(words[4], &p.day) ||
         !ReadNumber(words[5], &p.month) || !ReadNumber(words[6], &p.year))
-      return damaged("not an identity");
+      return damaged(_("not an identity"));
     entries.push_back(std::move(entry));
   }
-  if (lineNumber < 2) return damaged("the file is cut short");
+  if (lineNumber < 2) return damaged(_("the file is cut short"));
   return entries;
 }
 

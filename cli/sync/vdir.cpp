@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "cli/listfile/file_io.h"
+#include "cli/text/translate.h"
 
 static constexpr std::string_view kExtension = ".vcf";
 static constexpr std::string_view kTemporaryPrefix = ".solberiantus-";
@@ -37,20 +38,20 @@ static bool ReadCard(int folderFd, const std::string& name, std::string* text,
                      FileIdentity* identity, std::string* why) {
   struct stat info;
   if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
-    *why = S_ISLNK(info.st_mode) ? "a symbolic link, not a card" : "not a regular file";
+    *why = S_ISLNK(info.st_mode) ? _("a symbolic link, not a card") : _("not a regular file");
     return false;  // never opened: opening a device or a pipe may do something
   }
   Descriptor file{openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
   if (file.fd < 0 || fstat(file.fd, &info) != 0) {
-    *why = errno == ELOOP ? "a symbolic link, not a card" : std::strerror(errno);
+    *why = errno == ELOOP ? _("a symbolic link, not a card") : std::strerror(errno);
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
-    *why = "not a regular file";
+    *why = _("not a regular file");
     return false;
   }
   if (static_cast<size_t>(info.st_size) > kMaxCardBytes) {
-    *why = "larger than " + std::to_string(kMaxCardBytes >> 20) + " MiB";
+    *why = Printf(_("larger than %zu MiB"), kMaxCardBytes >> 20);
     return false;
   }
   text->resize(static_cast<size_t>(info.st_size));
@@ -127,7 +128,7 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
   if (cards.empty()) return changed;
   Descriptor dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0)
-    return SystemFailure(exit_status::kCantCreate, folder, "cannot open the folder", errno);
+    return SystemFailure(exit_status::kCantCreate, folder, _("cannot open the folder"), errno);
   std::vector<std::string> temporaries;
   auto removeTemporaries = [&](size_t from) {
     for (size_t i = from; i < temporaries.size(); ++i) unlinkat(dir.fd, temporaries[i].c_str(), 0);
@@ -139,7 +140,7 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
     if (out.fd < 0) {
       int error = errno;
       removeTemporaries(0);
-      return SystemFailure(exit_status::kCantCreate, FileIn(folder, temporary), "cannot make it",
+      return SystemFailure(exit_status::kCantCreate, FileIn(folder, temporary), _("cannot make it"),
                            error);
     }
     temporaries.push_back(temporary);
@@ -148,7 +149,7 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
         !out.Close()) {
       int error = errno;
       removeTemporaries(0);
-      return SystemFailure(exit_status::kIoError, FileIn(folder, card.name), "cannot write it",
+      return SystemFailure(exit_status::kIoError, FileIn(folder, card.name), _("cannot write it"),
                            error);
     }
   }
@@ -156,7 +157,7 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
   if (syncfs(dir.fd) != 0) {
     int error = errno;
     removeTemporaries(0);
-    return SystemFailure(exit_status::kIoError, folder, "cannot flush the new cards", error);
+    return SystemFailure(exit_status::kIoError, folder, _("cannot flush the new cards"), error);
   }
   for (size_t i = 0; i < cards.size(); ++i) {
     const CardWrite& card = cards[i];
@@ -181,7 +182,7 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
             int error = errno;
             removeTemporaries(i + 1);
             return SystemFailure(exit_status::kIoError, FileIn(folder, card.name),
-                                 "cannot put another program's version back", error);
+                                 _("cannot put another program's version back"), error);
           }
           unlinkat(dir.fd, temporaries[i].c_str(), 0);
           changed.push_back(card.name);
@@ -202,12 +203,12 @@ Result<ChangedMeanwhile> WriteCards(const std::string& folder, std::span<const C
       int error = errno;
       removeTemporaries(i);
       return SystemFailure(exit_status::kIoError, FileIn(folder, card.name),
-                           "cannot put it in place", error);
+                           _("cannot put it in place"), error);
     }
     ++*written;
   }
   if (!FlushFolder(folder))
-    return SystemFailure(exit_status::kIoError, folder, "cannot flush the folder", errno);
+    return SystemFailure(exit_status::kIoError, folder, _("cannot flush the folder"), errno);
   return changed;
 }
 
@@ -218,8 +219,8 @@ Status WriteVdirFiles(const std::string& folder, std::span<const VdirFile> files
   Result<ChangedMeanwhile> done = WriteCards(folder, cards, &written);
   if (!done) return done.error();
   if (!done->empty())
-    return Failure{exit_status::kCantCreate,
-                   FileIn(folder, done->front()) + ": the name is already taken"};
+    return Failure{exit_status::kCantCreate, Printf(_("%s: the name is already taken"),
+                                                    FileIn(folder, done->front()).c_str())};
   return Done{};
 }
 
@@ -230,7 +231,7 @@ Result<ChangedMeanwhile> RemoveCards(const std::string& folder,
   if (cards.empty()) return changed;
   Descriptor dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0)
-    return SystemFailure(exit_status::kIoError, folder, "cannot open the folder", errno);
+    return SystemFailure(exit_status::kIoError, folder, _("cannot open the folder"), errno);
   for (const VdirFile* card : cards) {
     struct stat info;
     if (fstatat(dir.fd, card->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
@@ -249,7 +250,7 @@ Result<ChangedMeanwhile> RemoveCards(const std::string& folder,
         ++*removed;
         continue;
       }
-      return SystemFailure(exit_status::kIoError, FileIn(folder, card->name), "cannot remove it",
+      return SystemFailure(exit_status::kIoError, FileIn(folder, card->name), _("cannot remove it"),
                            errno);
     }
     if (!DisplacedAsRead(dir.fd, aside, *card)) {
@@ -261,12 +262,12 @@ Result<ChangedMeanwhile> RemoveCards(const std::string& folder,
       continue;
     }
     if (unlinkat(dir.fd, aside.c_str(), 0) != 0 && errno != ENOENT)
-      return SystemFailure(exit_status::kIoError, FileIn(folder, card->name), "cannot remove it",
+      return SystemFailure(exit_status::kIoError, FileIn(folder, card->name), _("cannot remove it"),
                            errno);
     ++*removed;
   }
   if (!FlushFolder(folder))
-    return SystemFailure(exit_status::kIoError, folder, "cannot flush the folder", errno);
+    return SystemFailure(exit_status::kIoError, folder, _("cannot flush the folder"), errno);
   return changed;
 }
 

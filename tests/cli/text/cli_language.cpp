@@ -2,8 +2,13 @@
 // byte, under Polish and English locales (compiled into the build, named by LOCPATH) and
 // under C. Whole outputs of upcoming, one failure and one help text in each language, the Polish plural
 // of the ages against the rule written here, and --json the same bytes in every language.
+// Then the writers, each in Polish and in English, their whole outputs: restore, sync over a
+// small folder of vCards (whose report keeps its tags), export's warnings (its file the same
+// bytes in both), recode's refusal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -183,6 +188,167 @@ TEST_P(Languages, ImportReportWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Languages, testing::ValuesIn(kLanguages),
                          [](const testing::TestParamInfo<LanguageCase>& param) {
+                           return param.param.name;
+                         });
+
+// One writer's run in a folder that write fills, as it ends in each language. In the
+// expected texts, {cut} stands for the name of the side file that the run made for a cut
+// record (urodziny.dat.cut- and the date and time), as the folder holds it afterwards.
+struct WriterCase {
+  const char* name;
+  std::function<void(const std::string& dir)> write;
+  std::vector<std::string> args;
+  int status;
+  const char* polishOutput;
+  const char* polishErrors;
+  const char* englishOutput;
+  const char* englishErrors;
+};
+
+void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
+
+// Łucja Żółć in ISO-8859-2, as the list holds her.
+const std::string kLucja = "\xA3ucja", kZolc = "\xAF\xF3\xB3\xE6";
+
+// Jan, then 3 bytes of a cut record; the kept-deleted file holds Ewa, then Łucja.
+void WriteRestore(const std::string& dir) {
+  WriteBytes(dir + "/urodziny.dat", Concat({RecordBytes("Jan", "Kowalski", "Janek", 24, 12, 1984),
+                                            Bytes{0x03, 'A', 'n'}}));
+  WriteBytes(dir + "/urodziny-usuniete.dat",
+             Concat({RecordBytes("Ewa", "Lis", "", 3, 4, 1970),
+                     RecordBytes(kLucja, kZolc, "", 27, 12, 2019)}));
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  WriteBytes(path, Bytes(text.begin(), text.end()));
+}
+
+// Jan, whose card is in the folder; Ola on 31 April, which no card can carry. The folder:
+// Jan's card, a new contact (Ewa), and a card with two birthdays, which is left alone.
+void WriteSync(const std::string& dir) {
+  WriteBytes(dir + "/urodziny.dat", Concat({RecordBytes("Jan", "Kowalski", "Janek", 24, 12, 1984),
+                                            RecordBytes("Ola", "Nowak", "", 31, 4, 1990)}));
+  std::filesystem::create_directory(dir + "/vdir");
+  WriteText(dir + "/vdir/jan.vcf",
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:jan\r\nFN:Jan Kowalski\r\nN:Kowalski;Jan;;;\r\n"
+            "NICKNAME:Janek\r\nBDAY:19841224\r\nEND:VCARD\r\n");
+  WriteText(dir + "/vdir/ewa.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ewa\r\nFN:Ewa Lis\r\nN:Lis;Ewa;;;\r\n"
+            "BDAY:1970-04-03\r\nEND:VCARD\r\n");
+  WriteText(dir + "/vdir/two.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:two\r\nFN:Adam Wolny\r\nN:Wolny;Adam;;;\r\n"
+            "BDAY:1970-04-03\r\nBDAY:1971-05-04\r\nEND:VCARD\r\n");
+}
+
+// Four people: one exported as she is, one on 31 April, one on 29 February of 1981 (a common
+// year), one born in 10000, a year that four digits cannot say.
+void WriteExport(const std::string& dir) {
+  WriteBytes(dir + "/urodziny.dat", Concat({RecordBytes("Jan", "Kowalski", "Janek", 24, 12, 1984),
+                                            RecordBytes("Ewa", "Lis", "", 31, 4, 1990),
+                                            RecordBytes("Ola", "Nowak", "", 29, 2, 1981),
+                                            RecordBytes("Piotr", "Zych", "", 5, 6, 10000)}));
+}
+
+// Łucja Żółć typed under the Mazovia code (Ł 0x9C, Ż 0xA1, ó 0xA2, ł 0x92, ć 0x8D): three of
+// the five bytes above 0x7F are control codes in ISO-8859-2, and all five Polish letters in
+// Mazovia, so recode --from cp852 refuses.
+void WriteRecode(const std::string& dir) {
+  WriteBytes(dir + "/urodziny.dat", Concat({RecordBytes("\x9C"
+                                                        "ucja",
+                                                        "\xA1\xA2\x92\x8D", "", 27, 12, 2019),
+                                            RecordBytes("Jan", "Kowalski", "", 24, 12, 1984)}));
+}
+
+const WriterCase kWriters[] = {
+    {"Restore",
+     WriteRestore,
+     {"restore", "2", "--file", "urodziny.dat"},
+     0,
+     "przywrócono Łucja Żółć jako osobę 2 spisu\n"
+     "3 bajty uciętego rekordu z końca spisu zachowano w {cut}\n",
+     "",
+     "restored Łucja Żółć as person 2 of the list\n"
+     "the 3 bytes of a cut record at its end were kept in {cut}\n",
+     ""},
+    // The tags before each line's first colon stay in every language: scripts read them.
+    {"Sync",
+     WriteSync,
+     {"sync", "--vdir", "vdir", "--file", "urodziny.dat"},
+     0,
+     "list: dodano Ewa Lis, 1970-04-03 z ewa.vcf\n"
+     "left out: 2 Ola Nowak, 1990-04-31: żadna wizytówka nie może zawierać tej daty (dzień 31 "
+     "miesiąca 4)\n"
+     "left alone: two.vcf: ma 2 daty urodzin (BDAY)\n"
+     "list: dodano 1, zmieniono 0, usunięto 0; folder: dodano 0, zmieniono 0, usunięto 0, bez "
+     "daty urodzin 0; 0 konfliktów, 1 plik pozostawiony bez zmian\n",
+     "",
+     "list: added Ewa Lis, 1970-04-03 from ewa.vcf\n"
+     "left out: 2 Ola Nowak, 1990-04-31: no card can carry that date (day 31 of month 4)\n"
+     "left alone: two.vcf: has 2 birthdays (BDAY)\n"
+     "list: 1 added, 0 changed, 0 deleted; folder: 0 added, 0 changed, 0 removed, 0 without "
+     "birthday; 0 conflicts, 1 files left alone\n",
+     ""},
+    // The file is the same in both: CSV (RFC 4180, CRLF), a year past 9999 left out of it.
+    {"ExportWarnings",
+     WriteExport,
+     {"export", "--format", "csv", "--file", "urodziny.dat"},
+     0,
+     "First Name,Last Name,Nickname,Birthday\r\nJan,Kowalski,Janek,1984-12-24\r\n"
+     "Piotr,Zych,,--06-05\r\n",
+     "solberiantus: pominięto wpisy z niemożliwymi datami: 2 z 4 (w tym 1 z dniem 29 lutego w "
+     "roku zwykłym)\n"
+     "solberiantus: 1 wpis ma rok większy niż 9999 i zapisano go bez roku\n",
+     "First Name,Last Name,Nickname,Birthday\r\nJan,Kowalski,Janek,1984-12-24\r\n"
+     "Piotr,Zych,,--06-05\r\n",
+     "solberiantus: 2 of 4 records have impossible dates and were left out (1 on 29 February of "
+     "a common year)\n"
+     "solberiantus: 1 records have a year past 9999 and were written without it\n"},
+    {"RecodeRefusal",
+     WriteRecode,
+     {"recode", "--from", "cp852", "--file", "urodziny.dat"},
+     65,
+     "",
+     "solberiantus: urodziny.dat: imiona nie wyglądają na wpisane w stronie kodowej 852; imiona "
+     "wyglądają na wpisane w kodzie Mazovia: 3 ich bajtów to w ISO-8859-2 kody sterujące, a 5 z 5 "
+     "bajtów powyżej 0x7F to tam polskie litery (solberiantus recode --from mazovia je naprawi); "
+     "nic nie zmieniono (--dry-run pokazuje, co by się zmieniło, --force przekodowuje mimo to)\n",
+     "",
+     "solberiantus: urodziny.dat: the names do not look typed under code page 852; the names look "
+     "typed under the Mazovia code: 3 of their bytes are control codes in ISO-8859-2, and 5 of 5 "
+     "bytes above 0x7F are Polish letters there (solberiantus recode --from mazovia mends them); "
+     "nothing was changed (--dry-run shows what would change, --force recodes all the same)\n"},
+};
+
+// text with {cut} as the name of the side file for a cut record that dir holds.
+std::string WithSideFile(std::string text, const std::string& dir) {
+  std::string cut;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (std::string name = entry.path().filename(); name.rfind("urodziny.dat.cut-", 0) == 0)
+      cut = name;
+  if (size_t at = text.find("{cut}"); at != std::string::npos) {
+    EXPECT_FALSE(cut.empty()) << "no side file in " << dir;
+    text.replace(at, 5, cut);
+  }
+  return text;
+}
+
+class WriterLanguages : public testing::TestWithParam<WriterCase> {};
+
+TEST_P(WriterLanguages, PolishAndEnglishWhole) {
+  const WriterCase& c = GetParam();
+  for (bool polish : {true, false}) {
+    SCOPED_TRACE(polish ? "Polish" : "English");
+    std::string dir = MakeTempDir();
+    c.write(dir);
+    CliRun run = Cli(c.args, dir, polish ? kPolish : kUsEnglish);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, WithSideFile(polish ? c.polishOutput : c.englishOutput, dir));
+    EXPECT_EQ(run.errors, WithSideFile(polish ? c.polishErrors : c.englishErrors, dir));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriterLanguages, testing::ValuesIn(kWriters),
+                         [](const testing::TestParamInfo<WriterCase>& param) {
                            return param.param.name;
                          });
 

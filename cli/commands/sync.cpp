@@ -62,7 +62,8 @@ Folder ReadFolder(const std::string& folder) {
   out.error = listing.error;
   // Mended: an unreadable card (its permissions, its size) deleted its person; it is held now.
   for (auto& [name, why] : listing.unreadable) {
-    out.problems.push_back(name + ": " + why);
+    out.problems.push_back(name);
+    out.problems.back().append(": ").append(why);
     out.held.push_back(name);
   }
   std::unordered_map<std::string, std::vector<std::string>> byUid;

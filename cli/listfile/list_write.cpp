@@ -85,7 +85,7 @@ Status ListAppend::Add(std::span<const uint8_t, kRecordSize> record) {
     if (!under_.empty() && !ReadAllAt(fd_, under_.data(), under_.size(), start_, &got))
       return SystemFailure(exit_status::kIoError, path_, _("cannot read"), errno);
     under_.resize(got);
-    block_ = std::make_unique_for_overwrite<uint8_t[]>(kBlockRecords * kRecordSize);
+    block_ = std::make_unique_for_overwrite<uint8_t[]>(size_t{kBlockRecords} * kRecordSize);
   }
   std::memcpy(block_.get() + inBlock_ * kRecordSize, record.data(), kRecordSize);
   ++inBlock_;

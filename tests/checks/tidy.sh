@@ -20,20 +20,6 @@ command -v clang-tidy >/dev/null || {
 # The folders whose sources are the program's own.
 product='^(app|calendar|cli|fileio|platform|record|screen|store)/'
 
-# Findings still in files that were being changed when the analysis came in (to be fixed):
-# each "file check" here is let through in that file alone.
-to_be_fixed=(
-  "cli/commands/autostart.cpp bugprone-implicit-widening-of-multiplication-result"
-  "cli/commands/sync.cpp performance-inefficient-string-concatenation"
-  "cli/formats/vcard_edit.cpp bugprone-branch-clone"
-  "cli/listfile/list_write.cpp bugprone-implicit-widening-of-multiplication-result"
-  "cli/main.cpp bugprone-exception-escape"
-  "cli/reminders/coming.cpp bugprone-implicit-widening-of-multiplication-result"
-  "cli/reminders/coming.h bugprone-implicit-widening-of-multiplication-result"
-  "cli/text/latin2.cpp clang-diagnostic-unused-const-variable"
-  "cli/text/latin2.cpp performance-no-int-to-ptr"
-)
-
 # Prints the findings of clang-tidy over the product's sources of the tree ROOT as compiled
 # in BUILD, one a line: "file:line: check: message", the file relative to ROOT (a header
 # reached through the build's per-folder links too), each once however many sources include
@@ -77,27 +63,20 @@ EOF
   done | sed -E "s#^$build/headers/[^/]+/##; s#^$root/##" | sort -u
 }
 
-# ROOT: its findings but those to be fixed; fails when there is any. The source tree is
-# compiled in BUILD_DIR, a planted tree in its own build/.
+# ROOT: its findings; fails when there is any. The source tree is compiled in BUILD_DIR,
+# a planted tree in its own build/.
 tidy_check() {
-  local root=$1 build=$1/build line entry kept left=0
+  local root=$1 build=$1/build line left=0
   [[ $root == "$SOURCE_DIR" ]] && build=$BUILD_DIR
   while IFS= read -r line; do
     [[ -n $line ]] || continue
-    kept=0
-    for entry in "${to_be_fixed[@]}"; do
-      [[ $line == "${entry% *}:"+([0-9])": ${entry#* }: "* ]] && kept=1
-    done
-    ((kept)) || {
-      echo "$line"
-      left=1
-    }
-  done < <(findings "$root" "$build" | tee "$work/findings")
+    echo "$line"
+    left=1
+  done < <(findings "$root" "$build")
   return $left
 }
 
 expect_source_passes
-cp "$work/findings" "$work/source-findings"
 
 # A planted tree: the tree's .clang-tidy, a clean source, the planted files, and a
 # compile_commands.json of its own that compiles every source of the tree.
@@ -134,9 +113,7 @@ cases=(
   "a header, where a source includes it|screen/bad.cpp=#include \"screen/bad.h\"^screen/bad.h=$sizeof_sizeof|screen/bad.h:2: bugprone-sizeof-expression"
   "a test's source is not the program's|tests/bad.cpp=$sizeof_sizeof|pass"
   "the gettext name _|cli/text/good.cpp=#define _(text) text\nconst char* Hello() { return _(\"hello\"); }|pass"
-  "a finding to be fixed, in its file|cli/formats/vcard_edit.cpp=$same_branches|pass"
-  "the same finding in another file|cli/formats/vcard_read.cpp=$same_branches|cli/formats/vcard_read.cpp:2: bugprone-branch-clone"
-  "another finding in a file of the list|cli/main.cpp=$sizeof_sizeof|cli/main.cpp:2: bugprone-sizeof-expression"
+  "branches that repeat each other|cli/formats/vcard_read.cpp=$same_branches|cli/formats/vcard_read.cpp:2: bugprone-branch-clone"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name files expected <<<"$row"
@@ -145,10 +122,4 @@ for row in "${cases[@]}"; do
   expect_outcome "$name" "$expected"
 done
 
-# A list entry that no longer matches is only said, so that the later pass takes it off.
-all=$(cat "$work/source-findings")
-for entry in "${to_be_fixed[@]}"; do
-  [[ $all == *"${entry% *}:"+([0-9])": ${entry#* }: "* ]] ||
-    echo "note: no longer found, so off the list of those to be fixed: $entry"
-done
 finish

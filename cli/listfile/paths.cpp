@@ -65,7 +65,7 @@ bool NoListYet(const std::string& fileOption, const std::string& path) {
 
 std::string NoListYetLine(const std::string& path) {
   return Printf(_("there is no birthday list yet (%s): start the window with 'solberiantus', or "
-                  "add people with 'solberiantus import FILE'"),
+                  "add people with 'solberiantus add' or 'solberiantus import FILE'"),
                 path.c_str());
 }
 

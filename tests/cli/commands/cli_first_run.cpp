@@ -35,7 +35,7 @@ TEST(FirstRun, ReadersSayThereIsNoListYet) {
     EXPECT_EQ(run.output, r.output) << r.args[0];
     EXPECT_EQ(run.errors, "solberiantus: there is no birthday list yet (" + h.list +
                               "): start the window with 'solberiantus', or add people with "
-                              "'solberiantus import FILE'\n");
+                              "'solberiantus add' or 'solberiantus import FILE'\n");
   }
   struct stat info;
   EXPECT_NE(stat((h.data + "/solberiantus").c_str(), &info), 0) << "a reader made the folder";

@@ -194,7 +194,8 @@ TEST(ListAndFind, NoListYet) {
   setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
   const std::string said = "solberiantus: there is no birthday list yet (" + home +
                            "/data/solberiantus/urodziny.dat): start the window with "
-                           "'solberiantus', or add people with 'solberiantus import FILE'\n";
+                           "'solberiantus', or add people with 'solberiantus add' or "
+                           "'solberiantus import FILE'\n";
   struct Reader {
     std::vector<std::string> args;
     std::string output;

@@ -49,7 +49,7 @@ run() {
   out=$(PATH=$stubs FAKE_UID=$uid "$source/tools/install-packages" "$@" 2>&1) || status=$?
 }
 
-printf '%s\n' build-essential pkg-config libpng-dev libnotify-dev libical-dev libgmock-dev >"$INSTALLED"
+printf '%s\n' build-essential pkg-config libpng-dev libnotify-dev libical-dev gettext libgmock-dev >"$INSTALLED"
 
 run 0 build
 ((status == 0)) || fail "as root: status $status: $out"

@@ -37,8 +37,11 @@ cp -r "$source/bgi" "$work/run/bgi"
 (cd "$work/run" && CLOSE_WAITS=$work/waits SDL_AUDIODRIVER=dummy LD_PRELOAD=$work/late_wakeup.so \
   exec "$window" >"$work/out" 2>"$work/err") &
 program_pid=$!
-wid=$(timeout 60 xdotool search --sync --name '^SOLBERIANTUS$' | head -n1) || fail "no window appeared"
 until_true 60 has_file "$work/waits" || fail "the program never waited for a key"
+# Looked for once the program waits for a key: SDL destroys the first window it shows at
+# once, to make it anew for an OpenGL renderer, and a search before may find that one.
+wid=$(xdotool search --all --pid "$program_pid" --name '^SOLBERIANTUS$' | head -n1) && [[ -n $wid ]] ||
+  fail "no window appeared"
 # A Swedish keyboard, so that every letter typed is a key of its own: a letter the layout
 # lacks, xdotool types through a spare key that it maps for the moment, and a program that
 # reads the key after the mapping is undone (under load) sees another letter or none.

@@ -61,8 +61,7 @@ start() {
 }
 to_menu() {
   note "$1"
-  wid=$(timeout 60 xdotool search --sync --pid "$program" --name '^SOLBERIANTUS$' 2>/dev/null | head -n1) || true
-  [[ -n $wid ]] || fail "$1: no window appeared: $(cat "$work/err")"
+  find_window "$program" || fail "$1: no window appeared: $(cat "$work/err")"
   xdotool windowfocus "$wid"
   shows "$work/menu.rgb" 60 || fail "$1: the window never showed the menu: $(keep_evidence "$work/menu.rgb" "$1")"
 }
@@ -197,8 +196,7 @@ command=$(printf '%q ' env HOME="$home" BOX_TEXT_LOG="$work/box.log" LD_PRELOAD=
 (cd "$work" && exec "${as_user[@]}" env SHELL=/bin/bash script -qefc "$command" "$work/terminal/typescript" \
   </dev/null >/dev/null 2>&1) &
 program=$!
-wid=$(timeout 60 xdotool search --sync --name '^SOLBERIANTUS$' 2>/dev/null | head -n1) || true
-[[ -n $wid ]] || fail "terminal: no window appeared: $(cat "$work/terminal/typescript" 2>/dev/null)"
+find_window || fail "terminal: no window appeared: $(cat "$work/terminal/typescript" 2>/dev/null)"
 xdotool windowfocus "$wid"
 shows "$work/menu.rgb" 60 || fail "terminal: the window never showed the menu"
 send enter

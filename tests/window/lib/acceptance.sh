@@ -110,6 +110,29 @@ rgb() { convert "$1" -depth 8 "rgb:$2"; }
 
 # ---- the window
 
+# find_window [PID]: the program's window (of the process PID, when given) in $wid; false,
+# with $wid empty, when none is there within 60 s or PID has ended. The first window that
+# SDL shows is gone a few milliseconds later, made anew for an OpenGL renderer, so a window
+# found by its name is taken once the program has answered a ping for it (ping_window.c).
+find_window() {
+  local pid=${1:-} deadline=$((SECONDS + 60)) found
+  local criteria=(--name '^SOLBERIANTUS$')
+  [[ -z $pid ]] || criteria=(--all --pid "$pid" "${criteria[@]}")
+  [[ -x $work/ping_window ]] || cc -O1 -o "$work/ping_window" "$source/tests/window/ping_window.c" -lX11 ||
+    fail "cannot build ping_window"
+  wid=
+  while ((SECONDS < deadline)); do
+    [[ -z $pid ]] || kill -0 "$pid" 2>/dev/null || return 1
+    found=$(xdotool search "${criteria[@]}" 2>/dev/null | head -n1) || true
+    if [[ -n $found ]] && "$work/ping_window" "$found" 5; then
+      wid=$found
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
 # start_window DIR [VAR=VALUE...] [-- ARGUMENTS...]: the window program in DIR (standard
 # output in DIR/window.out), with those variables and arguments; its pid in $program and
 # its window in $wid.
@@ -121,8 +144,7 @@ start_window() {
   (($# == 0)) || shift
   (cd "$dir" && exec env "${variables[@]}" "$window" "$@" >"$dir/window.out" 2>"$dir/window.err") &
   program=$!
-  wid=$(timeout 60 xdotool search --sync --pid "$program" --name '^SOLBERIANTUS$' 2>/dev/null | head -n1) ||
-    true
+  find_window "$program" || true
   [[ -n $wid ]] || fail "no window appeared: $(cat "$dir/window.err" 2>/dev/null)"
   xdotool windowfocus "$wid"
 }

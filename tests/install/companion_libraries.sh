@@ -12,6 +12,11 @@ set -euo pipefail
 build=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A home of its own: the reminders read the user's own name days (~/.config), which
+# whoever runs the tests, or another test beside it, may have.
+mkdir "$work/home"
+export HOME=$work/home
+unset XDG_CONFIG_HOME XDG_DATA_HOME
 fail() {
   echo "companion_libraries: FAIL: $*" >&2
   exit 1

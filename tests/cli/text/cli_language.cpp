@@ -7,6 +7,7 @@
 // bytes in both), recode's refusal.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -43,6 +44,9 @@ void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
 // The companion with exactly these language variables and nothing else that picks one.
 CliRun RunIn(const LanguageCase& c, const std::vector<std::string>& args, const std::string& dir) {
   std::vector<std::string> argv = {"/usr/bin/env", "-i", "HOME=" + dir, "LOCPATH=" + TestLocales()};
+  // The sanitizers' settings stay, so that a report goes where the test command looks.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) argv.push_back(std::string(name) + "=" + value);
   argv.insert(argv.end(), c.variables.begin(), c.variables.end());
   argv.push_back(SOL_CLI);
   argv.insert(argv.end(), args.begin(), args.end());

@@ -35,13 +35,18 @@ while read -r name _; do
 done <"$work/ldd"
 grep -q 'libc\.so\.6' "$work/ldd" && grep -q 'libstdc++\.so\.6' "$work/ldd" || fail "ldd did not list the runtimes: $(cat "$work/ldd")"
 
+# (ldd's output is read whole before grep looks at it: in "ldd | grep -q" under pipefail,
+# grep may find its line and go before the loader has written its last one, which the
+# loader then dies of, SIGPIPE, and the check fails, now and then on a loaded machine.)
+declare -A libraries
 for module in solberiantus-notify.so solberiantus-ics.so; do
   [[ -f $folder/$module ]] || fail "no $module beside the companion"
   [[ $(stat -c %a "$folder/$module") == 644 ]] || fail "$module is $(stat -c %a "$folder/$module"), not 644"
-  ! ldd "$folder/$module" | grep -q 'not found' || fail "$module lacks a library: $(ldd "$folder/$module")"
+  libraries[$module]=$(ldd "$folder/$module") || fail "ldd failed on $module: ${libraries[$module]}"
+  ! grep -q 'not found' <<<"${libraries[$module]}" || fail "$module lacks a library: ${libraries[$module]}"
 done
-ldd "$folder/solberiantus-notify.so" | grep -q 'libnotify\.so' || fail "the notification module does not link libnotify"
-ldd "$folder/solberiantus-ics.so" | grep -q 'libical\.so' || fail "the iCalendar module does not link libical"
+grep -q 'libnotify\.so' <<<"${libraries[solberiantus-notify.so]}" || fail "the notification module does not link libnotify"
+grep -q 'libical\.so' <<<"${libraries[solberiantus-ics.so]}" || fail "the iCalendar module does not link libical"
 
 # A list of one record written byte by byte: "Jan", "Lis", no nickname, 15 January 1980.
 { printf '\003Jan'; head -c 252 /dev/zero; printf '\003Lis'; head -c 252 /dev/zero; head -c 256 /dev/zero

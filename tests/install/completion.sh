@@ -32,7 +32,8 @@ declare -A start=(
   [fish]="fish"
 )
 
-# screen: what the shell's pane shows now.
+# screen: what the shell's pane shows now. (Looked at as a whole, grep -q <<<"$(screen)": in
+# "screen | grep -q" under pipefail, a tmux still writing when grep has gone fails the check.)
 screen() { tmux -S "$socket" capture-pane -p -t shell; }
 
 # await NAME WHAT PATTERN: waits until the pane has a line matching PATTERN (an extended
@@ -40,7 +41,7 @@ screen() { tmux -S "$socket" capture-pane -p -t shell; }
 await() {
   local _
   for _ in $(seq 600); do
-    screen | grep -qE "$3" && return 0
+    grep -qE "$3" <<<"$(screen)" && return 0
     sleep 0.1
   done
   fail "$1: $2: the pane never showed /$3/: $(screen)"
@@ -70,13 +71,13 @@ for shell in bash zsh fish; do
   offers "$shell" $'solberiantus exp\t--for\t' '^READY> solberiantus export --format'
   offers "$shell" $'solberiantus export --format \t\t' '(^|[^a-z])csv([^a-z].*|)$'
   for value in ics vcf; do
-    screen | grep -qE "(^|[^a-z])$value([^a-z]|$)" || fail "$shell: export --format offers no $value: $(screen)"
+    grep -qE "(^|[^a-z])$value([^a-z]|$)" <<<"$(screen)" || fail "$shell: export --format offers no $value: $(screen)"
   done
   offers "$shell" $'solberiantus import --format \t\t' '(^|[^a-z])csv([^a-z].*|)$'
-  screen | grep -qE '(^|[^a-z])vcf([^a-z]|$)' || fail "$shell: import --format offers no vcf: $(screen)"
-  ! screen | grep -qE '(^|[^a-z])ics([^a-z]|$)' || fail "$shell: import --format offers ics: $(screen)"
+  grep -qE '(^|[^a-z])vcf([^a-z]|$)' <<<"$(screen)" || fail "$shell: import --format offers no vcf: $(screen)"
+  ! grep -qE '(^|[^a-z])ics([^a-z]|$)' <<<"$(screen)" || fail "$shell: import --format offers ics: $(screen)"
   offers "$shell" $'solberiantus autostart o\t\t' '(^|[^a-z])off([^a-z].*|)$'
-  screen | grep -qE '(^|[^a-z])on([^a-z]|$)' || fail "$shell: autostart offers no on: $(screen)"
+  grep -qE '(^|[^a-z])on([^a-z]|$)' <<<"$(screen)" || fail "$shell: autostart offers no on: $(screen)"
   offers "$shell" $'solberiantus sync --all\t' '^READY> solberiantus sync --allow-deletes'
   echo "completion: $shell: PASS"
 done

@@ -76,10 +76,10 @@ dpkg-deb -x "$deb" "$work/root"
 doc=$work/root/usr/share/doc/solberiantus
 head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
   grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file is not machine-readable under Expat"
-zcat "$doc/changelog.gz" | head -n 1 | grep -qx "solberiantus ($version) unstable; urgency=medium" ||
+[[ $(zcat "$doc/changelog.gz" | sed -n 1p) == "solberiantus ($version) unstable; urgency=medium" ]] ||
   fail "the changelog does not start with $version: $(zcat "$doc/changelog.gz" | head -n 1)"
 for program in solberiantus solberiantus-cli solberiantus-message solberiantus-notify.so solberiantus-ics.so; do
-  ! readelf -S "$work/root/usr/libexec/solberiantus/$program" | grep -q '\.comment' ||
+  ! grep -q '\.comment' <<<"$(readelf -S "$work/root/usr/libexec/solberiantus/$program")" ||
     fail "$program keeps its .comment section"
 done
 

@@ -63,9 +63,11 @@ error=$(compare -metric RMSE "$icons/48x48/apps/solberiantus.png" "$work/svg-48.
 awk -v e="$error" 'BEGIN { exit !(e < 0.05) }' || fail "the 48-pixel icon is not the drawing as rendered (RMSE $error)"
 manual=$prefix/share/man/man1/solberiantus.1.gz
 gzip -t "$manual" 2>/dev/null || fail "no compressed man page in share/man/man1"
-zcat "$manual" | grep -q '^\.TH SOLBERIANTUS 1 ' || fail "the man page is not solberiantus(1)"
+# (Each output is read whole first: a writer still writing when "grep -q" has found its
+# line dies of SIGPIPE, and under pipefail the check fails.)
+grep -q '^\.TH SOLBERIANTUS 1 ' <<<"$(zcat "$manual")" || fail "the man page is not solberiantus(1)"
 if command -v man >/dev/null; then
-  MANWIDTH=80 man -l "$manual" 2>/dev/null | grep -q 'solberiantus - a keyboard-driven birthday reminder' ||
+  grep -q 'solberiantus - a keyboard-driven birthday reminder' <<<"$(MANWIDTH=80 man -l "$manual" 2>/dev/null)" ||
     fail "the man page does not render"
 fi
 

@@ -49,14 +49,14 @@ cmake --build build -j"$(nproc)" --target solberiantus >"$work/build.log" 2>&1 |
 cmake --install build --strip --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
   fail "installing failed: $(cat "$work/install.log")"
 for program in solberiantus solberiantus-cli; do
-  ! readelf -S "$work/prefix/libexec/solberiantus/$program" | grep -q '\.comment' ||
+  ! grep -q '\.comment' <<<"$(readelf -S "$work/prefix/libexec/solberiantus/$program")" ||
     fail "the stripped install keeps $program's .comment section"
 done
 (cd build && cpack -G DEB) >"$work/package.log" 2>&1 || fail "cpack -G DEB failed: $(tail -n 20 "$work/package.log")"
 deb=$(echo build/solberiantus_"$version"_*.deb)
 [[ -f $deb ]] || fail "no .deb in build/"
 [[ $(dpkg-deb -f "$deb" Maintainer) == "$maintainer" ]] || fail "the package's maintainer is $(dpkg-deb -f "$deb" Maintainer)"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/solberiantus/changelog.gz | zcat | grep -qF -- " -- $maintainer  " ||
+grep -qF -- " -- $maintainer  " <<<"$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/solberiantus/changelog.gz | zcat)" ||
   fail "the changelog is not signed by $maintainer"
 if command -v lintian >/dev/null; then
   status=0

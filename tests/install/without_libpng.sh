@@ -24,7 +24,7 @@ cmake --build "$work/build" -j"$(nproc)" --target solberiantus >"$work/build.log
 ! grep -qi 'png' "$work/build/CMakeFiles/solberiantus.dir/link.txt" || fail "the program's link names libpng"
 ! grep -rl --include='*.d' '/png\.h' "$work/build" >"$work/png-users" ||
   fail "sources built for the program include png.h: $(cat "$work/png-users")"
-! readelf -d "$work/build/solberiantus" | grep -qi 'libpng' || fail "the program needs libpng"
+! grep -qi 'libpng' <<<"$(readelf -d "$work/build/solberiantus")" || fail "the program needs libpng"
 [[ ! -e $work/build/solberiantus-headless ]] || fail "a runner was made without libpng"
 cmake --install "$work/build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
   fail "installing without libpng failed: $(cat "$work/install.log")"

@@ -82,7 +82,7 @@ the_box() {
     fail "$name: the box says '$(cat "$work/box.log")', not '$expected'"
   "$work/send_close" "$box"
   for _ in $(seq 1200); do
-    xwininfo -root -tree | grep -q '"SOLBERIANTUS"' || return 0
+    grep -q '"SOLBERIANTUS"' <<<"$(xwininfo -root -tree)" || return 0
     sleep 0.05
   done
   fail "$name: closing the box did not take it away"

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -295,6 +297,9 @@ int main(int argc, char** argv) {
   // Mended: a failed allocation ended in an abort and a core dump, not in a message and a status.
   try {
     return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "solberiantus: %s\n", _("out of memory"));
+    return exit_status::kOsError;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "solberiantus: %s\n", failure.what());
     return exit_status::kOsError;

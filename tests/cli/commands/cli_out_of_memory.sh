@@ -10,7 +10,9 @@ fail() {
   exit 1
 }
 # The sanitizers reserve terabytes of address space: no limit of this kind can hold there.
-if ldd "$CLI" | grep -q 'libasan\|libubsan'; then
+# (ldd's output read whole: in "ldd | grep -q" under pipefail the loader, still writing when
+# grep has found libasan and gone, dies of SIGPIPE, and a sanitized build looked plain.)
+if grep -q 'libasan\|libubsan' <<<"$(ldd "$CLI")"; then
   echo "cli_out_of_memory: left out under the sanitizers"
   exit 0
 fi

@@ -135,5 +135,6 @@ int LockFolder(const char* folder, int* fd, bool* opened) {
 }
 
 std::string HeldElsewhere(const std::string& printableFolder) {
-  return "the list in " + printableFolder + " is already open in another window";
+  std::string sentence = SOL_HELD_ELSEWHERE;
+  return sentence.replace(sentence.find("%s"), 2, printableFolder);
 }

@@ -52,8 +52,14 @@ constexpr off_t AfterWholeRecords(off_t size, size_t recordSize) {
 // locking (with *fd -1; *opened, when given, says whether the folder could be opened).
 int LockFolder(const char* folder, int* fd, bool* opened = nullptr);
 
-// What both programs say when another holds the lock: "the list in FOLDER is already open
-// in another window" (folder already made printable).
+// Marks a sentence the companion says in the user's language: its message template takes
+// the sentence from here. The window program says it as written.
+#define SOL_SENTENCE(text) text
+
+// What both programs say when another holds the lock, %s the folder made printable.
+#define SOL_HELD_ELSEWHERE SOL_SENTENCE("the list in %s is already open in another window")
+
+// SOL_HELD_ELSEWHERE as written, for printableFolder.
 std::string HeldElsewhere(const std::string& printableFolder);
 
 // A test seam for both programs: after bytes more bytes, one write fails with EIO and the

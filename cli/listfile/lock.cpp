@@ -98,10 +98,9 @@ Result<FolderLock> FolderLock::Take(const std::string& listPath) {
   int fd;
   bool opened = false;
   int error = LockFolder(folder.c_str(), &fd, &opened);
-  // The window program's own sentence (HeldElsewhere), in the user's language.
+  // The window program's own sentence, in the user's language.
   if (error == EWOULDBLOCK)
-    return Failure{exit_status::kLocked,
-                   Printf(_("the list in %s is already open in another window"), folder.c_str())};
+    return Failure{exit_status::kLocked, Printf(_(SOL_HELD_ELSEWHERE), folder.c_str())};
   if (!opened)
     return SystemFailure(exit_status::kNoInput, folder, _("cannot open the list's folder"), error);
   if (error != 0) return SystemFailure(exit_status::kIoError, folder, _("cannot lock"), error);

@@ -434,6 +434,11 @@ TEST(ListChanges, RefusedWithSeventyFiveWhileAWindowHasTheList) {
     EXPECT_EQ(ReadBytes(dir + "/urodziny.dat"), Start());
     EXPECT_FALSE(FileExists(dir + "/urodziny-usuniete.dat"));
   }
+  // The same sentence in Polish, as the window's own message box says it.
+  CliRun polish = Cli({"remove", "2", "--file", "urodziny.dat"}, dir, kPolish);
+  EXPECT_EQ(polish.status, 75) << polish.errors;
+  EXPECT_EQ(polish.errors,
+            "solberiantus: spis urodzin w folderze . jest już otwarty w innym oknie\n");
   // The readers never wait for it.
   EXPECT_EQ(InList({"list"}, dir).status, 0);
   // The window's own keys then delete person 1, which it could do only with the lock.

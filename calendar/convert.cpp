@@ -1,6 +1,8 @@
 // Number and text conversion: decimal output, and the reading of what the user typed.
 #include "calendar/convert.h"
 
+#include "record/hex_digits.h"
+
 ShortText NumberToText(uint16_t value) {
   uint8_t digits[5];  // 65535 has five
   int count = 0;
@@ -12,13 +14,6 @@ ShortText NumberToText(uint16_t value) {
   text.length = static_cast<uint8_t>(count);
   for (int i = 0; i < count; ++i) text.chars[i] = digits[count - 1 - i];
   return text;
-}
-
-static int HexDigit(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 // The 32-bit value of the text, or 0 when it is not a number: blanks, a sign, then decimal
@@ -33,7 +28,7 @@ static uint32_t ReadNumber(const ShortText& text) {
   if (i < n && text.chars[i] == '$') {
     if (++i == n) return 0;
     for (; i < n; ++i) {
-      int digit = HexDigit(text.chars[i]);
+      int digit = HexDigitValue(static_cast<char>(text.chars[i]));
       if (digit < 0) return 0;
       value = value * 16 + static_cast<uint64_t>(digit);
       if (value > 0xFFFFFFFFu) return 0;  // more than 32 bits

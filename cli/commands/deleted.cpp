@@ -3,23 +3,13 @@
 
 #include "cli/commands.h"
 #include "cli/formats/display_name.h"
+#include "cli/formats/person_view.h"
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/listfile/side_files.h"
 #include "cli/options.h"
 #include "cli/text/latin2.h"
 #include "cli/text/translate.h"
-
-static std::string TwoDigits(uint16_t value) {
-  return (value < 10 ? "0" : "") + std::to_string(value);
-}
-
-// 15.09.1990, or 15.09 when the year is unknown.
-static std::string DateText(const BirthdayRecord& record) {
-  std::string text = TwoDigits(record.day) + "." + TwoDigits(record.month);
-  if (record.year != 0) text += "." + std::to_string(record.year);
-  return text;
-}
 
 Result<int> RunDeleted(CommandArgs args) {
   static constexpr OptionSpec kSpecs[] = {{"--file", true}};
@@ -41,7 +31,7 @@ Result<int> RunDeleted(CommandArgs args) {
       DecodeRecord((*kept)[i].data(), &record);
       std::string number = std::to_string(i + 1);
       text += std::string(number.size() < 4 ? 4 - number.size() : 0, ' ') + number + "  " +
-              DateText(record) + "  " + DisplayName(record) + "\n";
+              StoredDateText(record) + "  " + DisplayName(record) + "\n";
     }
   }
   if (Status said = WriteOut(text); !said) return said.error();

@@ -11,6 +11,7 @@
 #include "cli/text/latin2.h"
 #include "cli/text/text_word.h"
 #include "cli/text/translate.h"
+#include "record/hex_digits.h"
 
 static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -118,19 +119,12 @@ bool IsQuotedPrintable(std::string_view line) {
   return header.find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::string DecodeQuotedPrintable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    int high = text[i] == '=' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
-    int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+    int high = text[i] == '=' && i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+    int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
     if (low >= 0) {
       out += static_cast<char>(high * 16 + low);
       i += 2;

@@ -14,16 +14,16 @@
 #include "cli/text/text_word.h"
 #include "cli/text/translate.h"
 #include "record/fnv_hash.h"
+#include "record/hex_digits.h"
 
 static constexpr std::string_view kHeader = "solberiantus sync state 2";
 static constexpr std::string_view kFirstHeader = "solberiantus sync state 1";  // no history yet
-static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 std::string StatePathBeside(const std::string& listPath, std::string_view kind,
                             std::string_view key) {
   uint64_t hash = Fnv1a64(key);
   std::string name = BaseName(listPath) + "." + std::string(kind) + "-";
-  for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(hash >> shift) & 0xF];
+  AppendHex(&name, hash, 16, kLowerHexDigits);
   return FolderOf(listPath) + "/" + name;
 }
 
@@ -62,14 +62,14 @@ static bool GetFields(const std::vector<std::string_view>& words, size_t at, Fie
 
 static void PutHash(std::string* line, uint64_t hash) {
   *line += ' ';
-  for (int shift = 60; shift >= 0; shift -= 4) *line += kHexDigits[(hash >> shift) & 0xF];
+  AppendHex(line, hash, 16, kUpperHexDigits);
 }
 
 static bool GetHash(std::string_view word, uint64_t* hash) {
   if (word.size() != 16) return false;
   *hash = 0;
   for (char c : word) {
-    size_t digit = kHexDigits.find(c);
+    size_t digit = kUpperHexDigits.find(c);
     if (digit == std::string_view::npos) return false;
     *hash = *hash << 4 | digit;
   }

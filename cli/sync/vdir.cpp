@@ -13,6 +13,7 @@
 
 #include "cli/listfile/file_io.h"
 #include "cli/text/translate.h"
+#include "record/hex_digits.h"
 
 static constexpr std::string_view kExtension = ".vcf";
 static constexpr std::string_view kTemporaryPrefix = ".solberiantus-";
@@ -293,8 +294,7 @@ std::string NewCardUid() {
   std::string uid;
   for (int i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) uid += '-';
-    uid += "0123456789abcdef"[bytes[i] >> 4];
-    uid += "0123456789abcdef"[bytes[i] & 0xF];
+    AppendHex(&uid, bytes[i], 2, kLowerHexDigits);
   }
   return uid;
 }

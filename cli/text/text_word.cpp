@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+#include "record/hex_digits.h"
 
 void AppendTextWord(std::string* line, std::string_view text, std::string_view alsoCoded) {
   if (text.empty()) *line += '%';
@@ -14,8 +14,8 @@ void AppendTextWord(std::string* line, std::string_view text, std::string_view a
       *line += c;
     } else {
       *line += '%';
-      *line += kHexDigits[byte >> 4];
-      *line += kHexDigits[byte & 0xF];
+      *line += kUpperHexDigits[byte >> 4];
+      *line += kUpperHexDigits[byte & 0xF];
     }
   }
 }
@@ -28,8 +28,9 @@ bool ReadTextWord(std::string_view word, std::string* text) {
       *text += word[at];
       continue;
     }
-    size_t high = at + 1 < word.size() ? kHexDigits.find(word[at + 1]) : std::string_view::npos;
-    size_t low = at + 2 < word.size() ? kHexDigits.find(word[at + 2]) : std::string_view::npos;
+    size_t high =
+        at + 1 < word.size() ? kUpperHexDigits.find(word[at + 1]) : std::string_view::npos;
+    size_t low = at + 2 < word.size() ? kUpperHexDigits.find(word[at + 2]) : std::string_view::npos;
     if (high == std::string_view::npos || low == std::string_view::npos) return false;
     *text += static_cast<char>(high * 16 + low);
     at += 2;

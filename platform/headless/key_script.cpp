@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "record/hex_digits.h"
+
 struct NamedKey {
   const char* name;
   uint8_t code;  // the character; 0 for an extended key
@@ -56,13 +58,6 @@ static bool NumberAfter(const std::string& token, const char* prefix, uint32_t l
   return true;
 }
 
-static int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 static bool BareToken(const std::string& token, std::vector<ScriptItem>* items) {
   for (const NamedKey& key : kNamedKeys) {
     if (token != key.name) continue;
@@ -106,9 +101,10 @@ static bool QuotedToken(const std::string& script, size_t* at, std::vector<Scrip
     if (next == '"' || next == '\\') {
       PutByte(items, static_cast<uint8_t>(next));
       i += 2;
-    } else if (next == 'x' && i + 3 < script.size() && HexDigit(script[i + 2]) >= 0 &&
-               HexDigit(script[i + 3]) >= 0) {
-      PutByte(items, static_cast<uint32_t>(HexDigit(script[i + 2]) * 16 + HexDigit(script[i + 3])));
+    } else if (next == 'x' && i + 3 < script.size() && HexDigitValue(script[i + 2]) >= 0 &&
+               HexDigitValue(script[i + 3]) >= 0) {
+      PutByte(items, static_cast<uint32_t>(HexDigitValue(script[i + 2]) * 16 +
+                                           HexDigitValue(script[i + 3])));
       i += 4;
     } else {
       *error = "bad escape in quoted text (use \\\" \\\\ or \\xNN)";

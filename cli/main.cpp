@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/listfile/list_file.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 
 // One row a command, in the order the usage lists them.
 static constexpr CommandInfo kCommands[] = {

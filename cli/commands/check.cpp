@@ -20,6 +20,7 @@
 #include "cli/listfile/paths.h"
 #include "cli/listfile/side_files.h"
 #include "cli/options.h"
+#include "cli/reminders/reminder_dates.h"
 #include "cli/text/code_pages.h"
 #include "cli/text/latin2.h"
 #include "cli/text/translate.h"

@@ -22,8 +22,10 @@
 #include "cli/listfile/paths.h"
 #include "cli/options.h"
 #include "cli/reminders/name_days.h"
+#include "cli/reminders/reminder_dates.h"
 #include "cli/sync/export_identities.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 
 namespace {
 

@@ -36,6 +36,7 @@
 #include "cli/text/code_pages.h"
 #include "cli/text/latin2.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "cli/text/code_pages.h"
 #include "cli/text/latin2.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 #include "record/record.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/listfile/list_file.h"
 #include "cli/module_load.h"
 #include "cli/reminders/coming.h"
 #include "cli/reminders/notify_module.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 
 static constexpr long kDefaultDays = 7;
 

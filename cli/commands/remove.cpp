@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "cli/text/latin2.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 
 Result<int> RunRemove(CommandArgs args) {
   static constexpr OptionSpec kSpecs[] = {{"--file", true}};

@@ -9,6 +9,7 @@
 #include "cli/listfile/paths.h"
 #include "cli/text/latin2.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 
 static std::string TwoDigits(uint16_t value) {
   return (value < 10 ? "0" : "") + std::to_string(value);

@@ -7,15 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
-#include "calendar/calendar.h"
 #include "cli/listfile/file_io.h"
 #include "cli/text/latin2.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 
 static Failure Unreadable(const std::string& path, const char* reason) {
   return Failure{exit_status::kNoInput, path + ": " + reason};
@@ -74,19 +72,6 @@ Result<std::string> ReadWholeFile(const std::string& path) {
   return text;
 }
 
-Date SystemToday() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return Date{static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_mon + 1),
-              static_cast<uint16_t>(local.tm_year + 1900)};
-}
-
-void Warn(std::string_view text) {
-  std::string line = "solberiantus: " + PrintableUtf8(text) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 void WarnTrailingBytes(const std::string& path, const ListScan& scan) {
   if (scan.trailingBytes == 0) return;
   Warn(Printf(ngettext("warning: %s: the last %u byte is not a whole record and was left out",
@@ -94,5 +79,3 @@ void WarnTrailingBytes(const std::string& path, const ListScan& scan) {
                        scan.trailingBytes),
               path.c_str(), scan.trailingBytes));
 }
-
-bool IsRealDate(uint16_t day, uint16_t month) { return DateExists(day, month, 0); }

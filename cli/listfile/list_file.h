@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 
-#include "calendar/calendar.h"
 #include "cli/result.h"
 #include "record/record.h"
 
@@ -29,16 +28,3 @@ Result<std::string> ReadWholeFile(const std::string& path);
 
 // One warning on standard error when the scan left trailing bytes out.
 void WarnTrailingBytes(const std::string& path, const ListScan& scan);
-
-// A date that a calendar has: month 1 to 12, day 1 to the month's last. 29 February is
-// always real, whatever the year: it is reminded on 28 February (or 1 March) in common years.
-bool IsRealDate(uint16_t day, uint16_t month);
-inline bool IsRealDate(const BirthdayRecord& record) {
-  return IsRealDate(record.day, record.month);
-}
-
-// The local date of the system clock.
-Date SystemToday();
-
-// "solberiantus: " and the text on standard error, made printable.
-void Warn(std::string_view text);

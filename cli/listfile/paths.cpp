@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "cli/listfile/file_io.h"
-#include "cli/listfile/list_file.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 #include "record/record.h"
 
 // An absolute $variable, or $HOME/fallback; a relative value is not valid and is ignored.

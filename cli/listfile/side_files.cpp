@@ -16,6 +16,7 @@
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 
 std::string KeptDeletedPath(const std::string& listPath) {
   return FolderOf(listPath) + "/" + kKeptDeletedFileName;

@@ -14,8 +14,10 @@
 #include "cli/listfile/output_file.h"
 #include "cli/listfile/paths.h"
 #include "cli/reminders/name_days.h"
+#include "cli/reminders/reminder_dates.h"
 #include "cli/text/latin2.h"
 #include "cli/text/translate.h"
+#include "cli/warn.h"
 #include "record/record.h"
 
 static constexpr long kMostDays = 366;  // --days runs from 0 (today only) to a whole leap year

@@ -8,6 +8,7 @@
 
 #include "cli/listfile/list_file.h"
 #include "cli/listfile/paths.h"
+#include "cli/reminders/reminder_dates.h"
 #include "cli/text/latin2.h"
 #include "cli/text/translate.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/listfile/list_file.h"
 #include "cli/reminders/name_days.h"
+#include "cli/reminders/reminder_dates.h"
 #include "tests/fuzz/fuzz_check.h"
 
 static bool Printable(std::string_view text) {

@@ -30,6 +30,7 @@
 #include "fileio/file_io.h"
 #include "platform/machine.h"
 #include "platform/trace.h"
+#include "record/record.h"
 
 // --- the failure report
 
@@ -50,11 +51,11 @@ static constexpr int kErrorDenied = 5;        // access denied
 static constexpr int kErrorShortWrite = 101;  // fewer bytes written than a record
 static constexpr int kErrorNotOpen = 103;     // the file is not open
 
-static char fileName[256] = "urodziny.dat";  // bound at start-up
-static int handle = -1;                      // -1 while the file is closed
-static uint32_t position = 0;                // byte offset, 32 bits like the record index
-static uint64_t meant = 0;                   // the same offset without the 32-bit wrap
-static bool changed = false;                 // written or cut since the open: flush at the close
+static char fileName[256] = {};  // bound at start-up; kListFileName until then
+static int handle = -1;          // -1 while the file is closed
+static uint32_t position = 0;    // byte offset, 32 bits like the record index
+static uint64_t meant = 0;       // the same offset without the 32-bit wrap
+static bool changed = false;     // written or cut since the open: flush at the close
 static constexpr uint64_t kPositionLimit = uint64_t{1} << 32;  // the first offset 32 bits miss
 
 // The report's number for a system error.
@@ -85,7 +86,8 @@ void OpenBirthdayFile(CodeLocation at) {
   Trace("FileOpen");
   if (handle >= 0) close(handle);  // opening again starts afresh instead of leaking the handle
   int fd;
-  do fd = open(fileName, O_RDWR | O_CLOEXEC);  // never O_CREAT: a missing file stays missing
+  const char* name = fileName[0] != '\0' ? fileName : kListFileName;
+  do fd = open(name, O_RDWR | O_CLOEXEC);  // never O_CREAT: a missing file stays missing
   while (fd < 0 && errno == EINTR);
   if (fd < 0) FileError(ErrorNumber(errno), at);
   handle = fd;

@@ -71,7 +71,10 @@ interrupt_each() {
   for ((runs = 0; runs < max_kills; runs++, k++)); do
     local delay=$((k * (k + 1) / 2 * step_us))
     rm -rf "$run" && cp -a "$from" "$run"
-    "$CLI" sync --vdir "$run/vdir" --file "$run/urodziny.dat" > /dev/null 2>&1 &
+    # The leak check is the full syncs' (finished): a kill that lands while the sanitizers
+    # check a sync's leaks at its exit leaves a report of that check cut short, not of a leak.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      "$CLI" sync --vdir "$run/vdir" --file "$run/urodziny.dat" > /dev/null 2>&1 &
     local pid=$!
     sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
     kill -KILL $pid 2>/dev/null || true

@@ -24,20 +24,24 @@ start_xvfb 640x480
 keys=('"P"' '"P"' '"H"' '"a"' esc down '"H"' enter '"P"' '"P"' '"P"' enter '"P"' '"P"' '"P"' '"P"' enter)
 tones=(1 1 1 1 1 2 1 1 1 1 1 1 1 1 1 1 1)
 
-# check_bursts FILE WHAT AWK-CHECK: the bursts that tone_bursts finds in FILE are one a
-# key, in order, each at about 494 Hz; AWK-CHECK may judge each one further, given n (the
-# key's number), ms (its tones' length in ms) and $3 (the burst's length in ms).
+# check_bursts FILE WHAT JOIN AWK-CHECK: the bursts that tone_bursts finds in FILE are one a
+# key, in order, each at about 494 Hz; a burst that starts less than JOIN ms after the one
+# before it ends is still that key's. AWK-CHECK may judge each key's burst further, given n
+# (the key's number), ms (its tones' length in ms) and $3 (the burst's length in ms).
 check_bursts() {
   "$helpers/tone_bursts" "$1" >"$work/$2.bursts" || fail "tone_bursts could not read the $2's samples"
-  awk -v tones="${tones[*]}" -v what="$2" '
+  awk -v tones="${tones[*]}" -v what="$2" -v join="$3" '
     BEGIN { count = split(tones, t, " ") }
     $1 == "burst" {
-      n++; ms = t[n] * 20
-      if ($4 < 494 * 0.98 || $4 > 494 * 1.02) { printf "%s: burst %d is at %.1f Hz, not about 494 Hz\n", what, n, $4; bad = 1 }
-      '"$3"'
+      if ($4 < 494 * 0.98 || $4 > 494 * 1.02) { printf "%s: burst at %.1f ms is at %.1f Hz, not about 494 Hz\n", what, $2, $4; bad = 1 }
+      if (n > 0 && $2 - end < join) { end = $2 + $3; next }
+      n++; ms = t[n] * 20; end = $2 + $3
+      '"$4"'
     }
-    $1 == "bursts" && $2 != count { printf "%s: %d bursts, not %d\n", what, $2, count; bad = 1 }
-    END { exit bad }' "$work/$2.bursts" || fail "the $2's bursts are not the menu tone: $(tr '\n' ' ' <"$work/$2.bursts")"
+    END {
+      if (n != count) { printf "%s: %d bursts, not %d\n", what, n, count; bad = 1 }
+      exit bad
+    }' "$work/$2.bursts" || fail "the $2's bursts are not the menu tone: $(tr '\n' ' ' <"$work/$2.bursts")"
 }
 
 # ---- the program's time: the runner, with 150 ms between keys so that each burst stands apart
@@ -49,7 +53,7 @@ run_runner "$work/runner" "$(date +%F)" "$script" --audio "$work/runner.wav" --s
 ((runner_status == 0)) || fail "Wyjscie ended the runner with $runner_status: $(cat "$work/runner/runner.out")"
 # The runner's clock only moves as the program pauses and waits: a tone is its 20 ms to
 # the sample (882 samples, 20.0 ms), the arrow's two 40.0 ms.
-check_bursts "$work/runner.wav" runner \
+check_bursts "$work/runner.wav" runner 0 \
   'if ($3 < ms - 0.1 || $3 > ms + 0.1) { printf "runner: burst %d lasts %.1f ms, not %d ms\n", n, $3, ms; bad = 1 }'
 
 # ---- for real: the window, its speaker written to a pipe
@@ -93,5 +97,7 @@ for _ in $(seq 600); do
 done
 kill -0 "$reader" 2>/dev/null && fail "the speaker's reader did not end"
 wait "$reader" || fail "the speaker's reader failed"
-check_bursts "$work/window.raw" window ""
+# The arrow's two tones may come apart there: the output's thread can write a buffer (5.8
+# ms) between them while the program is held up. Keys are 300 ms apart or more.
+check_bursts "$work/window.raw" window 30 ""
 note "PASS: $(grep -c '^burst ' "$work/runner.bursts") bursts of 20 ms (the arrow's 40 ms) at 494 Hz in the runner's time, as many at that pitch in the window"

@@ -172,8 +172,12 @@ std::string NameLine(const VCardProperty& n, const Rewrite& rewrite) {
   std::vector<std::string> parts;
   for (std::string_view part : SplitEscapedValue(n.value, ';')) parts.emplace_back(part);
   if (parts.size() < 5) parts.resize(5);
-  if (rewrite.changed.last) parts[0] = EscapeText(rewrite.now.lastName);
-  if (rewrite.changed.first) PutFirstName(rewrite.now.firstName, rewrite.wholeNames, &parts);
+  // Mended: a card read by its FN (N naming no one) lost the name that did not change.
+  bool namesNoOne = ComponentText(parts[0]).empty() && ComponentText(parts[1]).empty() &&
+                    ComponentText(parts[2]).empty();
+  if (rewrite.changed.last || namesNoOne) parts[0] = EscapeText(rewrite.now.lastName);
+  if (rewrite.changed.first || namesNoOne)
+    PutFirstName(rewrite.now.firstName, rewrite.wholeNames, &parts);
   std::string line = "N:";
   for (size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? "" : ";") + parts[i];
   return FoldContentLine(line);

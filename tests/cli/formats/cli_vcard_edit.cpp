@@ -89,6 +89,11 @@ const RewriteCase kRewrites[] = {
      {"Jan", "Kowalski", "", 15, 1, 1980},
      {"Jan", "Nowak", "", 15, 1, 1980},
      After("FN:Jan Nowak\r\nBDAY:19800115\r\nN:Nowak;Jan;;;\r\n")},
+    {"NThatNamesNoOneGetsBothNames",
+     Before("FN:Jan Kowalski\r\nN:;;;Dr.;\r\nBDAY:19800115\r\n"),
+     {"Jan", "Kowalski", "", 15, 1, 1980},
+     {"Jan", "Nowak", "", 15, 1, 1980},
+     After("FN:Jan Nowak\r\nN:Nowak;Jan;;Dr.;\r\nBDAY:19800115\r\n")},
     {"BlankAtTheEndAddsTheTexts",
      Before(kPhd),
      {"Jan Maria", "Kowalski", "", 15, 1, 1980},
@@ -187,6 +192,22 @@ TEST(RewriteOfSpelledNames, KeepsTheComponentsThatDidNotChange) {
             After("FN:Jan Maria "
                   "Wi\xC5\x9Bniewski\r\nitem1.N:Wi\xC5\x9Bniewski;Jan;Maria;Dr.;PhD\r\nTEL:123\r\n"
                   "BDAY:19800115\r\n"));
+}
+
+// A card whose N names no one is read by its FN: a changed last name must not leave the
+// first name behind in FN alone.
+TEST(RewriteOfSpelledNames, FillsAnNThatNamesNoOne) {
+  std::string before = Before("FN:Jan Kowalski\r\nN:;;;;\r\nBDAY:19800115\r\n");
+  std::vector<std::string> problems;
+  std::vector<VCard> cards = ReadVCards(before, &problems);
+  ASSERT_EQ(cards.size(), 1u);
+  ContactFields now{"Jan", "Nowak", "", 15, 1, 1980};
+  std::string after =
+      RewriteCard(before, cards[0], ContactFields{"Jan", "Kowalski", "", 15, 1, 1980}, now, kRev);
+  EXPECT_EQ(after, After("FN:Jan Nowak\r\nN:Nowak;Jan;;;\r\nBDAY:19800115\r\n"));
+  std::vector<VCard> again = ReadVCards(after, &problems);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(ContactFromVCard(again[0]).contact, now);
 }
 
 // Our texts are the sync's own: a card that holds them and nothing beyond the birthday

@@ -14,8 +14,7 @@ void AppendTextWord(std::string* line, std::string_view text, std::string_view a
       *line += c;
     } else {
       *line += '%';
-      *line += kUpperHexDigits[byte >> 4];
-      *line += kUpperHexDigits[byte & 0xF];
+      AppendHex(line, byte, 2, kUpperHexDigits);
     }
   }
 }
